@@ -1,0 +1,109 @@
+// Drives real programs in a real X server for the windowed tests: starts a
+// private Xvfb, launches a program with its streams captured, sends real
+// pointer and key events through XTest and reads the window's pixels back.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace xh {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// A picture of a window, top row first.
+struct Image {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;  // w * h * 3 bytes
+
+    Rgb at(int x, int y) const;
+    bool empty() const { return w == 0 || h == 0; }
+    bool save_png(const std::string &path) const;
+    // Number of pixels that differ by more than `tolerance` in any channel.
+    long diff(const Image &other, int tolerance = 0) const;
+    // Number of pixels in the rectangle for which pred(Rgb) holds.
+    template <class Pred>
+    long count(Pred pred, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
+        if (x1 < 0) x1 = w;
+        if (y1 < 0) y1 = h;
+        long n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (pred(at(x, y))) ++n;
+        return n;
+    }
+};
+
+// The private X server of this test process, started on first use with a
+// free display number and stopped when the process ends.
+const std::string &display();
+
+// Path of a built program ("primer", "bistro", "showcase"), from the build.
+std::string program_path(const std::string &name);
+
+// Folder where tests leave screenshots (created if needed).
+std::string artifacts_dir();
+
+class App {
+public:
+    // Starts `exe` on the private display with `args` and extra environment.
+    explicit App(const std::string &exe, const std::vector<std::string> &args = {},
+                 const std::map<std::string, std::string> &env = {});
+    ~App();  // kills the program if it still runs
+    App(const App &) = delete;
+    App &operator=(const App &) = delete;
+
+    // Waits until the program's window is mapped and shows a first frame.
+    bool wait_window(double timeout_s = 15.0);
+    unsigned long window() const { return win_; }
+    int width() const;
+    int height() const;
+
+    Image grab();
+    // Waits `ms` milliseconds so the program can redraw, then grabs.
+    Image grab_after(int ms = 300);
+    // Grabs until two pictures in a row are equal (or the timeout passes).
+    Image grab_settled(double timeout_s = 3.0);
+
+    // Pointer, in window coordinates. Buttons: 1 left, 2 middle, 3 right,
+    // 4/5 wheel up/down.
+    void move(int x, int y);
+    void press(int button);
+    void release(int button);
+    void click(int x, int y, int button = 1);
+    void drag(int x0, int y0, int x1, int y1, int button = 1, int steps = 12);
+    void wheel(int x, int y, int clicks);  // > 0 up (zoom in), < 0 down
+
+    // Keys by X keysym name: "g", "G" (shift is added for upper-case and
+    // shifted signs), "Escape", "F1", "Home", "space", "Tab", "Up".
+    void key(const std::string &keysym, bool shift = false, bool ctrl = false);
+    void type(const std::string &text);  // printable ASCII only
+
+    void close_button();  // what a window manager sends for the close button
+    void resize(int w, int h);
+
+    bool running();
+    // Exit status, 128 + signal if killed by one, -1 on timeout.
+    int wait_exit(double timeout_s = 10.0);
+    std::string out();  // standard output so far
+    std::string err();  // standard error so far
+    pid_t pid() const { return pid_; }
+
+private:
+    void flush();
+    pid_t pid_ = -1;
+    int status_ = -1;
+    bool exited_ = false;
+    unsigned long win_ = 0;
+    std::string out_path_, err_path_;
+};
+
+// Sleeps for `ms` milliseconds.
+void pause_ms(int ms);
+
+}  // namespace xh
