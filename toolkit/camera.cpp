@@ -1,0 +1,61 @@
+// The camera and the projection, as the program sets them and as each
+// frame loads them.
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "frame.h"
+#include "messages.h"
+#include "state.h"
+
+namespace q4v {
+
+void apply_view(int width, int height) {
+    State &s = state();
+    double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(s.projection.fovy, aspect, s.projection.znear, s.projection.zfar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(s.eye.x, s.eye.y, s.eye.z, s.target.x, s.target.y, s.target.z, 0.0, 0.0, 1.0);
+}
+
+}  // namespace q4v
+
+using namespace q4v;
+
+extern "C" Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear) {
+    if (!check_ready("q4v_SetPerspective")) return;
+    bool valid = std::isfinite(fovy) && std::isfinite(zfar) && std::isfinite(znear) && fovy > 0 &&
+                 fovy < 180 && znear > 0 && znear < zfar;
+    if (!valid) return warn(Msg::BadPerspective, fovy, zfar, znear);
+    State &s = state();
+    s.projection = Projection{fovy, zfar, znear};
+    sync_camera();
+    request_redraw();
+}
+
+extern "C" Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d,
+                                             const Point3 *target) {
+    if (!check_ready("q4v_SetCameraSpheric")) return;
+    if (!std::isfinite(theta) || !std::isfinite(phi)) {
+        return warn(Msg::BadNumber, "q4v_SetCameraSpheric", "an angle");
+    }
+    if (!std::isfinite(d)) return warn(Msg::BadNumber, "q4v_SetCameraSpheric", "the distance");
+    Point3 t = target ? *target : Point3{0, 0, 0};
+    if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) {
+        return warn(Msg::BadNumber, "q4v_SetCameraSpheric", "the target");
+    }
+    State &s = state();
+    s.orbit = Orbit{theta, phi, d, t};
+    sync_camera();
+    s.initial_orbit = s.orbit;
+    request_redraw();
+}
+
+extern "C" Q4V_API Camera *q4v_GetCamera(void) {
+    State &s = state();
+    if (s.phase == Phase::Before) warn(Msg::NotInitialised, "q4v_GetCamera");
+    return &s.record;
+}

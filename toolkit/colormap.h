@@ -1,0 +1,12 @@
+#pragma once
+
+#include "q4v.h"
+
+namespace q4v {
+
+// Colour i of a cyclic map of n: hue i/n of the way round the circle from
+// red through yellow, green, cyan, blue and magenta, full saturation and
+// value, alpha 1.
+Color hue_color(int i, int n);
+
+}  // namespace q4v

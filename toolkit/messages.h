@@ -1,0 +1,42 @@
+// Every line the toolkit prints, in one table, so that the wording stays
+// uniform and each message is easy to find and test.
+#pragma once
+
+// X(id, printf format). Each line is printed as "<program>: <message>".
+#define Q4V_MESSAGES(X)                                                                            \
+    X(NoDisplay, "cannot open the X display \"%s\"; set DISPLAY or run under a virtual X server "  \
+                 "(Xvfb)")                                                                         \
+    X(LostDisplay, "lost the connection to the X server; ending")                                  \
+    X(NotInitialised, "%s called before q4v_InitWindow; call ignored")                             \
+    X(AlreadyInitialised, "q4v_InitWindow called again; call ignored")                             \
+    X(LoopOver, "%s called after the main loop ended; call ignored")                               \
+    X(MainStartAgain, "q4v_MainStart called again; call ignored")                                  \
+    X(NullArgument, "%s: %s is null; call ignored")                                                \
+    X(EmptyLabel, "%s: the label is empty; call ignored")                                          \
+    X(BadRange, "%s \"%s\": min (%g) is not below max (%g); call ignored")                         \
+    X(BadNumber, "%s: %s is not a finite number; call ignored")                                    \
+    X(BadFactor, "%s \"%s\": factor %g is not positive; using 1")                                  \
+    X(BadWindowSize, "q4v_InitWindow: size %d x %d is not positive; using %d x %d")                \
+    X(BadPerspective, "q4v_SetPerspective: fovy %g, far %g, near %g do not make a projection "     \
+                      "(needs 0 < fovy < 180 and 0 < near < far); call ignored")                   \
+    X(BadCount, "q4v_FillColorMap: count %d is not positive; call ignored")                        \
+    X(KeyRebound, "key %s was already bound; the last binding wins")                               \
+    X(TooManyControls, "%s \"%s\": more than %d controls; call ignored")                           \
+    X(GlError, "OpenGL error %s raised during a frame")
+
+namespace q4v {
+
+enum class Msg {
+#define Q4V_MESSAGE_ID(id, text) id,
+    Q4V_MESSAGES(Q4V_MESSAGE_ID)
+#undef Q4V_MESSAGE_ID
+};
+
+// Prints one message on stderr, prefixed with the program's name.
+void warn(Msg id, ...);
+
+// Tests capture messages instead of printing them. Null restores stderr.
+using LogSink = void (*)(const char *line);
+void set_log_sink(LogSink sink);
+
+}  // namespace q4v

@@ -1,0 +1,38 @@
+// What a control is and how a scrollbar maps, clamps and steps its value,
+// apart from how it is drawn.
+#pragma once
+
+#include <string>
+
+namespace q4v {
+
+enum class ControlKind { Switch, ScrollV, ScrollH };
+
+struct Control {
+    ControlKind kind = ControlKind::Switch;
+    bool is_int = false;
+    std::string label;  // UTF-8, shown as given
+    std::string help;   // UTF-8, the tooltip
+    int *ivar = nullptr;
+    double *dvar = nullptr;
+    double min = 0.0, max = 1.0;
+    double factor = 1.0;
+    double initial = 0.0;  // the variable's value when the control was made
+    int width = 5;         // thickness, in steps of four pixels at scale 1
+};
+
+// The value to show: the variable's, kept within the range. NaN shows min.
+double clamp_value(const Control &c, double v);
+
+// The value a user's move writes: within the range, whole for ints.
+double admit(const Control &c, double v);
+
+// The value `steps` arrow-key steps away from `v`: a hundredth of the range
+// times the factor (ints move by at least 1), coarse steps ten times that.
+double step_value(const Control &c, double v, int steps, bool coarse);
+
+// Reads and writes the variable behind a scrollbar or switch.
+double read_value(const Control &c);
+void write_value(const Control &c, double v);
+
+}  // namespace q4v

@@ -1,0 +1,30 @@
+#include "state.h"
+
+#include "messages.h"
+
+namespace q4v {
+
+State &state() {
+    static State s;
+    return s;
+}
+
+void sync_camera() {
+    State &s = state();
+    constrain(s.orbit, s.projection);
+    s.eye = eye_position(s.orbit);
+    s.target = s.orbit.target;
+    s.record.theta = s.orbit.theta;
+    s.record.phi = s.orbit.phi;
+    s.record.d = s.orbit.d;
+}
+
+bool check_ready(const char *what) {
+    switch (state().phase) {
+    case Phase::Before: warn(Msg::NotInitialised, what); return false;
+    case Phase::Over: warn(Msg::LoopOver, what); return false;
+    default: return true;
+    }
+}
+
+}  // namespace q4v

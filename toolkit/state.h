@@ -1,0 +1,62 @@
+// The toolkit's one instance of state. Everything lives on the thread that
+// runs the loop; nothing here is shared with another thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "camera_math.h"
+#include "keys.h"
+#include "q4v.h"
+#include "scroll.h"
+
+namespace q4v {
+
+struct Light {
+    float ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float position[3] = {5.0f, 2.0f, 10.0f};
+    float direction[3] = {0.0f, 0.0f, 0.0f};
+};
+
+enum class Phase { Before, Open, Running, Over };
+
+struct State {
+    Phase phase = Phase::Before;
+    std::string program;  // base name of the name given to q4v_InitWindow
+    int window = 0;
+    int width = 0, height = 0;
+
+    q4v_Function init = nullptr;
+    q4v_Function draw = nullptr;
+    q4v_Function anim = nullptr;
+    q4v_Function exit_function = nullptr;
+
+    Projection projection;
+    Orbit orbit;
+    Orbit initial_orbit;  // as the program placed it
+    Point3 eye{};
+    Point3 target{};
+    Camera record{&eye, &target, 0.0, 0.0, 0.0};
+
+    Light light;
+
+    std::vector<Control> controls;
+    int scroll_width = 5;
+    KeyTable keys;
+};
+
+State &state();
+
+// Brings the live camera record up to date with the orbit.
+void sync_camera();
+
+// True when the window is open and the loop has not ended; otherwise says
+// why the call `what` is ignored and returns false.
+bool check_ready(const char *what);
+
+// The most controls a program may create.
+constexpr int kMaxControls = 4096;
+
+}  // namespace q4v
