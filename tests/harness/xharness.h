@@ -24,7 +24,10 @@ struct Image {
     Rgb at(int x, int y) const;
     bool empty() const { return w == 0 || h == 0; }
     bool save_png(const std::string &path) const;
-    // Number of pixels that differ by more than `tolerance` in any channel.
+    // The w x h rectangle at (x, y), cut down to what lies inside the picture.
+    Image crop(int x, int y, int w, int h) const;
+    // Number of pixels that differ by more than `tolerance` in any channel;
+    // pictures of different sizes differ everywhere.
     long diff(const Image &other, int tolerance = 0) const;
     // Number of pixels in the rectangle for which pred(Rgb) holds.
     template <class Pred>
@@ -46,24 +49,46 @@ const std::string &display();
 // Path of a built program ("primer", "bistro", "showcase"), from the build.
 std::string program_path(const std::string &name);
 
-// Folder where tests leave screenshots (created if needed).
+// Folder where tests leave screenshots (created if needed). The programs'
+// captured streams go to its logs/ subfolder.
 std::string artifacts_dir();
+// artifacts_dir() + "/" + file.
+std::string artifact_path(const std::string &file);
+
+// A display name that no X server on this machine answers to.
+std::string unused_display();
+
+// As a value in App's `env`: remove the variable instead of setting it.
+extern const char *const kUnset;
 
 class App {
 public:
     // Starts `exe` on the private display with `args` and extra environment.
+    // The program gets DISPLAY and MESA_DEBUG=1 (GL errors are then printed
+    // and fail the test, see the destructor); `env` may override both.
     explicit App(const std::string &exe, const std::vector<std::string> &args = {},
                  const std::map<std::string, std::string> &env = {});
-    ~App();  // kills the program if it still runs
+    // Kills the program if it still runs (SIGTERM, then SIGKILL), then copies
+    // every line of its stderr that mentions "Sanitizer", "runtime error",
+    // "GL_INVALID" or "Mesa: User error" to the test's own stderr.
+    ~App();
     App(const App &) = delete;
     App &operator=(const App &) = delete;
 
-    // Waits until the program's window is mapped and shows a first frame.
+    // Waits until the program's window is mapped and shows a first frame
+    // (not all black), raises it, gives it the keyboard focus and waits for
+    // the picture to settle. False if the program exits or time runs out.
+    // The window is the top-level one whose _NET_WM_PID is the program's or,
+    // as GLUT sets none, the first one of the program's name that no other
+    // App holds: of two Apps of one program, wait for the first one's window
+    // before starting the second.
     bool wait_window(double timeout_s = 15.0);
     unsigned long window() const { return win_; }
     int width() const;
     int height() const;
 
+    // The window's pixels as the screen shows them; parts off the screen
+    // read as black. A window covered by another App's is raised first.
     Image grab();
     // Waits `ms` milliseconds so the program can redraw, then grabs.
     Image grab_after(int ms = 300);
@@ -86,6 +111,7 @@ public:
 
     void close_button();  // what a window manager sends for the close button
     void resize(int w, int h);
+    void focus();  // gives the window the keyboard focus (key() does it too)
 
     bool running();
     // Exit status, 128 + signal if killed by one, -1 on timeout.
@@ -96,6 +122,11 @@ public:
 
 private:
     void flush();
+    unsigned long find_window();
+    Image grab_raw();
+    bool raise_if_covered();
+    void key_sym(unsigned long keysym, bool shift, bool ctrl);
+    std::string name_;
     pid_t pid_ = -1;
     int status_ = -1;
     bool exited_ = false;

@@ -1,0 +1,775 @@
+// The private X server, the launched programs and the fake input all live in
+// this file. No window manager runs on the private server, so the harness
+// does the few things a window manager would: it finds the program's
+// top-level window, gives it the keyboard focus and delivers the close
+// button's WM_DELETE_WINDOW message.
+#include "xharness.h"
+
+// GoogleTest before Xlib, whose macros (None, Bool, Status) break its headers.
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#ifndef XH_BUILD_ROOT
+#error "XH_BUILD_ROOT must name the build folder"
+#endif
+#ifndef XH_ARTIFACTS_DIR
+#error "XH_ARTIFACTS_DIR must name the artifacts folder"
+#endif
+
+namespace xh {
+
+const char *const kUnset = "\x01unset";
+
+namespace {
+
+// How long a button or key stays down. The on-screen controls read the input
+// state once per frame, so a press and its release must not land in the same
+// frame or the control never sees the press.
+const int kHoldMs = 60;
+// Pause after moving onto a spot before pressing there: whether the pointer is
+// over a control is decided on the frame that follows the move.
+const int kSettleMs = 60;
+const int kDragStepMs = 25;
+
+pid_t g_xvfb = -1;
+std::string g_display;
+Display *g_dpy = nullptr;
+std::set<unsigned long> g_claimed;  // windows that belong to a live App
+int g_app_count = 0;
+
+double now_s() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void mkdirs(const std::string &path) {
+    std::string part;
+    std::stringstream ss(path);
+    std::string item;
+    if (!path.empty() && path[0] == '/') part = "/";
+    while (std::getline(ss, item, '/')) {
+        if (item.empty()) continue;
+        part += item + "/";
+        mkdir(part.c_str(), 0755);
+    }
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Name of the running test, usable in a file name.
+std::string test_tag() {
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string tag = info ? std::string(info->test_suite_name()) + "." + info->name()
+                           : "pid" + std::to_string(getpid());
+    for (char &c : tag)
+        if (c == '/' || c == ' ') c = '_';
+    return tag;
+}
+
+// The default Xlib handler ends the process on any protocol error; a window
+// that vanished between two requests is normal here (the program exited).
+int on_x_error(Display *, XErrorEvent *) { return 0; }
+
+void close_extra_fds() {
+    long max = sysconf(_SC_OPEN_MAX);
+    if (max < 0 || max > 65536) max = 65536;
+    for (int fd = 3; fd < max; ++fd) close(fd);
+}
+
+void stop_xvfb() {
+    if (g_dpy) {
+        XCloseDisplay(g_dpy);
+        g_dpy = nullptr;
+    }
+    if (g_xvfb <= 0) return;
+    kill(g_xvfb, SIGTERM);
+    double deadline = now_s() + 3.0;
+    int st;
+    while (waitpid(g_xvfb, &st, WNOHANG) == 0) {
+        if (now_s() > deadline) {
+            kill(g_xvfb, SIGKILL);
+            waitpid(g_xvfb, &st, 0);
+            break;
+        }
+        pause_ms(5);
+    }
+    g_xvfb = -1;
+}
+
+void start_xvfb() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        perror("xharness: pipe");
+        std::abort();
+    }
+    std::string log = artifacts_dir() + "/logs/" + test_tag() + ".xvfb.log";
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The server must not outlive a test process that gets killed.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        int wfd = fds[1];
+        int lfd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int nfd = open("/dev/null", O_RDONLY);
+        if (nfd >= 0) dup2(nfd, 0);
+        if (lfd >= 0) {
+            dup2(lfd, 1);
+            dup2(lfd, 2);
+        }
+        if (wfd != 3) {
+            dup2(wfd, 3);
+            wfd = 3;
+        }
+        fcntl(3, F_SETFD, 0);
+        long max = sysconf(_SC_OPEN_MAX);
+        if (max < 0 || max > 65536) max = 65536;
+        for (int fd = 4; fd < max; ++fd) close(fd);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+               "tcp", "-br", "-noreset", (char *)nullptr);
+        std::perror("xharness: exec Xvfb");
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        perror("xharness: fork");
+        std::abort();
+    }
+    g_xvfb = pid;
+    std::atexit(stop_xvfb);
+
+    // Xvfb writes the display number once it accepts connections.
+    std::string number;
+    double deadline = now_s() + 20.0;
+    while (number.find('\n') == std::string::npos && now_s() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            char buf[32];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, n);
+        }
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (number.empty()) {
+        std::cerr << "xharness: Xvfb did not start, see " << log << "\n";
+        std::abort();
+    }
+    g_display = ":" + number;
+}
+
+Display *dpy() {
+    if (g_dpy) return g_dpy;
+    const std::string &name = display();
+    double deadline = now_s() + 10.0;
+    while (!(g_dpy = XOpenDisplay(name.c_str())) && now_s() < deadline) pause_ms(20);
+    if (!g_dpy) {
+        std::cerr << "xharness: cannot connect to " << name << "\n";
+        std::abort();
+    }
+    XSetErrorHandler(on_x_error);
+    int ev, er, maj, min;
+    if (!XTestQueryExtension(g_dpy, &ev, &er, &maj, &min)) {
+        std::cerr << "xharness: the X server has no XTEST extension\n";
+        std::abort();
+    }
+    // Fake input must get through even while a program grabs the pointer.
+    XTestGrabControl(g_dpy, True);
+    return g_dpy;
+}
+
+long window_pid(Display *d, Window w) {
+    Atom a = XInternAtom(d, "_NET_WM_PID", True);
+    if (a == None) return -1;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(d, w, a, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 32 && count == 1) pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+std::string window_name(Display *d, Window w) {
+    char *name = nullptr;
+    std::string s;
+    if (XFetchName(d, w, &name) && name) {
+        s = name;
+        XFree(name);
+    }
+    return s;
+}
+
+bool viewable(Display *d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+int mask_shift(unsigned long mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+int mask_bits(unsigned long mask) {
+    int b = 0;
+    mask >>= mask_shift(mask);
+    while (mask & 1) {
+        mask >>= 1;
+        ++b;
+    }
+    return b;
+}
+
+int channel(unsigned long pixel, unsigned long mask) {
+    int bits = mask_bits(mask);
+    if (bits == 0) return 0;
+    unsigned long v = (pixel & mask) >> mask_shift(mask);
+    return bits >= 8 ? static_cast<int>(v >> (bits - 8))
+                     : static_cast<int>(v * 255 / ((1ul << bits) - 1));
+}
+
+bool alarming(const std::string &line) {
+    return line.find("Sanitizer") != std::string::npos ||
+           line.find("runtime error") != std::string::npos ||
+           line.find("GL_INVALID") != std::string::npos ||
+           line.find("Mesa: User error") != std::string::npos;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Image
+
+Rgb Image::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return Rgb{};
+    const std::uint8_t *p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
+}
+
+Image Image::crop(int x0, int y0, int cw, int ch) const {
+    Image out;
+    x0 = std::max(0, x0);
+    y0 = std::max(0, y0);
+    cw = std::max(0, std::min(cw, w - x0));
+    ch = std::max(0, std::min(ch, h - y0));
+    out.w = cw;
+    out.h = ch;
+    out.rgb.resize(static_cast<size_t>(cw) * ch * 3);
+    for (int y = 0; y < ch; ++y)
+        std::memcpy(&out.rgb[static_cast<size_t>(y) * cw * 3],
+                    &rgb[(static_cast<size_t>(y0 + y) * w + x0) * 3], static_cast<size_t>(cw) * 3);
+    return out;
+}
+
+bool Image::save_png(const std::string &path) const {
+    if (empty()) return false;
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * w * 3]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+long Image::diff(const Image &other, int tolerance) const {
+    if (w != other.w || h != other.h)
+        return std::max(static_cast<long>(w) * h, static_cast<long>(other.w) * other.h);
+    long n = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        if (std::abs(rgb[i] - other.rgb[i]) > tolerance ||
+            std::abs(rgb[i + 1] - other.rgb[i + 1]) > tolerance ||
+            std::abs(rgb[i + 2] - other.rgb[i + 2]) > tolerance)
+            ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------- server
+
+const std::string &display() {
+    if (g_display.empty()) start_xvfb();
+    return g_display;
+}
+
+std::string program_path(const std::string &name) {
+    return std::string(XH_BUILD_ROOT) + "/" + name + "/" + name;
+}
+
+std::string artifacts_dir() {
+    static std::string dir;
+    if (dir.empty()) {
+        dir = XH_ARTIFACTS_DIR;
+        mkdirs(dir + "/logs");
+    }
+    return dir;
+}
+
+std::string artifact_path(const std::string &file) { return artifacts_dir() + "/" + file; }
+
+std::string unused_display() {
+    for (int n = 7000; n < 8000; ++n) {
+        std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (access(sock.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0)
+            return ":" + std::to_string(n);
+    }
+    return ":7999";
+}
+
+void pause_ms(int ms) {
+    if (ms <= 0) return;
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+// ---------------------------------------------------------------- App
+
+App::App(const std::string &exe, const std::vector<std::string> &args,
+         const std::map<std::string, std::string> &env) {
+    const std::string disp = display();
+    dpy();
+    name_ = exe.substr(exe.find_last_of('/') + 1);
+    std::string base = artifacts_dir() + "/logs/" + test_tag() + "." + name_ + "." +
+                       std::to_string(++g_app_count);
+    out_path_ = base + ".stdout";
+    err_path_ = base + ".stderr";
+
+    std::vector<std::string> argv_s{exe};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &s : argv_s) argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(1);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        close_extra_fds();
+        setenv("DISPLAY", disp.c_str(), 1);
+        // Mesa reports GL errors only when asked to; the stderr scan in the
+        // destructor turns each report into a test failure.
+        setenv("MESA_DEBUG", "1", 1);
+        for (const auto &kv : env) {
+            if (kv.second == kUnset)
+                unsetenv(kv.first.c_str());
+            else
+                setenv(kv.first.c_str(), kv.second.c_str(), 1);
+        }
+        execv(exe.c_str(), argv.data());
+        std::fprintf(stderr, "xharness: cannot run %s: %s\n", exe.c_str(), std::strerror(errno));
+        _exit(127);
+    }
+    if (pid < 0) ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+    pid_ = pid;
+}
+
+App::~App() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGTERM);
+        if (wait_exit(3.0) == -1 && !exited_) {
+            kill(pid_, SIGKILL);
+            wait_exit(5.0);
+        }
+    }
+    if (win_) {
+        // The server drops a dead client's window a moment later; wait, so
+        // that the next App cannot take it for its own.
+        XWindowAttributes a;
+        for (int i = 0; i < 100 && XGetWindowAttributes(dpy(), win_, &a); ++i) pause_ms(10);
+        g_claimed.erase(win_);
+    }
+    // Copy alarming lines to our own stderr, where the test runner's failure
+    // pattern sees them even when the test itself never looks at stderr.
+    std::stringstream ss(read_file(err_path_));
+    std::string line;
+    while (std::getline(ss, line))
+        if (alarming(line)) std::cerr << "[" << name_ << " stderr] " << line << "\n";
+}
+
+unsigned long App::find_window() {
+    Display *d = dpy();
+    Window root = DefaultRootWindow(d), parent, *kids = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return 0;
+    Window by_pid = 0, by_name = 0;
+    for (unsigned int i = 0; i < n && !by_pid; ++i) {
+        if (g_claimed.count(kids[i])) continue;
+        long p = window_pid(d, kids[i]);
+        if (p == pid_)
+            by_pid = kids[i];
+        else if (p < 0 && !by_name && window_name(d, kids[i]) == name_)
+            by_name = kids[i];
+    }
+    if (kids) XFree(kids);
+    return by_pid ? by_pid : by_name;
+}
+
+bool App::wait_window(double timeout_s) {
+    Display *d = dpy();
+    double deadline = now_s() + timeout_s;
+    bool drawn = false;
+    while (!drawn && now_s() < deadline) {
+        if (!running()) return false;
+        if (!win_) {
+            win_ = find_window();
+            if (win_) g_claimed.insert(win_);
+        }
+        if (win_ && viewable(d, win_)) {
+            // Without a window manager a window may sit partly off the
+            // screen (GLUT asks for -1, -1); put it where it can be read.
+            int rx = 0, ry = 0;
+            Window child;
+            XTranslateCoordinates(d, win_, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+            if (rx < 0 || ry < 0) {
+                XMoveWindow(d, win_, std::max(0, rx), std::max(0, ry));
+                flush();
+            }
+            raise_if_covered();
+            Image img = grab_raw();
+            drawn = img.count([](Rgb c) { return c.r + c.g + c.b > 0; }) > 0;
+        }
+        if (!drawn) pause_ms(20);
+    }
+    if (!drawn) return false;
+    focus();
+    grab_settled(std::max(0.5, std::min(3.0, deadline - now_s())));
+    return running();
+}
+
+void App::focus() {
+    if (!win_ || !viewable(dpy(), win_)) return;
+    XSetInputFocus(dpy(), win_, RevertToPointerRoot, CurrentTime);
+    flush();
+}
+
+int App::width() const {
+    XWindowAttributes a;
+    return win_ && XGetWindowAttributes(g_dpy, win_, &a) ? a.width : 0;
+}
+
+int App::height() const {
+    XWindowAttributes a;
+    return win_ && XGetWindowAttributes(g_dpy, win_, &a) ? a.height : 0;
+}
+
+// Reads the window's pixels as they are on the screen. Parts off the screen
+// or under another window read as black.
+Image App::grab_raw() {
+    Image img;
+    Display *d = dpy();
+    XWindowAttributes a;
+    if (!win_ || !XGetWindowAttributes(d, win_, &a) || a.map_state != IsViewable) return img;
+    img.w = a.width;
+    img.h = a.height;
+    img.rgb.assign(static_cast<size_t>(img.w) * img.h * 3, 0);
+    // Only the part on the screen can be read.
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(d, win_, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
+    int x0 = std::max(0, -rx), y0 = std::max(0, -ry);
+    int x1 = std::min(a.width, sw - rx), y1 = std::min(a.height, sh - ry);
+    if (x1 <= x0 || y1 <= y0) return img;
+    XImage *xi = XGetImage(d, win_, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
+    if (!xi) return Image{};
+    unsigned long rm = xi->red_mask, gm = xi->green_mask, bm = xi->blue_mask;
+    if (!rm || !gm || !bm) {
+        rm = a.visual->red_mask;
+        gm = a.visual->green_mask;
+        bm = a.visual->blue_mask;
+    }
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t *p = &img.rgb[(static_cast<size_t>(y) * img.w + x0) * 3];
+        for (int x = x0; x < x1; ++x) {
+            unsigned long px = XGetPixel(xi, x - x0, y - y0);
+            *p++ = static_cast<std::uint8_t>(channel(px, rm));
+            *p++ = static_cast<std::uint8_t>(channel(px, gm));
+            *p++ = static_cast<std::uint8_t>(channel(px, bm));
+        }
+    }
+    XDestroyImage(xi);
+    return img;
+}
+
+// The server keeps no hidden contents: a window under another one reads as
+// black there. Bring ours to the front and let the program redraw it.
+bool App::raise_if_covered() {
+    Display *d = dpy();
+    Window root = DefaultRootWindow(d), parent, *kids = nullptr;
+    unsigned int n = 0;
+    if (!win_ || !XQueryTree(d, root, &root, &parent, &kids, &n)) return false;
+    Window top = 0;  // children come bottom first
+    for (unsigned int i = 0; i < n; ++i)
+        if (viewable(d, kids[i])) top = kids[i];
+    if (kids) XFree(kids);
+    if (top == 0 || top == win_) return false;
+    XRaiseWindow(d, win_);
+    flush();
+    return true;
+}
+
+Image App::grab() {
+    if (raise_if_covered()) {
+        pause_ms(100);
+        return grab_settled(2.0);
+    }
+    return grab_raw();
+}
+
+Image App::grab_after(int ms) {
+    flush();
+    pause_ms(ms);
+    return grab();
+}
+
+Image App::grab_settled(double timeout_s) {
+    raise_if_covered();
+    double deadline = now_s() + timeout_s;
+    Image last = grab_raw();
+    while (now_s() < deadline) {
+        pause_ms(80);
+        Image next = grab_raw();
+        if (!next.empty() && next.w == last.w && next.h == last.h && next.diff(last) == 0)
+            return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
+void App::move(int x, int y) {
+    Display *d = dpy();
+    if (!win_) {
+        ADD_FAILURE() << "move() before the window was found";
+        return;
+    }
+    int rx = x, ry = y;
+    Window child;
+    XTranslateCoordinates(d, win_, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+    flush();
+}
+
+void App::press(int button) {
+    XTestFakeButtonEvent(dpy(), button, True, CurrentTime);
+    flush();
+}
+
+void App::release(int button) {
+    XTestFakeButtonEvent(dpy(), button, False, CurrentTime);
+    flush();
+}
+
+void App::click(int x, int y, int button) {
+    move(x, y);
+    pause_ms(kSettleMs);
+    press(button);
+    pause_ms(kHoldMs);
+    release(button);
+}
+
+void App::drag(int x0, int y0, int x1, int y1, int button, int steps) {
+    steps = std::max(1, steps);
+    move(x0, y0);
+    pause_ms(kSettleMs);
+    press(button);
+    pause_ms(kHoldMs);
+    for (int i = 1; i <= steps; ++i) {
+        move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        pause_ms(kDragStepMs);
+    }
+    pause_ms(kHoldMs);
+    release(button);
+}
+
+void App::wheel(int x, int y, int clicks) {
+    move(x, y);
+    pause_ms(kSettleMs);
+    int button = clicks > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(clicks); ++i) {
+        press(button);
+        pause_ms(kHoldMs / 2);
+        release(button);
+        pause_ms(kHoldMs / 2);
+    }
+}
+
+void App::key_sym(unsigned long keysym, bool shift, bool ctrl) {
+    Display *d = dpy();
+    KeyCode kc = XKeysymToKeycode(d, keysym);
+    if (kc == 0) {
+        ADD_FAILURE() << "no key on the keyboard gives keysym 0x" << std::hex << keysym;
+        return;
+    }
+    if (XkbKeycodeToKeysym(d, kc, 0, 0) != keysym && XkbKeycodeToKeysym(d, kc, 0, 1) == keysym)
+        shift = true;
+    focus();
+    KeyCode shift_kc = XKeysymToKeycode(d, XK_Shift_L);
+    KeyCode ctrl_kc = XKeysymToKeycode(d, XK_Control_L);
+    if (ctrl) XTestFakeKeyEvent(d, ctrl_kc, True, CurrentTime);
+    if (shift) XTestFakeKeyEvent(d, shift_kc, True, CurrentTime);
+    XTestFakeKeyEvent(d, kc, True, CurrentTime);
+    flush();
+    pause_ms(kHoldMs);
+    XTestFakeKeyEvent(d, kc, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(d, shift_kc, False, CurrentTime);
+    if (ctrl) XTestFakeKeyEvent(d, ctrl_kc, False, CurrentTime);
+    flush();
+}
+
+void App::key(const std::string &keysym, bool shift, bool ctrl) {
+    dpy();
+    KeySym ks = XStringToKeysym(keysym.c_str());
+    if (ks == NoSymbol && keysym.size() == 1) ks = static_cast<unsigned char>(keysym[0]);
+    if (ks == NoSymbol) {
+        ADD_FAILURE() << "unknown keysym name \"" << keysym << "\"";
+        return;
+    }
+    key_sym(ks, shift, ctrl);
+}
+
+void App::type(const std::string &text) {
+    dpy();
+    for (char c : text) {
+        // Printable ASCII keysyms are the characters' own codes.
+        KeySym ks = c == '\n' ? XK_Return : c == '\t' ? XK_Tab : static_cast<unsigned char>(c);
+        key_sym(ks, false, false);
+        pause_ms(kHoldMs / 2);
+    }
+}
+
+void App::close_button() {
+    Display *d = dpy();
+    if (!win_) {
+        ADD_FAILURE() << "close_button() before the window was found";
+        return;
+    }
+    Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    Atom *list = nullptr;
+    int n = 0;
+    bool polite = false;
+    if (XGetWMProtocols(d, win_, &list, &n)) {
+        for (int i = 0; i < n; ++i) polite = polite || list[i] == del;
+        XFree(list);
+    }
+    if (!polite) {
+        // A window manager cuts off a client that does not take part in the
+        // close protocol; do the same so that such a program fails visibly.
+        XKillClient(d, win_);
+        flush();
+        return;
+    }
+    XEvent ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = win_;
+    ev.xclient.message_type = protocols;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(del);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, win_, False, NoEventMask, &ev);
+    flush();
+}
+
+void App::resize(int w, int h) {
+    if (!win_) {
+        ADD_FAILURE() << "resize() before the window was found";
+        return;
+    }
+    XResizeWindow(dpy(), win_, w, h);
+    flush();
+}
+
+bool App::running() {
+    if (pid_ <= 0 || exited_) return false;
+    int st;
+    pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_) {
+        exited_ = true;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+    }
+    return !exited_;
+}
+
+int App::wait_exit(double timeout_s) {
+    double deadline = now_s() + timeout_s;
+    while (running()) {
+        if (now_s() > deadline) return -1;
+        pause_ms(5);
+    }
+    return pid_ > 0 ? status_ : -1;
+}
+
+std::string App::out() { return read_file(out_path_); }
+std::string App::err() { return read_file(err_path_); }
+
+void App::flush() {
+    if (g_dpy) XSync(g_dpy, False);
+}
+
+}  // namespace xh
