@@ -32,6 +32,7 @@ extern "C" Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear) 
     if (!valid) return warn(Msg::BadPerspective, fovy, zfar, znear);
     State &s = state();
     s.projection = Projection{fovy, zfar, znear};
+    s.initial_fovy = fovy;
     sync_camera();
     request_redraw();
 }

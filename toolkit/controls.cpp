@@ -7,6 +7,8 @@
 #include <backends/imgui_impl_opengl2.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,13 +23,24 @@ namespace {
 
 constexpr float kMargin = 8.0f;
 constexpr float kPixelsPerWidthStep = 4.0f;
+constexpr const char *kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
-    ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
 
 bool g_ui_live = false;
+float g_scale = 1.0f;
 std::vector<ImVec4> g_panels;  // x0, y0, x1, y1 of each panel drawn last frame
+int g_hovered = -1;            // scrollbar under the pointer last frame
+int g_focused = -1;            // scrollbar last touched
+int g_editing = -1;            // scrollbar whose value is being typed
+bool g_edit_started = false;
+double g_edit_value = 0.0;
+
+// Releases held back until a frame has seen the press.
+std::vector<int> g_held_keys, g_held_buttons;
+std::vector<int> g_pressed_keys, g_pressed_buttons;
 
 const char *value_format(const Control &c) {
     if (c.is_int) return "%.0f";
@@ -50,51 +63,114 @@ void remember_panel() {
     g_panels.push_back(ImVec4(p.x, p.y, p.x + sz.x, p.y + sz.y));
 }
 
-float thickness(const Control &c) { return std::max(8.0f, c.width * kPixelsPerWidthStep); }
+float thickness(const Control &c) {
+    return std::max(8.0f, c.width * kPixelsPerWidthStep) * g_scale;
+}
+
+// Double-click or right-click puts a control back to where it started.
+bool reset_requested(bool double_click) {
+    if (!ImGui::IsItemHovered()) return false;
+    return ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
+           (double_click && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left));
+}
 
 void draw_switch(Control &c) {
     bool on = *c.ivar != 0;
     if (ImGui::Checkbox("##switch", &on)) *c.ivar = on ? 1 : 0;
+    if (reset_requested(false)) *c.ivar = static_cast<int>(c.initial);
     tooltip(c);
     ImGui::SameLine();
     ImGui::TextUnformatted(c.label.c_str());
     if (ImGui::IsItemClicked()) *c.ivar = *c.ivar ? 0 : 1;
+    if (reset_requested(false)) *c.ivar = static_cast<int>(c.initial);
     tooltip(c);
+}
+
+// The field in which an exact value is typed; Enter sets it, Escape or a
+// click elsewhere leaves the variable as it was.
+void draw_editor(Control &c, float width) {
+    ImGui::SetNextItemWidth(std::max(width, 64.0f * g_scale));
+    if (!g_edit_started) ImGui::SetKeyboardFocusHere();
+    bool entered = ImGui::InputDouble("##edit", &g_edit_value, 0.0, 0.0, "%.10g",
+                                      ImGuiInputTextFlags_EnterReturnsTrue |
+                                          ImGuiInputTextFlags_AutoSelectAll);
+    if (entered) {
+        write_value(c, admit(c, g_edit_value));
+        g_editing = -1;
+    } else if (g_edit_started && !ImGui::IsItemActive()) {
+        g_editing = -1;
+    }
+    g_edit_started = true;
+}
+
+// After a scrollbar widget: hover, focus, typed values and reset.
+void scrollbar_behaviour(Control &c, int index, bool changed, double v) {
+    ImGuiIO &io = ImGui::GetIO();
+    if (ImGui::IsItemHovered()) g_hovered = index;
+    if (ImGui::IsItemActivated()) {
+        g_focused = index;
+        if (io.KeyCtrl) {
+            g_editing = index;
+            g_edit_started = false;
+            g_edit_value = clamp_value(c, read_value(c));
+            return;
+        }
+    }
+    if (reset_requested(true)) {
+        write_value(c, admit(c, c.initial));
+        return;
+    }
+    if (changed && !io.KeyCtrl) write_value(c, admit(c, v));
 }
 
 // Slides a copy of the value so that nothing outside the range ever reaches
 // the program's variable.
-void draw_vertical(Control &c, float height) {
+void draw_vertical(Control &c, int index, float height) {
     double v = clamp_value(c, read_value(c));
     float w = thickness(c);
     ImGui::BeginGroup();
     float label_w = ImGui::CalcTextSize(c.label.c_str()).x;
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (w - label_w) * 0.5f));
+    float column = std::max(w, label_w);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (column - label_w) * 0.5f);
     ImGui::TextUnformatted(c.label.c_str());
+    tooltip(c);
+    float x0 = ImGui::GetCursorPosX();
+    ImGui::SetCursorPosX(x0 + (column - w) * 0.5f);
     double lo = c.min, hi = c.max;
-    if (ImGui::VSliderScalar("##v", ImVec2(w, height), ImGuiDataType_Double, &v, &lo, &hi, "",
-                             ImGuiSliderFlags_AlwaysClamp)) {
-        write_value(c, admit(c, v));
-    }
+    bool changed = ImGui::VSliderScalar("##v", ImVec2(w, height), ImGuiDataType_Double, &v, &lo,
+                                        &hi, "", ImGuiSliderFlags_AlwaysClamp);
+    scrollbar_behaviour(c, index, changed, v);
     tooltip(c);
     char text[32];
     std::snprintf(text, sizeof text, value_format(c), clamp_value(c, read_value(c)));
-    ImGui::TextUnformatted(text);
+    ImGui::SetCursorPosX(x0);
+    if (g_editing == index) {
+        draw_editor(c, column);
+    } else {
+        float text_w = ImGui::CalcTextSize(text).x;
+        ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - text_w) * 0.5f));
+        ImGui::TextUnformatted(text);
+        tooltip(c);
+    }
     ImGui::EndGroup();
 }
 
-void draw_horizontal(Control &c, float length) {
-    double v = clamp_value(c, read_value(c));
-    double lo = c.min, hi = c.max;
-    float h = thickness(c);
-    float pad = std::max(1.0f, (h - ImGui::GetFontSize()) * 0.5f);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f, pad));
-    ImGui::SetNextItemWidth(length);
-    if (ImGui::SliderScalar("##h", ImGuiDataType_Double, &v, &lo, &hi, value_format(c),
-                            ImGuiSliderFlags_AlwaysClamp)) {
-        write_value(c, admit(c, v));
+void draw_horizontal(Control &c, int index, float length) {
+    if (g_editing == index) {
+        draw_editor(c, length);
+    } else {
+        double v = clamp_value(c, read_value(c));
+        double lo = c.min, hi = c.max;
+        float h = thickness(c);
+        float pad = std::max(1.0f, (h - ImGui::GetFontSize()) * 0.5f);
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f * g_scale, pad));
+        ImGui::SetNextItemWidth(length);
+        bool changed = ImGui::SliderScalar("##h", ImGuiDataType_Double, &v, &lo, &hi,
+                                           value_format(c),
+                                           ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput);
+        ImGui::PopStyleVar();
+        scrollbar_behaviour(c, index, changed, v);
     }
-    ImGui::PopStyleVar();
     tooltip(c);
     ImGui::SameLine();
     ImGui::TextUnformatted(c.label.c_str());
@@ -115,7 +191,7 @@ void panel(const char *name, ImVec2 pos, ImVec2 pivot, ControlKind kind, Draw dr
             Control &c = s.controls[i];
             if (c.kind != kind) continue;
             ImGui::PushID(static_cast<int>(i));
-            draw(c, first);
+            draw(c, static_cast<int>(i), first);
             first = false;
             ImGui::PopID();
         }
@@ -124,15 +200,45 @@ void panel(const char *name, ImVec2 pos, ImVec2 pivot, ControlKind kind, Draw dr
     ImGui::End();
 }
 
+void load_font(float scale) {
+    ImGuiIO &io = ImGui::GetIO();
+    // The default glyph ranges cover ISO-8859-1, so accented labels show.
+    FILE *f = std::fopen(kFontPath, "rb");
+    if (f) {
+        std::fclose(f);
+        if (io.Fonts->AddFontFromFileTTF(kFontPath, std::round(15.0f * scale))) return;
+    }
+    ImFontConfig config;
+    config.SizePixels = std::round(13.0f * scale);
+    io.Fonts->AddFontDefault(&config);
+}
+
+void release_held(std::vector<int> &held, bool keys) {
+    ImGuiIO &io = ImGui::GetIO();
+    for (int k : held) {
+        if (!keys) {
+            io.MouseDown[k] = false;
+        } else if (k < 256 && std::isalpha(k)) {
+            io.KeysDown[std::tolower(k)] = io.KeysDown[std::toupper(k)] = false;
+        } else if (k < IM_ARRAYSIZE(io.KeysDown)) {
+            io.KeysDown[k] = false;
+        }
+    }
+    held.clear();
+}
+
 }  // namespace
 
-void ui_init() {
+void ui_init(float scale) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO &io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing is written to the program's folder
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
+    g_scale = scale;
+    ImGui::GetStyle().ScaleAllSizes(scale);
+    load_font(scale);
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
     g_ui_live = true;
@@ -151,34 +257,45 @@ void ui_frame(int width, int height) {
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
+    // This frame has seen every press so far; let the held releases go.
+    release_held(g_held_keys, true);
+    release_held(g_held_buttons, false);
+    g_pressed_keys.clear();
+    g_pressed_buttons.clear();
     g_panels.clear();
+    g_hovered = -1;
 
     State &s = state();
-    bool has_h = std::any_of(s.controls.begin(), s.controls.end(),
-                             [](const Control &c) { return c.kind == ControlKind::ScrollH; });
-    float line = ImGui::GetTextLineHeightWithSpacing();
-    float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (!s.controls_hidden) {
+        bool has_h = std::any_of(s.controls.begin(), s.controls.end(),
+                                 [](const Control &c) { return c.kind == ControlKind::ScrollH; });
+        float line = ImGui::GetTextLineHeightWithSpacing();
+        float margin = kMargin * g_scale;
+        float w = static_cast<float>(width), h = static_cast<float>(height);
 
-    panel("##switches", ImVec2(kMargin, kMargin), ImVec2(0, 0), ControlKind::Switch,
-          [](Control &c, bool) { draw_switch(c); });
+        panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ControlKind::Switch,
+              [](Control &c, int, bool) { draw_switch(c); });
 
-    float hbar_area = 0.0f;
-    if (has_h) {
-        for (const Control &c : s.controls)
-            if (c.kind == ControlKind::ScrollH) hbar_area += std::max(thickness(c), line) + 4.0f;
-        hbar_area += 2 * kMargin;
+        float hbar_area = 0.0f;
+        if (has_h) {
+            for (const Control &c : s.controls)
+                if (c.kind == ControlKind::ScrollH)
+                    hbar_area += std::max(thickness(c), line) + ImGui::GetStyle().ItemSpacing.y;
+            hbar_area += 2 * margin + ImGui::GetStyle().WindowPadding.y * 2;
+        }
+        float vlen = std::max(16.0f * g_scale, h - 2 * margin - hbar_area - 3 * line);
+        panel("##vertical", ImVec2(w - margin, margin), ImVec2(1, 0), ControlKind::ScrollV,
+              [vlen](Control &c, int i, bool first) {
+                  if (!first) ImGui::SameLine();
+                  draw_vertical(c, i, vlen);
+              });
+
+        float hlen = std::clamp(w * 0.3f, 40.0f * g_scale, 360.0f * g_scale);
+        panel("##horizontal", ImVec2(margin, h - margin), ImVec2(0, 1), ControlKind::ScrollH,
+              [hlen](Control &c, int i, bool) { draw_horizontal(c, i, hlen); });
     }
-    float vlen = std::max(24.0f, h - 2 * kMargin - hbar_area - 3 * line);
-    panel("##vertical", ImVec2(w - kMargin, kMargin), ImVec2(1, 0), ControlKind::ScrollV,
-          [vlen](Control &c, bool first) {
-              if (!first) ImGui::SameLine();
-              draw_vertical(c, vlen);
-          });
 
-    float hlen = std::clamp(w * 0.3f, 60.0f, 360.0f);
-    panel("##horizontal", ImVec2(kMargin, h - kMargin), ImVec2(0, 1), ControlKind::ScrollH,
-          [hlen](Control &c, bool) { draw_horizontal(c, hlen); });
-
+    panels_frame(width, height);
     ImGui::Render();
 }
 
@@ -190,7 +307,32 @@ bool ui_contains(int x, int y) {
     return false;
 }
 
-bool ui_typing() { return g_ui_live && ImGui::GetIO().WantTextInput; }
+bool ui_typing() { return g_ui_live && (ImGui::GetIO().WantTextInput || g_editing >= 0); }
+
+int ui_arrow_target() {
+    if (state().controls_hidden) return -1;
+    return g_hovered >= 0 ? g_hovered : g_focused;
+}
+
+void ui_clear_focus() { g_focused = -1; }
+
+void ui_note_key_press(int key) { g_pressed_keys.push_back(key); }
+void ui_note_button_press(int button) { g_pressed_buttons.push_back(button); }
+
+bool ui_hold_key_release(int key) {
+    if (std::find(g_pressed_keys.begin(), g_pressed_keys.end(), key) == g_pressed_keys.end())
+        return false;
+    g_held_keys.push_back(key);
+    return true;
+}
+
+bool ui_hold_button_release(int button) {
+    if (std::find(g_pressed_buttons.begin(), g_pressed_buttons.end(), button) ==
+        g_pressed_buttons.end())
+        return false;
+    g_held_buttons.push_back(button);
+    return true;
+}
 
 }  // namespace q4v
 

@@ -1,79 +1,157 @@
 // What keys and mouse gestures do outside the controls: the program's key
-// actions, the toolkit's own keys and the camera gestures.
+// actions first, then the toolkit's own commands and the camera gestures,
+// all looked up in the one registry of bindings.
 #include <GL/freeglut.h>
 
+#include <cstdio>
+
+#include "bindings.h"
 #include "frame.h"
 #include "messages.h"
 #include "state.h"
 #include "text.h"
 
 namespace q4v {
+
+static_assert(special::F1 == GLUT_KEY_F1 && special::F12 == GLUT_KEY_F12 &&
+                  special::Home == GLUT_KEY_HOME && special::Left == GLUT_KEY_LEFT &&
+                  special::Down == GLUT_KEY_DOWN && special::PageDown == GLUT_KEY_PAGE_DOWN,
+              "special keys are numbered as GLUT numbers them");
+
 namespace {
 
-enum class Gesture { None, Orbit, Zoom, Pan };
+enum class Drag { None, Orbit, Zoom, Pan };
 
-Gesture g_gesture = Gesture::None;
+Drag g_gesture = Drag::None;
 int g_gesture_button = -1;
 int g_last_x = 0, g_last_y = 0;
 
 constexpr double kPixelsPerZoomStep = 20.0;
+constexpr double kArrowOrbitPixels = 12.0;
+
+void camera_moved() {
+    sync_camera();
+    request_redraw();
+}
 
 }  // namespace
 
+void run_command(Command c) {
+    State &s = state();
+    switch (c) {
+    case Command::Quit: leave_loop(); break;
+    case Command::Help: s.show_help = !s.show_help; break;
+    case Command::HideControls: s.controls_hidden = !s.controls_hidden; break;
+    case Command::CameraPanel: s.show_camera_panel = !s.show_camera_panel; break;
+    case Command::Stats: s.show_stats = !s.show_stats; break;
+    case Command::ResetCamera:
+        s.orbit = s.initial_orbit;
+        s.projection.fovy = s.initial_fovy;
+        camera_moved();
+        break;
+    case Command::PrintCamera: warn(Msg::CameraLine, format_view(current_view()).c_str()); break;
+    case Command::Pause:
+        s.paused = !s.paused;
+        animation_changed();
+        break;
+    case Command::Step:
+        if (s.paused) step_animation();
+        break;
+    case Command::Record:
+        set_recording(!s.recording);
+        animation_changed();
+        break;
+    case Command::Fullscreen: toggle_fullscreen(); break;
+    case Command::Capture:
+    case Command::CaptureWithControls:
+        s.capture_requested = true;
+        s.capture_with_controls = c == Command::CaptureWithControls;
+        break;
+    }
+    request_redraw();
+}
+
 void input_key(unsigned char key) {
-    if (ui_typing()) return;  // the text field took it
+    if (ui_typing()) return;  // the text field takes every key
     State &s = state();
     if (const KeyBinding *b = s.keys.find(key)) {
         b->action();
         request_redraw();
         return;
     }
-    if (key == 27) leave_loop();
+    if (const CommandInfo *c = command_for_key(s.keys, key)) run_command(c->command);
 }
 
-void input_special(int /*key*/) {}
+void input_special(int key, bool shift, bool ctrl) {
+    if (ui_typing()) return;
+    State &s = state();
+    bool arrow = key == special::Left || key == special::Right || key == special::Up ||
+                 key == special::Down;
+    if (arrow) {
+        int steps = (key == special::Right || key == special::Up) ? 1 : -1;
+        int target = ui_arrow_target();
+        if (target >= 0 && target < static_cast<int>(s.controls.size()) &&
+            s.controls[target].kind != ControlKind::Switch) {
+            Control &c = s.controls[target];
+            StepSize size = shift ? StepSize::Coarse : ctrl ? StepSize::Fine : StepSize::Normal;
+            write_value(c, step_value(c, read_value(c), steps, size));
+            request_redraw();
+            return;
+        }
+        double px = shift ? kArrowOrbitPixels * 5 : kArrowOrbitPixels;
+        if (key == special::Left || key == special::Right) orbit_drag(s.orbit, -steps * px, 0);
+        else orbit_drag(s.orbit, 0, steps * px);
+        camera_moved();
+        return;
+    }
+    if (key == special::PageUp || key == special::PageDown) {
+        zoom(s.orbit, key == special::PageUp ? 1.0 : -1.0);
+        camera_moved();
+        return;
+    }
+    if (const CommandInfo *c = command_for_special(key, shift)) run_command(c->command);
+}
 
 void input_mouse(int button, bool down, int x, int y) {
     if (!down) {
         if (button == g_gesture_button) {
-            g_gesture = Gesture::None;
+            g_gesture = Drag::None;
             g_gesture_button = -1;
         }
         return;
     }
-    if (g_gesture != Gesture::None || ui_contains(x, y)) return;
+    if (g_gesture != Drag::None || ui_contains(x, y)) return;
     switch (button) {
-    case GLUT_LEFT_BUTTON: g_gesture = Gesture::Orbit; break;
-    case GLUT_RIGHT_BUTTON: g_gesture = Gesture::Zoom; break;
-    case GLUT_MIDDLE_BUTTON: g_gesture = Gesture::Pan; break;
+    case GLUT_LEFT_BUTTON: g_gesture = Drag::Orbit; break;
+    case GLUT_RIGHT_BUTTON: g_gesture = Drag::Zoom; break;
+    case GLUT_MIDDLE_BUTTON: g_gesture = Drag::Pan; break;
     default: return;
     }
+    ui_clear_focus();
     g_gesture_button = button;
     g_last_x = x;
     g_last_y = y;
 }
 
 void input_motion(int x, int y) {
-    if (g_gesture == Gesture::None) return;
+    if (g_gesture == Drag::None) return;
     State &s = state();
     double dx = x - g_last_x, dy = y - g_last_y;
     g_last_x = x;
     g_last_y = y;
     switch (g_gesture) {
-    case Gesture::Orbit: orbit_drag(s.orbit, dx, dy); break;
-    case Gesture::Zoom: zoom(s.orbit, -dy / kPixelsPerZoomStep); break;
-    case Gesture::Pan: pan_drag(s.orbit, s.projection, dx, dy, s.height); break;
-    case Gesture::None: break;
+    case Drag::Orbit: orbit_drag(s.orbit, dx, dy); break;
+    case Drag::Zoom: zoom(s.orbit, -dy / kPixelsPerZoomStep); break;
+    case Drag::Pan: pan_drag(s.orbit, s.projection, dx, dy, s.height); break;
+    case Drag::None: break;
     }
-    sync_camera();
-    request_redraw();
+    camera_moved();
 }
 
 void input_wheel(int direction, int x, int y) {
     if (ui_contains(x, y)) return;
     zoom(state().orbit, direction > 0 ? 1.0 : -1.0);
-    sync_camera();
-    request_redraw();
+    camera_moved();
 }
 
 }  // namespace q4v

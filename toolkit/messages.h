@@ -22,7 +22,13 @@
     X(BadCount, "q4v_FillColorMap: count %d is not positive; call ignored")                        \
     X(KeyRebound, "key %s was already bound; the last binding wins")                               \
     X(TooManyControls, "%s \"%s\": more than %d controls; call ignored")                           \
-    X(GlError, "OpenGL error %s raised during a frame")
+    X(GlError, "OpenGL error %s raised during a frame")                                           \
+    X(BadSetting, "setting %s=\"%s\" is not valid; ignored")                                        \
+    X(CameraLine, "%s")                                                                            \
+    X(Saved, "saved %s")                                                                           \
+    X(SaveFailed, "cannot save a picture in %s: %s")                                               \
+    X(RecordStarted, "recording frames as %s")                                                     \
+    X(RecordStopped, "recorded %ld frames")
 
 namespace q4v {
 

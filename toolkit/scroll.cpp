@@ -16,9 +16,10 @@ double admit(const Control &c, double v) {
     return v;
 }
 
-double step_value(const Control &c, double v, int steps, bool coarse) {
+double step_value(const Control &c, double v, int steps, StepSize size) {
     double step = (c.max - c.min) / 100.0 * c.factor;
-    if (coarse) step *= 10.0;
+    if (size == StepSize::Coarse) step *= 10.0;
+    if (size == StepSize::Fine) step /= 10.0;
     if (c.is_int) step = std::max(1.0, std::round(step));
     return admit(c, clamp_value(c, v) + steps * step);
 }

@@ -27,9 +27,12 @@ double clamp_value(const Control &c, double v);
 // The value a user's move writes: within the range, whole for ints.
 double admit(const Control &c, double v);
 
-// The value `steps` arrow-key steps away from `v`: a hundredth of the range
-// times the factor (ints move by at least 1), coarse steps ten times that.
-double step_value(const Control &c, double v, int steps, bool coarse);
+// Arrow-key steps: a hundredth of the range times the factor; fine steps a
+// tenth of that, coarse steps ten times it. Ints move by at least 1.
+enum class StepSize { Fine, Normal, Coarse };
+
+// The value `steps` steps away from `v`, within the range.
+double step_value(const Control &c, double v, int steps, StepSize size);
 
 // Reads and writes the variable behind a scrollbar or switch.
 double read_value(const Control &c);

@@ -19,6 +19,18 @@ void sync_camera() {
     s.record.d = s.orbit.d;
 }
 
+View current_view() {
+    const State &s = state();
+    return View{s.orbit.target, s.orbit.theta, s.orbit.phi, s.orbit.d, s.projection.fovy};
+}
+
+void apply_view_setting(const View &v) {
+    State &s = state();
+    s.orbit = Orbit{v.theta, v.phi, v.d, v.target};
+    s.projection.fovy = v.fovy;
+    sync_camera();
+}
+
 bool check_ready(const char *what) {
     switch (state().phase) {
     case Phase::Before: warn(Msg::NotInitialised, what); return false;

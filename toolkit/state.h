@@ -9,6 +9,7 @@
 #include "keys.h"
 #include "q4v.h"
 #include "scroll.h"
+#include "settings.h"
 
 namespace q4v {
 
@@ -45,6 +46,25 @@ struct State {
     std::vector<Control> controls;
     int scroll_width = 5;
     KeyTable keys;
+
+    Settings settings;
+    double initial_fovy = 40.0;
+    float ui_scale = 1.0f;
+
+    // What the toolkit's own keys switched on or off.
+    bool show_help = false;
+    bool show_camera_panel = false;
+    bool show_stats = false;
+    bool controls_hidden = false;
+    bool paused = false;
+    bool capture_requested = false;
+    bool capture_with_controls = false;
+    bool recording = false;
+    int record_take = 0;
+    long record_frame = 0;
+
+    long frames = 0;  // frames drawn so far
+    double fps = 0.0;
 };
 
 State &state();
@@ -55,6 +75,10 @@ void sync_camera();
 // True when the window is open and the loop has not ended; otherwise says
 // why the call `what` is ignored and returns false.
 bool check_ready(const char *what);
+
+// The camera as the camera line and the camera setting give it.
+View current_view();
+void apply_view_setting(const View &v);
 
 // The most controls a program may create.
 constexpr int kMaxControls = 4096;

@@ -11,10 +11,14 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "frame.h"
 #include "messages.h"
+#include "settings.h"
 #include "state.h"
 
 namespace q4v {
@@ -43,6 +47,64 @@ std::string base_name(const char *name) {
     return s.empty() ? std::string("q4v") : s;
 }
 
+// Frame times, for the frame-rate line and the statistics file.
+std::vector<double> g_frame_times_ms;  // the last second or so
+std::vector<float> g_intervals_ms;     // every interval, when a statistics file is wanted
+double g_last_frame_ms = -1.0;
+constexpr size_t kMaxIntervals = 10000000;
+
+// While frames are being recorded or counted, the animation advances one
+// step per frame instead of with the clock, so the result is reproducible.
+bool fixed_step() {
+    const State &s = state();
+    return s.settings.frames > 0 || s.recording;
+}
+
+void note_frame_time() {
+    State &s = state();
+    double now = glutGet(GLUT_ELAPSED_TIME);
+    if (g_last_frame_ms >= 0 && !s.settings.stats_file.empty() &&
+        g_intervals_ms.size() < kMaxIntervals) {
+        g_intervals_ms.push_back(static_cast<float>(now - g_last_frame_ms));
+    }
+    g_last_frame_ms = now;
+    g_frame_times_ms.push_back(now);
+    auto old = std::find_if(g_frame_times_ms.begin(), g_frame_times_ms.end(),
+                            [now](double t) { return t >= now - 1000.0; });
+    g_frame_times_ms.erase(g_frame_times_ms.begin(), old);
+    double span = now - g_frame_times_ms.front();
+    s.fps = span > 0 ? (g_frame_times_ms.size() - 1) * 1000.0 / span : 0.0;
+}
+
+void write_stats() {
+    const State &s = state();
+    if (s.settings.stats_file.empty()) return;
+    std::ofstream out(s.settings.stats_file);
+    out << "frames " << s.frames << "\n";
+    out << "intervals_ms";
+    for (float v : g_intervals_ms) out << ' ' << v;
+    out << "\n";
+}
+
+// The screen's scale: Xft.dpi when the desktop sets it, else the size the
+// X server gives for the screen; 96 dots per inch is scale 1.
+float screen_scale(Display *dpy) {
+    double dpi = 0.0;
+    if (const char *res = XResourceManagerString(dpy)) {
+        if (const char *p = std::strstr(res, "Xft.dpi:")) dpi = std::atof(p + 8);
+    }
+    if (dpi <= 0.0) {
+        int scr = DefaultScreen(dpy);
+        int mm = DisplayWidthMM(dpy, scr);
+        if (mm > 0) dpi = DisplayWidth(dpy, scr) * 25.4 / mm;
+    }
+    if (!(dpi >= 48.0 && dpi <= 480.0)) return 1.0f;
+    double scale = std::round(dpi / 96.0 * 4.0) / 4.0;
+    return static_cast<float>(std::clamp(scale, 1.0, 3.0));
+}
+
+void bad_setting(const char *name, const char *value) { warn(Msg::BadSetting, name, value); }
+
 void on_signal(int) {
     g_signalled = 1;
     glutLeaveMainLoop();  // only stores the loop's state; safe here
@@ -57,7 +119,7 @@ void on_tick(int);
 
 void start_anim_timer() {
     State &s = state();
-    if (g_timer_running || !s.anim || s.phase != Phase::Running) return;
+    if (g_timer_running || !s.anim || s.phase != Phase::Running || s.paused || fixed_step()) return;
     g_timer_running = true;
     g_next_tick_ms = glutGet(GLUT_ELAPSED_TIME) + kFramePeriodMs;
     glutTimerFunc(static_cast<unsigned>(std::lround(kFramePeriodMs)), on_tick, 0);
@@ -65,7 +127,7 @@ void start_anim_timer() {
 
 void on_tick(int) {
     State &s = state();
-    if (!s.anim || s.phase != Phase::Running) {
+    if (!s.anim || s.phase != Phase::Running || s.paused || fixed_step()) {
         g_timer_running = false;
         return;
     }
@@ -128,11 +190,29 @@ void on_display() {
     if (s.phase != Phase::Running) return;
     ui_frame(s.width, s.height);
     draw_scene();
+    // Pictures without the controls are read before the controls are drawn.
+    bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
+    bool with_controls = s.capture_with_controls || (last_counted && s.settings.frames_controls);
+    if (s.recording) record_frame();
+    if ((s.capture_requested || last_counted) && !with_controls) capture_now();
     ui_render();
+    if ((s.capture_requested || last_counted) && with_controls) capture_now();
+    s.capture_requested = false;
     glutSwapBuffers();
     report_gl_errors();
+    ++s.frames;
+    note_frame_time();
     g_frame_since_anim = true;
-    if (g_extra_frames > 0) {
+    if (last_counted) {
+        leave_loop();
+        return;
+    }
+    if (fixed_step()) {
+        if (s.anim && !s.paused) s.anim();
+        glutPostRedisplay();
+    } else if (s.settings.continuous) {
+        glutPostRedisplay();
+    } else if (g_extra_frames > 0) {
         --g_extra_frames;
         glutPostRedisplay();
     }
@@ -152,28 +232,49 @@ void on_reshape(int w, int h) {
 
 void on_keyboard(unsigned char c, int x, int y) {
     ImGui_ImplGLUT_KeyboardFunc(c, x, y);
+    ui_note_key_press(c);
     input_key(c);
     request_redraw();
 }
 
 void on_keyboard_up(unsigned char c, int x, int y) {
-    ImGui_ImplGLUT_KeyboardUpFunc(c, x, y);
+    if (!ui_hold_key_release(c)) ImGui_ImplGLUT_KeyboardUpFunc(c, x, y);
     request_redraw();
 }
 
 void on_special(int key, int x, int y) {
     ImGui_ImplGLUT_SpecialFunc(key, x, y);
-    input_special(key);
+    ui_note_key_press(256 + key);
+    int mods = glutGetModifiers();
+    input_special(key, (mods & GLUT_ACTIVE_SHIFT) != 0, (mods & GLUT_ACTIVE_CTRL) != 0);
     request_redraw();
 }
 
 void on_special_up(int key, int x, int y) {
-    ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+    if (!ui_hold_key_release(256 + key)) ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
     request_redraw();
 }
 
+// GLUT numbers the buttons left, middle, right; Dear ImGui left, right, middle.
+int imgui_button(int glut_button) {
+    switch (glut_button) {
+    case GLUT_LEFT_BUTTON: return 0;
+    case GLUT_RIGHT_BUTTON: return 1;
+    case GLUT_MIDDLE_BUTTON: return 2;
+    default: return -1;
+    }
+}
+
 void on_mouse(int button, int button_state, int x, int y) {
-    ImGui_ImplGLUT_MouseFunc(button, button_state, x, y);
+    int b = imgui_button(button);
+    if (button_state == GLUT_DOWN) {
+        ImGui_ImplGLUT_MouseFunc(button, button_state, x, y);
+        if (b >= 0) ui_note_button_press(b);
+    } else if (b < 0 || !ui_hold_button_release(b)) {
+        ImGui_ImplGLUT_MouseFunc(button, button_state, x, y);
+    } else {
+        ImGui_ImplGLUT_MotionFunc(x, y);
+    }
     input_mouse(button, button_state == GLUT_DOWN, x, y);
     request_redraw();
 }
@@ -225,6 +326,20 @@ void request_redraw() {
 
 void leave_loop() { glutLeaveMainLoop(); }
 
+void animation_changed() {
+    start_anim_timer();
+    request_redraw();
+}
+
+void step_animation() {
+    State &s = state();
+    if (!s.anim) return;
+    s.anim();
+    request_redraw();
+}
+
+void toggle_fullscreen() { glutFullScreenToggle(); }
+
 }  // namespace q4v
 
 using namespace q4v;
@@ -243,6 +358,10 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
         warn(Msg::NoDisplay, d ? d : "");
         std::exit(1);
     }
+    s.settings = read_settings([](const char *n) -> const char * { return std::getenv(n); },
+                               bad_setting);
+    s.ui_scale = s.settings.scale ? static_cast<float>(*s.settings.scale) : screen_scale(probe);
+    s.controls_hidden = s.settings.hide_controls;
     XCloseDisplay(probe);
 
     if (width <= 0 || height <= 0) {
@@ -280,7 +399,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
 
     glDisable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-    ui_init();
+    ui_init(s.ui_scale);
 
     s.phase = Phase::Open;
     sync_camera();
@@ -315,6 +434,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     s.phase = Phase::Running;
     install_signal_handlers();
     if (s.init) s.init();
+    if (s.settings.camera) apply_view_setting(*s.settings.camera);
     start_anim_timer();
     request_redraw();
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
@@ -322,6 +442,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     s.phase = Phase::Over;
     ui_shutdown();
     if (s.exit_function) s.exit_function();
+    write_stats();
     restore_signal_handlers();
     return 0;
 }

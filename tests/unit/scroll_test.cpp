@@ -37,18 +37,21 @@ TEST(Scroll, WritesStayWithinTheRange) {
 
 TEST(Scroll, StepsAreAHundredthOfTheRangeAndIntsStayWhole) {
     Control d = make(false, 0, 1);
-    EXPECT_NEAR(step_value(d, 0.5, 1, false), 0.51, 1e-12);
-    EXPECT_NEAR(step_value(d, 0.5, -1, true), 0.4, 1e-12);
-    EXPECT_DOUBLE_EQ(step_value(d, 0.995, 1, false), 1.0);
-    EXPECT_DOUBLE_EQ(step_value(d, 0.0, -3, true), 0.0);
+    const StepSize fine = StepSize::Fine, normal = StepSize::Normal, coarse = StepSize::Coarse;
+    EXPECT_NEAR(step_value(d, 0.5, 1, normal), 0.51, 1e-12);
+    EXPECT_NEAR(step_value(d, 0.5, -1, coarse), 0.4, 1e-12);
+    EXPECT_NEAR(step_value(d, 0.5, 1, fine), 0.501, 1e-12);
+    EXPECT_DOUBLE_EQ(step_value(d, 0.995, 1, normal), 1.0);
+    EXPECT_DOUBLE_EQ(step_value(d, 0.0, -3, coarse), 0.0);
 
     Control i = make(true, 3, 100);
-    EXPECT_DOUBLE_EQ(step_value(i, 50, 1, false), 51);
-    EXPECT_DOUBLE_EQ(step_value(i, 50, 1, true), 60);
-    EXPECT_DOUBLE_EQ(step_value(i, 99, 1, true), 100);
+    EXPECT_DOUBLE_EQ(step_value(i, 50, 1, normal), 51);
+    EXPECT_DOUBLE_EQ(step_value(i, 50, 1, fine), 51);
+    EXPECT_DOUBLE_EQ(step_value(i, 50, 1, coarse), 60);
+    EXPECT_DOUBLE_EQ(step_value(i, 99, 1, coarse), 100);
 
     Control slow = make(false, 0, 360, 0.1);
-    EXPECT_NEAR(step_value(slow, 10, 1, false), 10.36, 1e-12);
+    EXPECT_NEAR(step_value(slow, 10, 1, normal), 10.36, 1e-12);
 }
 
 TEST(Scroll, ReadsAndWritesTheProgramsVariable) {

@@ -1,0 +1,67 @@
+// The one registry of what every input does: the toolkit's own commands
+// with their keys, the program's key actions (KeyTable), the mouse gestures
+// and the controls. Input handling, the help panel and the tooltips all
+// read it, so they cannot disagree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "keys.h"
+
+namespace q4v {
+
+// Special keys, numbered as GLUT numbers them.
+namespace special {
+constexpr int F1 = 1, F2 = 2, F3 = 3, F4 = 4, F5 = 5, F6 = 6, F7 = 7, F11 = 11, F12 = 12;
+constexpr int Left = 100, Up = 101, Right = 102, Down = 103, PageUp = 104, PageDown = 105,
+              Home = 106;
+}  // namespace special
+
+enum class Command {
+    Quit,
+    Help,
+    CameraPanel,
+    Stats,
+    PrintCamera,
+    ResetCamera,
+    Pause,
+    Step,
+    Record,
+    Fullscreen,
+    Capture,
+    CaptureWithControls,
+    HideControls,
+};
+
+struct CommandInfo {
+    Command command;
+    unsigned char key;  // printable or control character, 0 for none
+    int special;        // special key, 0 for none
+    bool shift;         // the special key needs Shift
+    const char *name;   // short name for the help
+    const char *help;
+};
+
+// Every toolkit command, in the order the help lists them.
+const std::vector<CommandInfo> &commands();
+
+// Printable keys are the program's first: the toolkit takes one only while
+// the program binds no action to it.
+const CommandInfo *command_for_key(const KeyTable &program, unsigned char key);
+const CommandInfo *command_for_special(int special, bool shift);
+
+// "F1", "Shift+F12", "Home", "Escape", "?".
+std::string special_name(int special, bool shift);
+
+// How a command is reached now, e.g. "F1 or ?" or, when the program took
+// its printable key, "Home (r is taken by the program)".
+std::string command_keys(const KeyTable &program, const CommandInfo &c);
+
+struct Gesture {
+    const char *what;
+    const char *help;
+};
+const std::vector<Gesture> &gestures();
+
+}  // namespace q4v

@@ -1,0 +1,144 @@
+// The toolkit's own panels: the help (every binding from the one
+// registry), the camera panel and the frame-rate line.
+#include <imgui.h>
+
+#include <string>
+
+#include "bindings.h"
+#include "frame.h"
+#include "state.h"
+
+namespace q4v {
+namespace {
+
+constexpr ImGuiWindowFlags kOverlayFlags =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
+    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+
+const char *kind_name(const Control &c) {
+    switch (c.kind) {
+    case ControlKind::Switch: return "switch";
+    case ControlKind::ScrollV: return "vertical scrollbar";
+    case ControlKind::ScrollH: return "horizontal scrollbar";
+    }
+    return "";
+}
+
+bool begin_table(const char *id) {
+    return ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg);
+}
+
+void row(const std::string &left, const std::string &right) {
+    ImGui::TableNextRow();
+    ImGui::TableSetColumnIndex(0);
+    ImGui::TextUnformatted(left.c_str());
+    ImGui::TableSetColumnIndex(1);
+    ImGui::TextUnformatted(right.c_str());
+}
+
+void help_panel(int width, int height) {
+    State &s = state();
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, height * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(width * 0.95f, height * 0.95f));
+    ImGui::SetNextWindowBgAlpha(0.9f);
+    std::string title = "Help: " + s.program + "###help";
+    if (!ImGui::Begin(title.c_str(), &s.show_help,
+                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
+        ImGui::End();
+        return;
+    }
+    bool any_key = false;
+    s.keys.for_each([&](unsigned char, const KeyBinding &) { any_key = true; });
+    if (any_key) {
+        ImGui::TextDisabled("Keys of %s", s.program.c_str());
+        if (begin_table("program keys")) {
+            s.keys.for_each(
+                [](unsigned char k, const KeyBinding &b) { row(key_name(k), b.help); });
+            ImGui::EndTable();
+        }
+        ImGui::Spacing();
+    }
+    ImGui::TextDisabled("Keys of the viewer");
+    if (begin_table("toolkit keys")) {
+        for (const CommandInfo &c : commands()) row(command_keys(s.keys, c), c.help);
+        ImGui::EndTable();
+    }
+    ImGui::Spacing();
+    ImGui::TextDisabled("Mouse");
+    if (begin_table("gestures")) {
+        for (const Gesture &g : gestures()) row(g.what, g.help);
+        ImGui::EndTable();
+    }
+    if (!s.controls.empty()) {
+        ImGui::Spacing();
+        ImGui::TextDisabled("Controls");
+        if (begin_table("controls")) {
+            for (const Control &c : s.controls)
+                row(c.label + " (" + kind_name(c) + ")", c.help);
+            ImGui::EndTable();
+        }
+    }
+    ImGui::End();
+}
+
+void camera_panel(int width) {
+    State &s = state();
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, 8.0f * s.ui_scale), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    if (!ImGui::Begin("Camera###camera", &s.show_camera_panel,
+                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
+        ImGui::End();
+        return;
+    }
+    Orbit o = s.orbit;
+    double fovy = s.projection.fovy;
+    bool changed = false;
+    ImGui::PushItemWidth(140.0f * s.ui_scale);
+    changed |= ImGui::InputDouble("target x", &o.target.x, 0, 0, "%.10g");
+    changed |= ImGui::InputDouble("target y", &o.target.y, 0, 0, "%.10g");
+    changed |= ImGui::InputDouble("target z", &o.target.z, 0, 0, "%.10g");
+    changed |= ImGui::InputDouble("theta", &o.theta, 0, 0, "%.10g");
+    changed |= ImGui::InputDouble("phi", &o.phi, 0, 0, "%.10g");
+    changed |= ImGui::InputDouble("d", &o.d, 0, 0, "%.10g");
+    changed |= ImGui::InputDouble("fovy", &fovy, 0, 0, "%.10g");
+    ImGui::PopItemWidth();
+    if (changed) {
+        apply_view_setting(View{o.target, o.theta, o.phi, o.d,
+                                fovy > 0 && fovy < 180 ? fovy : s.projection.fovy});
+    }
+    ImGui::End();
+}
+
+void status_line(int width) {
+    State &s = state();
+    std::string text;
+    if (s.show_stats) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "frame %ld  %.1f fps", s.frames, s.fps);
+        text = buf;
+    }
+    if (s.paused && s.anim) text += text.empty() ? "paused" : "  paused";
+    if (s.recording) text += text.empty() ? "recording" : "  recording";
+    if (text.empty()) return;
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, 8.0f * s.ui_scale), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowBgAlpha(0.35f);
+    if (ImGui::Begin("##status", nullptr, kOverlayFlags)) ImGui::TextUnformatted(text.c_str());
+    ImGui::End();
+}
+
+}  // namespace
+
+void panels_frame(int width, int height) {
+    State &s = state();
+    if (s.show_camera_panel) camera_panel(width);
+    else status_line(width);
+    if (s.show_help) help_panel(width, height);
+}
+
+}  // namespace q4v

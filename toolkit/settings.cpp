@@ -1,0 +1,153 @@
+#include "settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace q4v {
+namespace {
+
+std::string number(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+bool read_number(const std::string &s, double &out) {
+    const char *b = s.data(), *e = s.data() + s.size();
+    double v;
+    auto r = std::from_chars(b, e, v);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool read_flag(const char *value, bool &out) {
+    if (!std::strcmp(value, "1") || !std::strcmp(value, "yes") || !std::strcmp(value, "on")) {
+        out = true;
+        return true;
+    }
+    if (!std::strcmp(value, "0") || !std::strcmp(value, "no") || !std::strcmp(value, "off")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string format_view(const View &v) {
+    return "camera target=" + number(v.target.x) + "," + number(v.target.y) + "," +
+           number(v.target.z) + " theta=" + number(v.theta) + " phi=" + number(v.phi) +
+           " d=" + number(v.d) + " fovy=" + number(v.fovy);
+}
+
+bool parse_view(const std::string &line, View &v) {
+    std::istringstream in(line);
+    std::string word;
+    View out = v;
+    bool target = false, theta = false, phi = false, d = false, first = true;
+    while (in >> word) {
+        if (first && word == "camera") {
+            first = false;
+            continue;
+        }
+        first = false;
+        size_t eq = word.find('=');
+        if (eq == std::string::npos) return false;
+        std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+        if (key == "target") {
+            size_t c1 = value.find(','), c2 = value.find(',', c1 == std::string::npos ? c1 : c1 + 1);
+            if (c1 == std::string::npos || c2 == std::string::npos) return false;
+            if (!read_number(value.substr(0, c1), out.target.x) ||
+                !read_number(value.substr(c1 + 1, c2 - c1 - 1), out.target.y) ||
+                !read_number(value.substr(c2 + 1), out.target.z)) {
+                return false;
+            }
+            target = true;
+        } else if (key == "theta") {
+            theta = read_number(value, out.theta);
+            if (!theta) return false;
+        } else if (key == "phi") {
+            phi = read_number(value, out.phi);
+            if (!phi) return false;
+        } else if (key == "d") {
+            d = read_number(value, out.d) && out.d > 0;
+            if (!d) return false;
+        } else if (key == "fovy") {
+            if (!read_number(value, out.fovy) || out.fovy <= 0 || out.fovy >= 180) return false;
+        } else {
+            return false;
+        }
+    }
+    if (!(target && theta && phi && d)) return false;
+    v = out;
+    return true;
+}
+
+Settings read_settings(const char *(*get)(const char *),
+                       void (*bad)(const char *name, const char *value)) {
+    Settings s;
+    if (const char *v = get("Q4V_CAMERA")) {
+        View view;
+        if (parse_view(v, view)) s.camera = view;
+        else bad("Q4V_CAMERA", v);
+    }
+    if (const char *v = get("Q4V_SCALE")) {
+        double scale;
+        if (read_number(v, scale) && scale >= 0.5 && scale <= 4.0) s.scale = scale;
+        else bad("Q4V_SCALE", v);
+    }
+    if (const char *v = get("Q4V_CAPTURE_DIR")) {
+        if (*v) s.capture_dir = v;
+        else bad("Q4V_CAPTURE_DIR", v);
+    }
+    if (const char *v = get("Q4V_FRAMES")) {
+        char *end = nullptr;
+        long n = std::strtol(v, &end, 10);
+        if (*v && end && !*end && n > 0 && n <= 100000000) s.frames = n;
+        else bad("Q4V_FRAMES", v);
+    }
+    struct Flag {
+        const char *name;
+        bool *out;
+    } flags[] = {{"Q4V_FRAMES_CONTROLS", &s.frames_controls},
+                 {"Q4V_CONTINUOUS", &s.continuous},
+                 {"Q4V_HIDE_CONTROLS", &s.hide_controls}};
+    for (const Flag &f : flags)
+        if (const char *v = get(f.name))
+            if (!read_flag(v, *f.out)) bad(f.name, v);
+    if (const char *v = get("Q4V_STATS_FILE")) s.stats_file = v;
+    return s;
+}
+
+std::string safe_file_stem(const std::string &program) {
+    std::string base = program;
+    size_t slash = base.find_last_of('/');
+    if (slash != std::string::npos) base = base.substr(slash + 1);
+    std::string out;
+    for (char c : base) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '.' || c == '_' || c == '-';
+        out += ok ? c : '_';
+    }
+    if (out.empty() || out[0] == '.') out = "q4v" + out;
+    return out;
+}
+
+std::string capture_file_name(const std::string &stem, int counter) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "-%04d.png", counter);
+    return stem + buf;
+}
+
+std::string record_file_name(const std::string &stem, int take, long frame) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "-rec%02d-%06ld.png", take, frame);
+    return stem + buf;
+}
+
+}  // namespace q4v

@@ -1,0 +1,53 @@
+// The settings that change the toolkit's behaviour, read from the
+// environment once when the window opens. A normal run needs none of them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "q4v.h"
+
+namespace q4v {
+
+// One view, as the camera line prints it and the camera setting reads it.
+struct View {
+    Point3 target{0, 0, 0};
+    double theta = 0, phi = 0, d = 1, fovy = 40;
+};
+
+// "camera target=0,0,0 theta=0.785 phi=0.785 d=6 fovy=40", each number
+// written so that reading it back gives the same double.
+std::string format_view(const View &v);
+
+// Reads a line that format_view wrote (the leading "camera" may be left
+// out). target, theta, phi and d are required; fovy keeps `v`'s value when
+// absent. Returns false, leaving `v` alone, on anything malformed.
+bool parse_view(const std::string &line, View &v);
+
+struct Settings {
+    std::optional<View> camera;    // Q4V_CAMERA
+    std::optional<double> scale;   // Q4V_SCALE
+    std::string capture_dir = ".";  // Q4V_CAPTURE_DIR
+    long frames = 0;               // Q4V_FRAMES: draw this many, save, end
+    bool frames_controls = false;  // Q4V_FRAMES_CONTROLS
+    bool continuous = false;       // Q4V_CONTINUOUS
+    bool hide_controls = false;    // Q4V_HIDE_CONTROLS
+    std::string stats_file;        // Q4V_STATS_FILE
+};
+
+// Reads every setting through `get` (getenv in the toolkit); a malformed
+// value is reported through `bad(name, value)` and left at its default.
+Settings read_settings(const char *(*get)(const char *),
+                       void (*bad)(const char *name, const char *value));
+
+// The part of a file name that comes from the program: its base name with
+// every character outside [A-Za-z0-9._-] replaced, never starting with a
+// dot, never empty, so that no program name can lead outside the folder.
+std::string safe_file_stem(const std::string &program);
+
+// "<stem>-0001.png" and so on.
+std::string capture_file_name(const std::string &stem, int counter);
+// "<stem>-rec01-000000.png" and so on.
+std::string record_file_name(const std::string &stem, int take, long frame);
+
+}  // namespace q4v
