@@ -316,6 +316,13 @@ int ui_arrow_target() {
 
 void ui_clear_focus() { g_focused = -1; }
 
+void ui_set_modifiers(bool shift, bool ctrl, bool alt) {
+    ImGuiIO &io = ImGui::GetIO();
+    io.KeyShift = shift;
+    io.KeyCtrl = ctrl;
+    io.KeyAlt = alt;
+}
+
 void ui_note_key_press(int key) { g_pressed_keys.push_back(key); }
 void ui_note_button_press(int button) { g_pressed_buttons.push_back(button); }
 

@@ -38,6 +38,7 @@ void ui_clear_focus();
 // next frame has seen the press (true: held, do not pass it on now). Keys
 // are characters, or 256 + a special key; buttons are Dear ImGui's.
 void ui_note_key_press(int key);
+void ui_set_modifiers(bool shift, bool ctrl, bool alt);
 void ui_note_button_press(int button);
 bool ui_hold_key_release(int key);
 bool ui_hold_button_release(int button);

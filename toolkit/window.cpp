@@ -230,6 +230,24 @@ void on_reshape(int w, int h) {
     request_redraw();
 }
 
+// GLUT reports the modifiers as they were before the event, so pressing or
+// releasing a modifier key itself is folded in here.
+void update_modifiers(int special_key, bool down) {
+    int mods = glutGetModifiers();
+    bool shift = mods & GLUT_ACTIVE_SHIFT, ctrl = mods & GLUT_ACTIVE_CTRL,
+         alt = mods & GLUT_ACTIVE_ALT;
+    switch (special_key) {
+    case GLUT_KEY_SHIFT_L:
+    case GLUT_KEY_SHIFT_R: shift = down; break;
+    case GLUT_KEY_CTRL_L:
+    case GLUT_KEY_CTRL_R: ctrl = down; break;
+    case GLUT_KEY_ALT_L:
+    case GLUT_KEY_ALT_R: alt = down; break;
+    default: break;
+    }
+    ui_set_modifiers(shift, ctrl, alt);
+}
+
 void on_keyboard(unsigned char c, int x, int y) {
     ImGui_ImplGLUT_KeyboardFunc(c, x, y);
     ui_note_key_press(c);
@@ -244,6 +262,7 @@ void on_keyboard_up(unsigned char c, int x, int y) {
 
 void on_special(int key, int x, int y) {
     ImGui_ImplGLUT_SpecialFunc(key, x, y);
+    update_modifiers(key, true);
     ui_note_key_press(256 + key);
     int mods = glutGetModifiers();
     input_special(key, (mods & GLUT_ACTIVE_SHIFT) != 0, (mods & GLUT_ACTIVE_CTRL) != 0);
@@ -252,6 +271,7 @@ void on_special(int key, int x, int y) {
 
 void on_special_up(int key, int x, int y) {
     if (!ui_hold_key_release(256 + key)) ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+    update_modifiers(key, false);
     request_redraw();
 }
 
@@ -267,6 +287,7 @@ int imgui_button(int glut_button) {
 
 void on_mouse(int button, int button_state, int x, int y) {
     int b = imgui_button(button);
+    update_modifiers(0, false);
     if (button_state == GLUT_DOWN) {
         ImGui_ImplGLUT_MouseFunc(button, button_state, x, y);
         if (b >= 0) ui_note_button_press(b);
@@ -362,7 +383,6 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
                                bad_setting);
     s.ui_scale = s.settings.scale ? static_cast<float>(*s.settings.scale) : screen_scale(probe);
     s.controls_hidden = s.settings.hide_controls;
-    XCloseDisplay(probe);
 
     if (width <= 0 || height <= 0) {
         warn(Msg::BadWindowSize, width, height, kDefaultWidth, kDefaultHeight);
@@ -381,6 +401,9 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(width, height);
     s.window = glutCreateWindow(s.program.c_str());
+    // Closed only now: were it the server's last client, closing it earlier
+    // would let the server reset while GLUT connects.
+    XCloseDisplay(probe);
     s.width = width;
     s.height = height;
     XSetIOErrorHandler(on_io_error);
