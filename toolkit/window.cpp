@@ -173,7 +173,7 @@ void draw_scene() {
 }
 
 void report_gl_errors() {
-#ifndef NDEBUG
+#ifdef Q4V_CHECK_GL
     static unsigned reported = 0;  // one bit per error kind already said
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
         unsigned bit = 1u << (e & 0xF);
