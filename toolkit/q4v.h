@@ -16,6 +16,9 @@
  *   [SECTION] Colour map
  *   [SECTION] Material
  *
+ * The keys and mouse gestures every program gets, and the environment
+ * settings that change the toolkit's behaviour, are listed in README.md.
+ *
  * Misuse (a null pointer where one is needed, a range whose min is not
  * below its max, a call made before q4v_InitWindow or after the loop has
  * ended) prints one line on stderr that starts with the program's name; the
@@ -85,8 +88,9 @@ Q4V_API void q4v_SetAnimFunction(q4v_Function anim);
  * SIGINT or SIGTERM). */
 Q4V_API void q4v_SetExitFunction(q4v_Function exit_function);
 
-/* Runs the loop until the user quits, then runs the exit function and
- * returns 0. A second call prints a warning and returns 1. */
+/* Runs the init function, then the loop until the user quits (Escape, the
+ * close button, SIGINT, SIGTERM), then the exit function, and returns 0.
+ * Called before q4v_InitWindow, or a second time, it warns and returns 1. */
 Q4V_API int q4v_MainStart(void);
 
 /* [SECTION] Camera and projection --------------------------------------- */
@@ -103,7 +107,9 @@ Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear);
 Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *target);
 
 /* The toolkit's own live camera record: it always shows the camera the
- * window shows. The toolkit owns it; read it in place, never free it. */
+ * window shows. The toolkit owns it; read it in place, never free it. The
+ * pointer stays valid for the whole process, even before the window opens
+ * (which is misuse and warns). */
 Q4V_API Camera *q4v_GetCamera(void);
 
 /* [SECTION] Light -------------------------------------------------------- */
@@ -136,10 +142,10 @@ Q4V_API void q4v_CreateSwitch(const char *label, int *value, const char *help);
  * four pixels at normal scale (default 5). Values are kept within 2..16. */
 Q4V_API void q4v_SetScrollWidth(int width);
 
-/* A vertical scrollbar for a double, from min to max. It starts at the
- * variable's value (kept within the range) and writes only values from min to
- * max. `factor` scales the arrow-key step (1.0 is normal); min must be below
- * max. */
+/* A vertical scrollbar for a double, from min to max (min must be below max).
+ * It shows the variable's value, kept within the range for display, and
+ * writes the variable only when the user moves it, with values from min to
+ * max. `factor` scales the arrow-key step (1.0 is normal). */
 Q4V_API void q4v_CreateScrollv_d(const char *label, double *value, double min, double max,
                                  double factor, const char *help);
 
