@@ -1,0 +1,700 @@
+/*
+ * q4v_bench - runs the programs of a release build under private X servers
+ * and prints what they cost: frames with and without their controls, CPU
+ * while idle and while animating, time to the first frame, peak memory, and
+ * how the controls' cost grows with their number.
+ *
+ * Usage: q4v_bench <build folder> [rounds]   (default 3 rounds)
+ *
+ * Every figure is measured once per round and the rounds alternate the
+ * configurations (order of programs, controls shown or hidden first), so a
+ * machine that slows down for a while shifts all of them alike; the table
+ * quotes medians over the rounds, and the ratios are taken within a round.
+ *
+ * How each figure is read:
+ *   - frames: Q4V_CONTINUOUS=1 makes the program redraw as fast as it can;
+ *     Q4V_STATS_FILE gives every interval between frames, of which those
+ *     after a warm-up are counted. Q4V_HIDE_CONTROLS=1 is the other side of
+ *     each pair.
+ *   - CPU: user plus system time of all the program's threads, from
+ *     /proc/<pid>/stat, over a timed window, as a share of one core.
+ *   - start-up: from just before fork to the first poll of the screen that
+ *     finds a pixel that is not black. The server's root is black and the
+ *     window, as wide as the screen, covers it, so that pixel is the first
+ *     frame on screen.
+ *   - memory: VmHWM from /proc/<pid>/status just before the program is told
+ *     to end.
+ * Programs are ended with SIGTERM, which ends their loop normally so that
+ * they write the statistics file.
+ */
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 768, kHeight = 512;
+constexpr double kFrameWarmMs = 500, kFrameMeasureMs = 1500;
+constexpr double kIdleSettleMs = 1000, kIdleMeasureMs = 10000;
+constexpr double kAnimWarmMs = 1000, kAnimMeasureMs = 5000;
+constexpr double kFirstFrameTimeoutMs = 15000;
+
+// The targets the figures are held to.
+constexpr double kMaxToolkitShare = 0.05;
+constexpr double kMaxIdleCpuPct = 0.5;
+constexpr double kMinAnimFps = 59.0;  // "holds 60": the timer's whole milliseconds allow 59.x
+constexpr double kMaxP99Ms = 20.0;
+constexpr double kMaxAnimCpuPct = 25.0;  // "far less than a busy loop" of 100%
+constexpr double kMaxStartupMs = 300.0;
+constexpr double kMaxGrowthExponent = 1.1;  // linear, with room for noise
+
+struct Server {
+    pid_t pid = -1;
+    std::string name;  // ":N"
+    Display *dpy = nullptr;
+};
+
+// One launch of one program and what was read from it.
+struct Run {
+    bool ok = false;
+    std::string what;  // for messages
+    pid_t pid = -1;
+    Server *server = nullptr;
+    std::string stats_path, log_path;
+    double t_launch = 0, t_first = 0, startup_ms = -1;
+    double t_mark = 0, cpu_mark_ms = 0;
+    double cpu_pct = -1;
+    long hwm_kb = -1;
+    long frames = -1;
+    std::vector<double> intervals;  // after the warm-up, within the window
+    double fps = -1, median_ms = -1, p99_ms = -1;
+};
+
+std::string g_build, g_tmp;
+int g_rounds = 3;
+Server g_servers[2];
+long g_clock_tick = 100;
+int g_launches = 0;
+std::vector<std::string> g_logs;
+std::string g_renderer;
+
+double now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+void sleep_ms(double ms) {
+    if (ms <= 0) return;
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(ms / 1000);
+    ts.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+}
+
+[[noreturn]] void fail(const std::string &why) {
+    std::fprintf(stderr, "q4v_bench: %s\n", why.c_str());
+    for (Server &s : g_servers)
+        if (s.pid > 0) kill(s.pid, SIGTERM);
+    std::exit(1);
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// --- X servers ------------------------------------------------------------
+
+void start_server(Server &s) {
+    int fds[2];
+    if (pipe(fds) != 0) fail("pipe failed");
+    std::string log = g_tmp + "/xvfb-" + std::to_string(&s - g_servers) + ".log";
+    pid_t pid = fork();
+    if (pid < 0) fail("fork failed");
+    if (pid == 0) {
+        close(fds[0]);
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        setpgid(0, 0);  // a Ctrl+C meant for the benchmark reaches it through us
+        std::string fd_arg = std::to_string(fds[1]);
+        std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+        execlp("Xvfb", "Xvfb", "-displayfd", fd_arg.c_str(), "-screen", "0", screen.c_str(),
+               "-dpi", "96", "-br", "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    s.pid = pid;
+    std::string number;
+    double deadline = now_ms() + 10000;
+    while (number.find('\n') == std::string::npos) {
+        pollfd p{fds[0], POLLIN, 0};
+        int left = static_cast<int>(deadline - now_ms());
+        if (left <= 0 || poll(&p, 1, left) <= 0) fail("Xvfb did not start (see " + log + ")");
+        char buf[16];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) fail("Xvfb did not start (see " + log + ")");
+        number.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    s.name = ":" + number.substr(0, number.find('\n'));
+    s.dpy = XOpenDisplay(s.name.c_str());
+    if (!s.dpy) fail("cannot open the display " + s.name);
+}
+
+void stop_server(Server &s) {
+    if (s.dpy) XCloseDisplay(s.dpy);
+    s.dpy = nullptr;
+    if (s.pid > 0) {
+        kill(s.pid, SIGTERM);
+        waitpid(s.pid, nullptr, 0);
+    }
+    s.pid = -1;
+}
+
+// Two rows across the screen: does any pixel differ from the black root?
+bool screen_shows_frame(Server &s) {
+    Window root = DefaultRootWindow(s.dpy);
+    const int rows[] = {kHeight / 8, kHeight / 2};
+    for (int y : rows) {
+        XImage *img = XGetImage(s.dpy, root, 0, y, kWidth, 1, AllPlanes, ZPixmap);
+        if (!img) continue;
+        bool lit = false;
+        for (int x = 0; x < kWidth && !lit; ++x) lit = (XGetPixel(img, x, 0) & 0xFFFFFF) != 0;
+        XDestroyImage(img);
+        if (lit) return true;
+    }
+    return false;
+}
+
+// The renderer the programs get on these servers.
+std::string renderer_name(Server &s) {
+    int attrs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 16, None};
+    XVisualInfo *vi = glXChooseVisual(s.dpy, DefaultScreen(s.dpy), attrs);
+    if (!vi) return "unknown (no GLX visual)";
+    GLXContext ctx = glXCreateContext(s.dpy, vi, nullptr, True);
+    XSetWindowAttributes swa{};
+    swa.colormap = XCreateColormap(s.dpy, DefaultRootWindow(s.dpy), vi->visual, AllocNone);
+    Window w = XCreateWindow(s.dpy, DefaultRootWindow(s.dpy), 0, 0, 8, 8, 0, vi->depth,
+                             InputOutput, vi->visual, CWColormap, &swa);
+    std::string name = "unknown";
+    if (ctx && glXMakeCurrent(s.dpy, w, ctx)) {
+        const char *r = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+        const char *v = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+        name = std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?");
+        glXMakeCurrent(s.dpy, None, nullptr);
+    }
+    if (ctx) glXDestroyContext(s.dpy, ctx);
+    XDestroyWindow(s.dpy, w);
+    XFreeColormap(s.dpy, swa.colormap);
+    XFree(vi);
+    XSync(s.dpy, False);
+    return name;
+}
+
+// --- processes ------------------------------------------------------------
+
+double cpu_ms(pid_t pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return -1;
+    std::istringstream in(stat.substr(paren + 1));
+    std::string field;
+    long utime = 0, stime = 0;
+    // After the name come the state (field 3) and then fields 4 to 15;
+    // utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14) utime = std::atol(field.c_str());
+        if (i == 15) stime = std::atol(field.c_str());
+    }
+    return (utime + stime) * 1000.0 / g_clock_tick;
+}
+
+long vmhwm_kb(pid_t pid) {
+    std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+bool exited(Run &r) {
+    int status;
+    return r.pid > 0 && waitpid(r.pid, &status, WNOHANG) == r.pid;
+}
+
+// Starts `args[0]` (a path under the build) on `server` with `env` on top
+// of a clean environment, and waits for its first frame on screen.
+bool start(Run &r, Server &server, const std::vector<std::string> &args,
+           const std::map<std::string, std::string> &env) {
+    r.server = &server;
+    int n = ++g_launches;
+    std::string stem = args[0].substr(args[0].find_last_of('/') + 1) + "-" + std::to_string(n);
+    r.stats_path = g_tmp + "/" + stem + ".stats";
+    r.log_path = g_tmp + "/" + stem + ".log";
+    g_logs.push_back(r.log_path);
+    double deadline = now_ms() + 2000;
+    while (screen_shows_frame(server) && now_ms() < deadline) sleep_ms(5);
+
+    std::vector<std::string> keep_env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "Q4V_", 4) && std::strncmp(*e, "DISPLAY=", 8) &&
+            std::strncmp(*e, "MESA_", 5) && std::strncmp(*e, "LIBGL_", 6))
+            keep_env.push_back(*e);
+    keep_env.push_back("DISPLAY=" + server.name);
+    keep_env.push_back("Q4V_STATS_FILE=" + r.stats_path);
+    keep_env.push_back("Q4V_CAPTURE_DIR=" + g_tmp);
+    for (const auto &kv : env) keep_env.push_back(kv.first + "=" + kv.second);
+    std::vector<char *> envp, argv;
+    for (std::string &e : keep_env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args_copy = args;
+    for (std::string &a : args_copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    r.t_launch = now_ms();
+    pid_t pid = fork();
+    if (pid < 0) fail("fork failed");
+    if (pid == 0) {
+        int fd = open(r.log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    r.pid = pid;
+    while (!screen_shows_frame(server)) {
+        if (exited(r)) {
+            r.pid = -1;
+            std::fprintf(stderr, "q4v_bench: %s ended before its first frame (see %s)\n",
+                         r.what.c_str(), r.log_path.c_str());
+            return false;
+        }
+        if (now_ms() - r.t_launch > kFirstFrameTimeoutMs) {
+            std::fprintf(stderr, "q4v_bench: %s showed no frame in %.0f s\n", r.what.c_str(),
+                         kFirstFrameTimeoutMs / 1000);
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            r.pid = -1;
+            return false;
+        }
+        sleep_ms(1);
+    }
+    r.t_first = now_ms();
+    r.startup_ms = r.t_first - r.t_launch;
+    return true;
+}
+
+// The start of the timed window.
+void mark(Run &r) {
+    r.t_mark = now_ms();
+    r.cpu_mark_ms = cpu_ms(r.pid);
+}
+
+// The end of the timed window: CPU share over it and the peak memory so far.
+void read_window(Run &r) {
+    double t = now_ms(), cpu = cpu_ms(r.pid);
+    r.cpu_pct = (cpu - r.cpu_mark_ms) / (t - r.t_mark) * 100.0;
+    r.hwm_kb = vmhwm_kb(r.pid);
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(std::ceil(q * v.size()));
+    return v[std::min(v.size() - 1, i > 0 ? i - 1 : 0)];
+}
+
+// Ends the program and reads its statistics: the intervals that ended
+// after `from_ms` and by `to_ms`, counted from the first frame.
+void finish(Run &r, double from_ms, double to_ms) {
+    kill(r.pid, SIGTERM);
+    double deadline = now_ms() + 10000;
+    int status = 0;
+    while (waitpid(r.pid, &status, WNOHANG) != r.pid) {
+        if (now_ms() > deadline) {
+            std::fprintf(stderr, "q4v_bench: %s did not end on SIGTERM\n", r.what.c_str());
+            kill(r.pid, SIGKILL);
+            waitpid(r.pid, &status, 0);
+            break;
+        }
+        sleep_ms(2);
+    }
+    r.pid = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "q4v_bench: %s ended with status %d\n", r.what.c_str(),
+                     WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        return;
+    }
+    std::istringstream in(read_file(r.stats_path));
+    std::string word;
+    if (!(in >> word) || word != "frames" || !(in >> r.frames) || !(in >> word) ||
+        word != "intervals_ms") {
+        std::fprintf(stderr, "q4v_bench: %s wrote no statistics\n", r.what.c_str());
+        return;
+    }
+    double t = 0, v;
+    while (in >> v) {
+        t += v;
+        if (t > from_ms && t <= to_ms) r.intervals.push_back(v);
+    }
+    double sum = 0;
+    for (double x : r.intervals) sum += x;
+    if (!r.intervals.empty() && sum > 0) r.fps = r.intervals.size() * 1000.0 / sum;
+    r.median_ms = percentile(r.intervals, 0.5);
+    r.p99_ms = percentile(r.intervals, 0.99);
+    r.ok = true;
+}
+
+// --- the measurements -----------------------------------------------------
+
+std::string program_path(const std::string &name) {
+    std::string dir = name == "manycontrols" ? "bench" : name;
+    return g_build + "/" + dir + "/" + name;
+}
+
+// A configuration of the frame-cost table: program, arguments, label.
+struct Subject {
+    std::string label, program, arg;
+};
+
+const std::vector<Subject> &frame_subjects() {
+    static const std::vector<Subject> s = {
+        {"primer", "primer", ""},
+        {"bistro", "bistro", ""},
+        {"showcase", "showcase", ""},
+        {"10 controls", "manycontrols", "10"},
+        {"100 controls", "manycontrols", "100"},
+        {"1000 controls", "manycontrols", "1000"},
+    };
+    return s;
+}
+
+// Per subject and side (0 shown, 1 hidden), one Run per round.
+std::map<std::string, std::vector<Run>> g_frames[2];
+std::vector<Run> g_idle[2];  // primer, bistro
+std::vector<Run> g_anim;
+std::map<std::string, std::vector<double>> g_startup;
+std::map<std::string, std::vector<double>> g_memory;
+
+void note_normal_run(const std::string &name, const Run &r) {
+    if (r.startup_ms >= 0) g_startup[name].push_back(r.startup_ms);
+    if (r.hwm_kb > 0) g_memory[name].push_back(r.hwm_kb / 1024.0);
+}
+
+Run frame_run(const Subject &s, bool hidden) {
+    Run r;
+    r.what = s.label + (hidden ? " (controls hidden)" : " (controls shown)");
+    std::vector<std::string> args = {program_path(s.program)};
+    if (!s.arg.empty()) args.push_back(s.arg);
+    std::map<std::string, std::string> env = {{"Q4V_CONTINUOUS", "1"}};
+    if (hidden) env["Q4V_HIDE_CONTROLS"] = "1";
+    if (!start(r, g_servers[0], args, env)) return r;
+    sleep_ms(kFrameWarmMs);
+    mark(r);
+    sleep_ms(kFrameMeasureMs);
+    read_window(r);
+    double from = r.t_mark - r.t_first;
+    finish(r, from, from + kFrameMeasureMs);
+    return r;
+}
+
+// primer and bistro, each on its own server, left alone together.
+void idle_round() {
+    const char *names[2] = {"primer", "bistro"};
+    Run runs[2];
+    for (int i = 0; i < 2; ++i) {
+        runs[i].what = std::string(names[i]) + " (idle)";
+        if (!start(runs[i], g_servers[i], {program_path(names[i])}, {})) runs[i].pid = -1;
+    }
+    sleep_ms(kIdleSettleMs);
+    for (Run &r : runs)
+        if (r.pid > 0) mark(r);
+    sleep_ms(kIdleMeasureMs);
+    for (int i = 0; i < 2; ++i) {
+        Run &r = runs[i];
+        if (r.pid <= 0) continue;
+        read_window(r);
+        double from = r.t_mark - r.t_first;
+        // Every frame drawn while left alone counts, however long it took.
+        finish(r, from, 1e300);
+        note_normal_run(names[i], r);
+        g_idle[i].push_back(r);
+    }
+}
+
+void anim_round() {
+    Run r;
+    r.what = "showcase (animating)";
+    if (!start(r, g_servers[0], {program_path("showcase")}, {})) return;
+    sleep_ms(kAnimWarmMs);
+    mark(r);
+    sleep_ms(kAnimMeasureMs);
+    read_window(r);
+    double from = r.t_mark - r.t_first;
+    finish(r, from, from + kAnimMeasureMs);
+    note_normal_run("showcase", r);
+    g_anim.push_back(r);
+}
+
+void frame_round(int round) {
+    const std::vector<Subject> &subjects = frame_subjects();
+    size_t n = subjects.size();
+    for (size_t k = 0; k < n; ++k) {
+        const Subject &s = subjects[(k + round) % n];
+        bool hidden_first = (round + k) % 2 == 1;
+        for (int j = 0; j < 2; ++j) {
+            bool hidden = (j == 0) == hidden_first;
+            Run r = frame_run(s, hidden);
+            if (!hidden && s.program != "manycontrols") note_normal_run(s.program, r);
+            g_frames[hidden ? 1 : 0][s.label].push_back(r);
+        }
+    }
+}
+
+// --- the table ------------------------------------------------------------
+
+double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
+
+// The value `get` takes over the rounds whose runs all succeeded.
+template <class Get>
+std::vector<double> over_rounds(const std::vector<Run> &runs, Get get) {
+    std::vector<double> out;
+    for (const Run &r : runs)
+        if (r.ok) out.push_back(get(r));
+    return out;
+}
+
+// Frame time with the controls shown over frame time with them hidden,
+// per round.
+std::vector<double> paired(const std::string &label, double (*combine)(double, double)) {
+    std::vector<double> out;
+    const std::vector<Run> &shown = g_frames[0][label], &hidden = g_frames[1][label];
+    for (size_t i = 0; i < shown.size() && i < hidden.size(); ++i)
+        if (shown[i].ok && hidden[i].ok && shown[i].fps > 0 && hidden[i].fps > 0)
+            out.push_back(combine(1000.0 / shown[i].fps, 1000.0 / hidden[i].fps));
+    return out;
+}
+
+double ratio(double shown_ms, double hidden_ms) { return shown_ms / hidden_ms; }
+double share(double shown_ms, double hidden_ms) { return (shown_ms - hidden_ms) / shown_ms; }
+double cost(double shown_ms, double hidden_ms) { return shown_ms - hidden_ms; }
+
+std::string verdict(bool met) { return met ? "met" : "SHORT"; }
+
+std::string load_average() {
+    std::string s = read_file("/proc/loadavg");
+    std::istringstream in(s);
+    std::string one;
+    in >> one;
+    return one;
+}
+
+void print_table(const std::string &load_before) {
+    std::printf("\nq4v benchmark: %s build in %s, Xvfb %dx%d, 96 DPI\n", "Release",
+                g_build.c_str(), kWidth, kHeight);
+    std::printf("renderer: %s; %ld processors; load average %s before, %s after\n",
+                g_renderer.c_str(), sysconf(_SC_NPROCESSORS_ONLN), load_before.c_str(),
+                load_average().c_str());
+    std::printf("medians over %d rounds; ratios are taken within a round\n", g_rounds);
+
+    std::printf("\nFrame cost, redrawing continuously (Q4V_CONTINUOUS=1)\n");
+    std::printf("  %-14s %10s %11s %13s %14s %12s\n", "program", "fps shown", "fps hidden",
+                "shown/hidden", "toolkit share", "CPU % shown");
+    for (const Subject &s : frame_subjects()) {
+        if (s.program == "manycontrols") continue;
+        double fs = median(over_rounds(g_frames[0][s.label], [](const Run &r) { return r.fps; }));
+        double fh = median(over_rounds(g_frames[1][s.label], [](const Run &r) { return r.fps; }));
+        double cpu =
+            median(over_rounds(g_frames[0][s.label], [](const Run &r) { return r.cpu_pct; }));
+        std::printf("  %-14s %10.1f %11.1f %13.3f %13.1f%% %12.0f\n", s.label.c_str(), fs, fh,
+                    median(paired(s.label, ratio)), 100 * median(paired(s.label, share)), cpu);
+    }
+    double bistro_share = median(paired("bistro", share));
+    std::printf("  target: the toolkit's drawing at most %.0f%% of bistro's frame time: %s\n",
+                kMaxToolkitShare * 100, verdict(bistro_share <= kMaxToolkitShare).c_str());
+
+    std::printf("\nIdle cost, left alone for %.0f s after the first frame\n", kIdleMeasureMs / 1000);
+    std::printf("  %-14s %15s %14s\n", "program", "CPU % of a core", "frames drawn");
+    const char *idle_names[2] = {"primer", "bistro"};
+    bool idle_met = true;
+    for (int i = 0; i < 2; ++i) {
+        double cpu = median(over_rounds(g_idle[i], [](const Run &r) { return r.cpu_pct; }));
+        double frames = median(over_rounds(
+            g_idle[i], [](const Run &r) { return static_cast<double>(r.intervals.size()); }));
+        idle_met = idle_met && cpu < kMaxIdleCpuPct;
+        std::printf("  %-14s %15.2f %14.0f\n", idle_names[i], cpu, frames);
+    }
+    std::printf("  (CPU is counted in clock ticks of %.0f ms: %.2f%% over the window)\n",
+                1000.0 / g_clock_tick, 100.0 * (1000.0 / g_clock_tick) / kIdleMeasureMs);
+    std::printf("  target: under %.1f%% of a core: %s\n", kMaxIdleCpuPct, verdict(idle_met).c_str());
+
+    std::printf("\nAnimation, showcase as it normally runs, over %.0f s\n", kAnimMeasureMs / 1000);
+    double afps = median(over_rounds(g_anim, [](const Run &r) { return r.fps; }));
+    double amed = median(over_rounds(g_anim, [](const Run &r) { return r.median_ms; }));
+    double ap99 = median(over_rounds(g_anim, [](const Run &r) { return r.p99_ms; }));
+    double aworst = 0;
+    for (double v : over_rounds(g_anim, [](const Run &r) { return r.p99_ms; }))
+        aworst = std::max(aworst, v);
+    double acpu = median(over_rounds(g_anim, [](const Run &r) { return r.cpu_pct; }));
+    double busy =
+        median(over_rounds(g_frames[0]["showcase"], [](const Run &r) { return r.cpu_pct; }));
+    std::printf("  %8s %13s %14s %18s %8s %22s\n", "fps", "median ms", "p99 ms", "worst round p99",
+                "CPU %", "CPU % redrawing flat out");
+    std::printf("  %8.1f %13.1f %14.1f %18.1f %8.1f %22.0f\n", afps, amed, ap99, aworst, acpu,
+                busy);
+    std::printf("  target: %.0f fps or more (60 in whole-millisecond ticks), p99 under %.0f ms, CPU "
+                "under %.0f%% of a core: %s\n",
+                kMinAnimFps, kMaxP99Ms, kMaxAnimCpuPct,
+                verdict(afps >= kMinAnimFps && ap99 < kMaxP99Ms && acpu < kMaxAnimCpuPct).c_str());
+
+    std::printf("\nStart-up, process start to the first frame on screen (screen pixels polled "
+                "every millisecond)\n");
+    std::printf("  %-14s %10s %8s %8s %8s\n", "program", "median ms", "min", "max", "launches");
+    bool startup_met = true;
+    for (const char *name : {"primer", "bistro", "showcase"}) {
+        const std::vector<double> &v = g_startup[name];
+        if (v.empty()) continue;
+        double m = median(v);
+        startup_met = startup_met && m <= kMaxStartupMs;
+        std::printf("  %-14s %10.0f %8.0f %8.0f %8zu\n", name, m,
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()),
+                    v.size());
+    }
+    std::printf("  (every launch with the controls shown: idle, animation and frame-cost runs)\n");
+    std::printf("  target: within %.0f ms: %s\n", kMaxStartupMs, verdict(startup_met).c_str());
+
+    std::printf("\nMemory, peak resident set (VmHWM) before the end\n");
+    std::printf("  %-14s %10s\n", "program", "MiB");
+    for (const char *name : {"primer", "bistro", "showcase"})
+        std::printf("  %-14s %10.1f\n", name, median(g_memory[name]));
+
+    std::printf("\nScale, the synthetic program with N controls (switches, vertical and "
+                "horizontal scrollbars)\n");
+    std::printf("  %-14s %10s %11s %17s %16s %15s %10s\n", "controls", "fps shown", "fps hidden",
+                "toolkit ms/frame", "us per control", "growth k (N^k)", "peak MiB");
+    double last_cost = -1, last_n = 0, worst_k = -1e9;
+    for (const Subject &s : frame_subjects()) {
+        if (s.program != "manycontrols") continue;
+        double n = std::atof(s.arg.c_str());
+        double fs = median(over_rounds(g_frames[0][s.label], [](const Run &r) { return r.fps; }));
+        double fh = median(over_rounds(g_frames[1][s.label], [](const Run &r) { return r.fps; }));
+        double c = median(paired(s.label, cost));
+        double mem = median(over_rounds(g_frames[0][s.label],
+                                        [](const Run &r) { return r.hwm_kb / 1024.0; }));
+        char growth[32] = "";
+        if (last_cost > 0 && c > 0) {
+            double k = std::log(c / last_cost) / std::log(n / last_n);
+            std::snprintf(growth, sizeof growth, "%.2f", k);
+            // Below a tenth of a millisecond the difference is within the noise.
+            if (last_cost >= 0.1) worst_k = std::max(worst_k, k);
+        }
+        std::printf("  %-14.0f %10.1f %11.1f %17.3f %16.1f %15s %10.1f\n", n, fs, fh, c,
+                    c * 1000.0 / n, growth, mem);
+        last_cost = c;
+        last_n = n;
+    }
+    std::printf("  (growth k between a row and the one above; judged only where the smaller cost "
+                "is at least 0.1 ms)\n");
+    std::printf("  target: grows no faster than the number of controls (k <= %.1f): %s\n",
+                kMaxGrowthExponent, verdict(worst_k <= kMaxGrowthExponent).c_str());
+}
+
+// Lines the programs wrote on their streams, other than showcase's
+// farewell, said once each.
+void print_messages() {
+    std::map<std::string, int> lines;
+    for (const std::string &path : g_logs) {
+        std::istringstream in(read_file(path));
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line != "bye !") ++lines[line];
+    }
+    if (lines.empty()) {
+        std::printf("\nThe programs printed nothing else.\n");
+        return;
+    }
+    std::printf("\nThe programs also printed (times seen):\n");
+    for (const auto &kv : lines) std::printf("  %4d  %s\n", kv.second, kv.first.c_str());
+}
+
+void on_interrupt(int) {
+    for (Server &s : g_servers)
+        if (s.pid > 0) kill(s.pid, SIGTERM);
+    _exit(130);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s <build folder> [rounds]\n", argv[0]);
+        return 2;
+    }
+    g_build = argv[1];
+    if (argc == 3) {
+        g_rounds = std::atoi(argv[2]);
+        if (g_rounds < 1 || g_rounds > 50) {
+            std::fprintf(stderr, "%s: rounds must be from 1 to 50\n", argv[0]);
+            return 2;
+        }
+    }
+    for (const char *p : {"primer", "bistro", "showcase", "manycontrols"}) {
+        struct stat st;
+        if (stat(program_path(p).c_str(), &st) != 0)
+            fail(program_path(p) + " is missing: build first (bench/run.sh does)");
+    }
+    g_clock_tick = sysconf(_SC_CLK_TCK);
+    char tmpl[] = "/tmp/q4v-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) fail("cannot make a temporary folder");
+    g_tmp = tmpl;
+    signal(SIGINT, on_interrupt);
+    signal(SIGTERM, on_interrupt);
+
+    std::string load_before = load_average();
+    for (Server &s : g_servers) start_server(s);
+    g_renderer = renderer_name(g_servers[0]);
+
+    double t0 = now_ms();
+    for (int round = 0; round < g_rounds; ++round) {
+        std::fprintf(stderr, "q4v_bench: round %d of %d\n", round + 1, g_rounds);
+        frame_round(round);
+        idle_round();
+        anim_round();
+    }
+    for (Server &s : g_servers) stop_server(s);
+
+    print_table(load_before);
+    print_messages();
+    std::printf("\n%d launches in %.0f s; logs and statistics in %s\n", g_launches,
+                (now_ms() - t0) / 1000, g_tmp.c_str());
+    return 0;
+}
