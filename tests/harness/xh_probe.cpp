@@ -4,11 +4,14 @@
 // a test can tell exactly what reached it.
 #include <GL/freeglut.h>
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 static float red = 0, green = 0, blue = 1;
 static int status = 7;  // the close button's; Escape changes it
+static bool slow = false;  // "s": every frame takes a third of a second
 
 static void display() {
     int h = glutGet(GLUT_WINDOW_HEIGHT);
@@ -21,6 +24,10 @@ static void display() {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    if (slow) {
+        timespec t{0, 300000000L};
+        nanosleep(&t, nullptr);
+    }
     glutSwapBuffers();
 }
 
@@ -36,6 +43,8 @@ static void keyboard(unsigned char key, int, int) {
     switch (key) {
     case 'r': red = 1, green = 0, blue = 0; break;
     case 'R': red = 1, green = 1, blue = 0; break;
+    case 'b': red = 0, green = 0, blue = 1; break;
+    case 's': slow = true; break;
     case 'e':
         std::fprintf(stderr, "probe: runtime error: pretend fault\n");
         std::fprintf(stderr, "probe: an ordinary remark\n");
@@ -52,7 +61,9 @@ static void special(int key, int, int) {
 }
 
 static void mouse(int button, int state, int x, int y) {
-    std::fprintf(stderr, "%s %d %d %d\n", state == GLUT_DOWN ? "press" : "release", button, x, y);
+    bool ctrl = state == GLUT_DOWN && (glutGetModifiers() & GLUT_ACTIVE_CTRL);
+    std::fprintf(stderr, "%s %d %d %d%s\n", state == GLUT_DOWN ? "press" : "release", button, x, y,
+                 ctrl ? " ctrl" : "");
     if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) red = 0, green = 1, blue = 0;
     glutPostRedisplay();
 }

@@ -268,6 +268,21 @@ int channel(unsigned long pixel, unsigned long mask) {
                      : static_cast<int>(v * 255 / ((1ul << bits) - 1));
 }
 
+// The system calls in which an event loop waits for its next event.
+bool waiting_call(long nr) {
+    switch (nr) {
+    case 7:    // poll
+    case 23:   // select
+    case 232:  // epoll_wait
+    case 270:  // pselect6
+    case 271:  // ppoll
+    case 281:  // epoll_pwait
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool alarming(const std::string &line) {
     return line.find("Sanitizer") != std::string::npos ||
            line.find("runtime error") != std::string::npos ||
@@ -507,6 +522,8 @@ void App::focus() {
     flush();
 }
 
+std::string App::title() const { return win_ ? window_name(g_dpy, win_) : std::string(); }
+
 int App::width() const {
     XWindowAttributes a;
     return win_ && XGetWindowAttributes(g_dpy, win_, &a) ? a.width : 0;
@@ -582,7 +599,7 @@ Image App::grab() {
 }
 
 Image App::grab_after(int ms) {
-    flush();
+    wait_idle();
     pause_ms(ms);
     return grab();
 }
@@ -601,6 +618,29 @@ Image App::grab_settled(double timeout_s) {
     return last;
 }
 
+void App::wait_idle(double timeout_s) {
+    // Two round trips: after the first the server has taken our requests, by
+    // the end of the second it has passed the resulting events on.
+    flush();
+    flush();
+    if (pid_ <= 0 || exited_) return;
+    std::string path = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/syscall";
+    double deadline = now_s() + timeout_s;
+    int calm = 0;
+    while (calm < 2 && now_s() < deadline && running()) {
+        std::ifstream in(path);
+        std::string word;
+        if (!(in >> word)) {  // gone, or /proc will not tell: fall back to waiting
+            pause_ms(kHoldMs);
+            return;
+        }
+        char *end = nullptr;
+        long nr = std::strtol(word.c_str(), &end, 10);
+        calm = end != word.c_str() && waiting_call(nr) ? calm + 1 : 0;
+        if (calm < 2) pause_ms(1);
+    }
+}
+
 void App::move(int x, int y) {
     Display *d = dpy();
     if (!win_) {
@@ -611,17 +651,17 @@ void App::move(int x, int y) {
     Window child;
     XTranslateCoordinates(d, win_, DefaultRootWindow(d), x, y, &rx, &ry, &child);
     XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
-    flush();
+    wait_idle();
 }
 
 void App::press(int button) {
     XTestFakeButtonEvent(dpy(), button, True, CurrentTime);
-    flush();
+    wait_idle();
 }
 
 void App::release(int button) {
     XTestFakeButtonEvent(dpy(), button, False, CurrentTime);
-    flush();
+    wait_idle();
 }
 
 void App::click(int x, int y, int button) {
@@ -673,12 +713,12 @@ void App::key_sym(unsigned long keysym, bool shift, bool ctrl) {
     if (ctrl) XTestFakeKeyEvent(d, ctrl_kc, True, CurrentTime);
     if (shift) XTestFakeKeyEvent(d, shift_kc, True, CurrentTime);
     XTestFakeKeyEvent(d, kc, True, CurrentTime);
-    flush();
+    wait_idle();
     pause_ms(kHoldMs);
     XTestFakeKeyEvent(d, kc, False, CurrentTime);
     if (shift) XTestFakeKeyEvent(d, shift_kc, False, CurrentTime);
     if (ctrl) XTestFakeKeyEvent(d, ctrl_kc, False, CurrentTime);
-    flush();
+    wait_idle();
 }
 
 void App::key(const std::string &keysym, bool shift, bool ctrl) {
@@ -690,6 +730,28 @@ void App::key(const std::string &keysym, bool shift, bool ctrl) {
         return;
     }
     key_sym(ks, shift, ctrl);
+}
+
+static unsigned long named_keycode(const std::string &keysym) {
+    KeySym ks = XStringToKeysym(keysym.c_str());
+    KeyCode kc = ks == NoSymbol ? 0 : XKeysymToKeycode(dpy(), ks);
+    if (kc == 0) ADD_FAILURE() << "no key gives keysym \"" << keysym << "\"";
+    return kc;
+}
+
+void App::key_down(const std::string &keysym) {
+    if (unsigned long kc = named_keycode(keysym)) {
+        focus();
+        XTestFakeKeyEvent(dpy(), static_cast<unsigned>(kc), True, CurrentTime);
+        wait_idle();
+    }
+}
+
+void App::key_up(const std::string &keysym) {
+    if (unsigned long kc = named_keycode(keysym)) {
+        XTestFakeKeyEvent(dpy(), static_cast<unsigned>(kc), False, CurrentTime);
+        wait_idle();
+    }
 }
 
 void App::type(const std::string &text) {
@@ -742,7 +804,7 @@ void App::resize(int w, int h) {
         return;
     }
     XResizeWindow(dpy(), win_, w, h);
-    flush();
+    wait_idle();
 }
 
 bool App::running() {

@@ -42,6 +42,20 @@ struct Image {
     }
 };
 
+// Where a line of text shows best in a picture: `score` is the normalised
+// correlation (1 is a perfect match) of the text, drawn with the TrueType
+// `font_file` at pixel height `px`, placed at (x, y) with size w x h.
+struct TextMatch {
+    double score = -1;
+    int x = 0, y = 0, w = 0, h = 0;
+    float px = 0;
+};
+// Searches `img` (light text on a darker ground) for `utf8` drawn at every
+// pixel height from px_min to px_max. To tell what a picture says, compare the
+// score of the expected text with those of look-alikes.
+TextMatch find_text(const Image &img, const std::string &utf8, const std::string &font_file,
+                    float px_min, float px_max, float px_step = 1.0f);
+
 // The private X server of this test process, started on first use with a
 // free display number and stopped when the process ends.
 const std::string &display();
@@ -84,6 +98,7 @@ public:
     // before starting the second.
     bool wait_window(double timeout_s = 15.0);
     unsigned long window() const { return win_; }
+    std::string title() const;  // the window's WM_NAME
     int width() const;
     int height() const;
 
@@ -94,6 +109,12 @@ public:
     Image grab_after(int ms = 300);
     // Grabs until two pictures in a row are equal (or the timeout passes).
     Image grab_settled(double timeout_s = 3.0);
+
+    // Waits until the program has handled every event sent so far and drawn
+    // what they asked for: until its main thread waits for events again (as
+    // /proc shows). Every input call below ends with it, so that each event
+    // gets its own frame even on a loaded machine.
+    void wait_idle(double timeout_s = 2.0);
 
     // Pointer, in window coordinates. Buttons: 1 left, 2 middle, 3 right,
     // 4/5 wheel up/down.
@@ -108,6 +129,9 @@ public:
     // shifted signs), "Escape", "F1", "Home", "space", "Tab", "Up".
     void key(const std::string &keysym, bool shift = false, bool ctrl = false);
     void type(const std::string &text);  // printable ASCII only
+    // Holds a key down (e.g. "Control_L" around a click) until key_up.
+    void key_down(const std::string &keysym);
+    void key_up(const std::string &keysym);
 
     void close_button();  // what a window manager sends for the close button
     void resize(int w, int h);

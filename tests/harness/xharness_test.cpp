@@ -71,6 +71,7 @@ TEST(Paths, ProgramsAndArtifacts) {
 TEST(Pixels, FirstFrameIsReadTopRowFirst) {
     Probe app;
     ASSERT_TRUE(app.wait_window());
+    EXPECT_EQ(app.title(), "xh_probe");
     EXPECT_EQ(app.width(), 320);
     EXPECT_EQ(app.height(), 240);
     xh::Image img = app.grab();
@@ -135,6 +136,21 @@ TEST(Keys, KeysChangeThePicture) {
     }
 }
 
+TEST(Keys, InputWaitsUntilTheProgramHasDrawn) {
+    Probe app;
+    ASSERT_TRUE(app.wait_window());
+    app.key("s");  // from now on each frame takes 300 ms
+    const struct {
+        const char *keysym;
+        int r, g, b;
+    } cases[] = {{"r", 255, 0, 0}, {"b", 0, 0, 255}, {"R", 255, 255, 0}};
+    for (const auto &c : cases) {
+        app.key(c.keysym);
+        xh::Image img = app.grab();  // no pause: key() returned after the frame
+        EXPECT_TRUE(is(img.at(160, 120), c.r, c.g, c.b)) << c.keysym;
+    }
+}
+
 TEST(Pointer, ClicksDragsAndWheelInWindowCoordinates) {
     Probe app;
     ASSERT_TRUE(app.wait_window());
@@ -154,6 +170,14 @@ TEST(Pointer, ClicksDragsAndWheelInWindowCoordinates) {
         << app.err();
     app.wheel(50, 60, -1);
     EXPECT_TRUE(eventually_has(err, "press 4 50 60\nrelease 4 50 60\n")) << app.err();
+
+    // A modifier held across a click, as for Ctrl+click.
+    app.key_down("Control_L");
+    app.click(70, 90);
+    app.key_up("Control_L");
+    EXPECT_TRUE(eventually_has(err, "press 0 70 90 ctrl\n")) << app.err();
+    app.click(71, 91);
+    EXPECT_TRUE(eventually_has(err, "press 0 71 91\n")) << app.err();
 }
 
 TEST(Window, ResizeReachesTheProgram) {
