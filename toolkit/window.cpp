@@ -115,6 +115,14 @@ int on_io_error(Display *) {
     std::_Exit(1);
 }
 
+// Set once GLUT has destroyed the window (the close button): timers may
+// still fire before the loop returns, and must then do nothing.
+bool g_window_gone = false;
+
+void post_redisplay() {
+    if (!g_window_gone) glutPostRedisplay();
+}
+
 void on_tick(int);
 
 void start_anim_timer() {
@@ -127,7 +135,7 @@ void start_anim_timer() {
 
 void on_tick(int) {
     State &s = state();
-    if (!s.anim || s.phase != Phase::Running || s.paused || fixed_step()) {
+    if (!s.anim || s.phase != Phase::Running || s.paused || fixed_step() || g_window_gone) {
         g_timer_running = false;
         return;
     }
@@ -136,7 +144,7 @@ void on_tick(int) {
     if (g_frame_since_anim) {
         g_frame_since_anim = false;
         s.anim();
-        glutPostRedisplay();
+        post_redisplay();
     }
     double now = glutGet(GLUT_ELAPSED_TIME);
     g_next_tick_ms += kFramePeriodMs;
@@ -146,7 +154,7 @@ void on_tick(int) {
 
 void on_blink(int) {
     g_blink_pending = false;
-    if (ui_typing()) glutPostRedisplay();
+    if (ui_typing()) post_redisplay();
 }
 
 void draw_scene() {
@@ -187,7 +195,7 @@ void report_gl_errors() {
 
 void on_display() {
     State &s = state();
-    if (s.phase != Phase::Running) return;
+    if (s.phase != Phase::Running || g_window_gone) return;
     ui_frame(s.width, s.height);
     draw_scene();
     // Pictures without the controls are read before the controls are drawn.
@@ -209,12 +217,12 @@ void on_display() {
     }
     if (fixed_step()) {
         if (s.anim && !s.paused) s.anim();
-        glutPostRedisplay();
+        post_redisplay();
     } else if (s.settings.continuous) {
-        glutPostRedisplay();
+        post_redisplay();
     } else if (g_extra_frames > 0) {
         --g_extra_frames;
-        glutPostRedisplay();
+        post_redisplay();
     }
     if (ui_typing() && !g_blink_pending) {
         g_blink_pending = true;  // keeps the text cursor blinking
@@ -321,7 +329,10 @@ void on_wheel(int wheel, int direction, int x, int y) {
     request_redraw();
 }
 
-void on_close() { ui_shutdown(); }
+void on_close() {
+    g_window_gone = true;
+    ui_shutdown();
+}
 
 void install_signal_handlers() {
     struct sigaction sa {};
@@ -342,7 +353,7 @@ void request_redraw() {
     State &s = state();
     if (s.phase != Phase::Open && s.phase != Phase::Running) return;
     g_extra_frames = 2;
-    glutPostRedisplay();
+    post_redisplay();
 }
 
 void leave_loop() { glutLeaveMainLoop(); }
