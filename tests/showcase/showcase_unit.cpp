@@ -603,7 +603,7 @@ TEST_F(Showcase, MainMakesItsCallsInOrderAndReturnsTheLoopsResult)
 // ---------------------------------------------------------------------------
 // Dessin
 
-// One frame's calls as the drawing is described, for the current state.
+// The calls one frame must make, call for call, for the current state.
 std::vector<Call> expected_frame()
 {
     std::vector<Call> e;
@@ -724,7 +724,7 @@ void fill_colmap()
     g_calls.clear();
 }
 
-TEST_F(Showcase, FrameCallStreamIsTheDescribedOne)
+TEST_F(Showcase, FrameMakesExactlyTheExpectedCalls)
 {
     for (const FrameCase &c : frame_cases) {
         SCOPED_TRACE(c.name);
@@ -964,7 +964,7 @@ struct Rgb {
     float r, g, b;
 };
 
-// The described rule, one press at a time: each component read as float,
+// The colour rule, one press at a time: each component read as float,
 // stepped by 0.01 in double, stored back as float.
 void press_model(Rgb &rouge_, Rgb &vert_, Rgb &bleu_, int sign)
 {

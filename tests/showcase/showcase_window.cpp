@@ -62,7 +62,7 @@ bool near_rgb(Rgb a, Rgb b, int tol)
 
 // Dear ImGui's dark style, as the toolkit's controls show it.
 const Rgb kGrab{61, 133, 224};        // a scrollbar's handle
-const Rgb kCheckMark{66, 150, 250};   // the mark of a switch that is on
+const Rgb kCheckMark{66, 150, 250};   // the mark of a switch that is on, a held handle
 const Rgb kFrame{34, 53, 81};         // a scrollbar's track, not hovered
 
 // ---------------------------------------------------------------------------
@@ -208,12 +208,20 @@ Controls find_controls(const Image &img)
     return c;
 }
 
-// Where a vertical bar's handle is now, or NaN if it cannot be seen.
-double grab_y_of(const Image &img, const VBar &v)
+// Where a vertical bar's handle is now, or NaN if it cannot be seen. While
+// it is held it takes the colour of an active control.
+double grab_y_of(const Image &img, const VBar &v, Rgb colour = kGrab)
 {
-    for (const Blob &b : blobs(img, kGrab, 4, v.x - 3, v.top - 2, v.x + 4, v.bottom + 3, true, 10))
+    for (const Blob &b : blobs(img, colour, 4, v.x - 3, v.top - 2, v.x + 4, v.bottom + 3, true, 10))
         if (b.n >= 10) return b.y;
     return NAN;
+}
+
+// Whether a switch shows its mark.
+bool switch_on(const Image &img, const Blob &sw)
+{
+    return img.count([](Rgb p) { return near_rgb(p, kCheckMark, 10); }, sw.x0 - 4, sw.y0 - 4,
+                     sw.x1 + 5, sw.y1 + 5) >= 6;
 }
 
 // ---------------------------------------------------------------------------
@@ -243,7 +251,21 @@ struct Showcase : xh::App {
     Controls controls;
     Image start;
 
-    Showcase() : xh::App(xh::program_path("showcase")) {}
+    Showcase() : xh::App(xh::program_path("showcase")) { no_key_repeat(); }
+
+    // A busy machine can hold a key down long enough for the server to
+    // repeat it; every press here must count once.
+    static void no_key_repeat()
+    {
+        static bool done = false;
+        if (done) return;
+        Display *d = XOpenDisplay(xh::display().c_str());
+        if (!d) return;
+        XAutoRepeatOff(d);
+        XSync(d, False);
+        XCloseDisplay(d);
+        done = true;
+    }
 
     // Opens the window and finds the controls in the first picture.
     void open()
@@ -277,23 +299,55 @@ struct Showcase : xh::App {
         XCloseDisplay(d);
     }
 
-    // Clicks a switch and takes the pointer away so that its tooltip does
-    // not cover the scene. The controls see a release only where the pointer
-    // is at their next frame, hence the wait before moving on.
-    void toggle(int x, int y)
+    // Grabs until `pred` holds for the picture or the time is up.
+    template <class Pred>
+    bool wait_for(Pred pred, int timeout_ms = 3000)
     {
-        click(x, y);
-        xh::pause_ms(100);
+        for (int t = 0; t < timeout_ms; t += 40) {
+            if (pred(grab())) return true;
+            xh::pause_ms(40);
+        }
+        return pred(grab());
+    }
+
+    // Clicks a switch, waits until it shows its new state and takes the
+    // pointer away so that its tooltip does not cover the scene. The
+    // controls act on a release only if the pointer is still on them at the
+    // frame that sees it, and frames are slow on a busy machine.
+    void toggle(const Blob &sw, bool now_on)
+    {
+        move((int)sw.x, (int)sw.y);
+        xh::pause_ms(80);
+        press(1);
+        xh::pause_ms(120);
+        release(1);
+        EXPECT_TRUE(wait_for([&](const Image &img) { return switch_on(img, sw) == now_on; }))
+            << "the switch did not turn " << (now_on ? "on" : "off");
         move(384, 500);
     }
 
-    // Drags a vertical bar's handle past one end of its track.
+    // Drags a vertical bar's handle past one end of its track. The pointer
+    // moves only once the handle shows it is held: a slider takes hold
+    // where the pointer is at the frame that sees the press.
     void drag_to_end(const VBar &v, bool top)
     {
-        Image now = grab();
-        double gy = grab_y_of(now, v);
+        double gy = grab_y_of(grab(), v);
         ASSERT_FALSE(std::isnan(gy)) << "handle not found";
-        drag(v.x, (int)gy, v.x, top ? v.top - 40 : v.bottom + 40, 1, 10);
+        move(v.x, (int)gy);
+        xh::pause_ms(80);
+        press(1);
+        EXPECT_TRUE(wait_for([&](const Image &img) { return !std::isnan(grab_y_of(img, v, kCheckMark)); }))
+            << "the handle was not taken";
+        const int y1 = top ? v.top - 40 : v.bottom + 40;
+        for (int i = 1; i <= 10; i++) {
+            move(v.x, (int)gy + ((y1 - (int)gy) * i) / 10);
+            xh::pause_ms(30);
+        }
+        xh::pause_ms(120);
+        release(1);
+        const double end = top ? v.top + 5 : v.bottom - 5;
+        EXPECT_TRUE(wait_for([&](const Image &img) { return std::fabs(grab_y_of(img, v) - end) <= 6; }))
+            << "the handle did not reach the end of its track";
         move(v.x - 120, 300);  // off the bar, so its tooltip does not cover the scene
     }
 
@@ -410,27 +464,22 @@ TEST_P(ShowcaseSwitch, ClickHidesAndShowsItsShape)
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     const Blob sw = app.controls.switches[c.index];
-    const int sx = (int)sw.x, sy = (int)sw.y;
     if (c.orbit_dy) app.drag(330, 250, 330, 250 + c.orbit_dy, 1, 16);
     const Cam cam = app.report();
 
     Image on1 = app.grab_after(50);
-    app.toggle(sx, sy);
+    app.toggle(sw, false);
     Image off = app.grab_after(250);
-    app.toggle(sx, sy);
+    app.toggle(sw, true);
     Image on2 = app.grab_after(250);
     save(on1, std::string("switch-") + c.name + "-on");
     save(off, std::string("switch-") + c.name + "-off");
     save(on2, std::string("switch-") + c.name + "-on-again");
 
     // The switch itself shows its state.
-    auto marks = [&](const Image &img) {
-        return img.count([](Rgb p) { return near_rgb(p, kCheckMark, 10); }, sw.x0 - 4, sw.y0 - 4,
-                         sw.x1 + 5, sw.y1 + 5);
-    };
-    EXPECT_GE(marks(on1), 6);
-    EXPECT_EQ(marks(off), 0);
-    EXPECT_GE(marks(on2), 6);
+    EXPECT_TRUE(switch_on(on1, sw));
+    EXPECT_FALSE(switch_on(off, sw));
+    EXPECT_TRUE(switch_on(on2, sw));
 
     long footprint = 0, of_shape = 0, still_there = 0;
     double cx = 0, cy = 0;
@@ -499,8 +548,8 @@ TEST(ShowcaseWindow, RayBarGrowsAndShrinksTheSphere)
     EXPECT_NEAR(grab_y_of(big, ray), ray.top + 5, 6) << "handle at the top";
     const long red_big = count_hue(big, kRed);
     EXPECT_GT(red_big, red0 * 4) << "radius 2: a much bigger sphere";
-    // Radius 2 reaches far beyond the cube: a ring of points well outside
-    // the cube's outline is red now.
+    // Radius 2 reaches far beyond the cube: the disc that a radius of 1.8
+    // would cover is nearly all red.
     long disc = 0;
     long inside = in_disc(big, o, sphere_px(1.8, big.h), [](Rgb c) { return of_hue(c, kRed); }, &disc);
     EXPECT_GT(inside, disc * 7 / 10);
@@ -687,8 +736,18 @@ TEST(ShowcaseWindow, RingMovesFromFrameToFrame)
                 y1 = std::max(y1, (int)p.y + 5);
             }
     }
-    std::vector<Image> frames;
-    for (int i = 0; i < 4; i++) frames.push_back(app.grab_after(120));
+    // Each new picture is taken as soon as one differs from the last: frames
+    // come slowly on a busy machine.
+    std::vector<Image> frames{app.grab()};
+    for (int i = 1; i < 4; i++) {
+        const Image &last = frames.back();
+        Image next;
+        EXPECT_TRUE(app.wait_for([&](const Image &img) {
+            next = img;
+            return img.diff(last, 4) > 300;
+        })) << "no new frame " << i;
+        frames.push_back(next);
+    }
     save(frames.front(), "ring-1");
     save(frames.back(), "ring-4");
     for (size_t i = 1; i < frames.size(); i++) {
