@@ -362,7 +362,8 @@ const std::string &display() {
 }
 
 std::string program_path(const std::string &name) {
-    return std::string(XH_BUILD_ROOT) + "/" + name + "/" + name;
+    const char *root = std::getenv("XH_BUILD_ROOT");
+    return std::string(root && *root ? root : XH_BUILD_ROOT) + "/" + name + "/" + name;
 }
 
 std::string artifacts_dir() {

@@ -60,7 +60,8 @@ TextMatch find_text(const Image &img, const std::string &utf8, const std::string
 // free display number and stopped when the process ends.
 const std::string &display();
 
-// Path of a built program ("primer", "bistro", "showcase"), from the build.
+// Path of a built program ("primer", "bistro", "showcase"), from the build
+// (or from the folder in $XH_BUILD_ROOT, to try the tests on other builds).
 std::string program_path(const std::string &name);
 
 // Folder where tests leave screenshots (created if needed). The programs'

@@ -332,7 +332,7 @@ TEST(PrimerScrollbar, EndsShowACoarsePolygonAndAFineSphere) {
     save(top, "scroll-top");
     save(bottom, "scroll-bottom");
 
-    const std::vector<std::string> values{"3", "50", "100"};
+    const std::vector<std::string> values{"2", "3", "4", "50", "99", "100", "101"};
     std::string top_value = shown_value(top, bar, values);
     std::string bottom_value = shown_value(bottom, bar, values);
     EXPECT_TRUE((top_value == "100" && bottom_value == "3") ||
