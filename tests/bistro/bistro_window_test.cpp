@@ -1,16 +1,14 @@
 // The real bistro in a real X server. Where things must appear is worked out
-// from the scene's own geometry and the camera bistro starts with (theta 0,
-// phi pi/4, distance 15, target at the origin; the toolkit's 40-degree
-// vertical field of view over the 768 x 512 window), and the pixels read back
-// there must show them.
+// from the scene's own geometry and the camera (bistro's own, theta 0, phi
+// pi/4, distance 15 from the origin, or one given to the toolkit; its
+// 40-degree vertical field of view over the 768 x 512 window), and the pixels
+// read back there must show them.
 #include <gtest/gtest.h>
-// After GoogleTest, whose headers Xlib's macros break.
-#include <X11/Xlib.h>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -212,210 +210,238 @@ struct Marks {
 const Rgb kMark = {255, 0, 255};
 
 // ---------------------------------------------------------------------------
-// One bistro for the tests that only look at its first picture
+// The pictures looked at: the view bistro opens with, and one from almost
+// straight above (the toolkit opens at a given view when Q4V_CAMERA is set).
 
-class StartView : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        app_ = new xh::App(xh::program_path("bistro"));
-        if (app_->wait_window()) {
-            shot_ = new Image(app_->grab_settled());
-            shot_->save_png(xh::artifact_path("bistro-start.png"));
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (app_) {
-            app_->key("Escape");
-            app_->wait_exit();
-            // Whatever was drawn, nothing may have been printed: with
-            // MESA_DEBUG set, a GL error in any frame would show here.
-            EXPECT_EQ(app_->err(), "");
-            EXPECT_EQ(app_->out(), "");
-        }
-        delete app_;
-        delete shot_;
-        app_ = nullptr;
-        shot_ = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(shot_, nullptr) << "bistro showed no window";
-        ASSERT_EQ(shot_->w, 768);
-        ASSERT_EQ(shot_->h, 512);
-    }
-    static xh::App *app_;
-    static Image *shot_;
+struct Scene {
+    const char *name;
+    View view;
+    const char *camera;  // the Q4V_CAMERA value, or null for bistro's own
+    // Floor tiles next to the corner that this view shows.
+    std::vector<std::array<int, 2>> corner_neighbours;
+    // Edges of the floor this view shows: a point just inside each, and the
+    // step outwards.
+    std::vector<std::array<V3, 2>> edges;
 };
 
-xh::App *StartView::app_ = nullptr;
-Image *StartView::shot_ = nullptr;
+const Scene kScenes[2] = {
+    // From here the far edge is partly hidden by the furniture, the near edge
+    // x = 6 lies below the picture and the corner's neighbour along y lies
+    // behind the first tea table.
+    {"start", kStart, nullptr, {{1, 0}}, {{{{-5.9, 0, 0}, {-0.3, 0, 0}}}, {{{0, -5.9, 0}, {0, -0.3, 0}}},
+                                          {{{0, 5.9, 0}, {0, 0.3, 0}}}}},
+    {"top", {0.0, 1.55, 20.0, 40.0, 768, 512}, "camera target=0,0,0 theta=0 phi=1.55 d=20 fovy=40",
+     {{1, 0}, {0, 1}},
+     {{{{-5.9, 0, 0}, {-0.3, 0, 0}}}, {{{5.9, 0, 0}, {0.3, 0, 0}}}, {{{0, -5.9, 0}, {0, -0.3, 0}}},
+      {{{0, 5.9, 0}, {0, 0.3, 0}}}}},
+};
+
+// The first settled picture of bistro at a scene's view, taken once per test
+// process. bistro is ended right away; whatever it drew, it may print
+// nothing: with MESA_DEBUG set, a GL error in any frame would show.
+const Image *picture(const Scene &sc)
+{
+    static std::map<std::string, Image> shots;
+    auto it = shots.find(sc.name);
+    if (it != shots.end()) return &it->second;
+    std::map<std::string, std::string> env;
+    if (sc.camera) env["Q4V_CAMERA"] = sc.camera;
+    xh::App app(xh::program_path("bistro"), {}, env);
+    if (!app.wait_window()) {
+        ADD_FAILURE() << "bistro showed no window";
+        return nullptr;
+    }
+    Image img = app.grab_settled();
+    img.save_png(xh::artifact_path(std::string("bistro-") + sc.name + ".png"));
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(), 0);
+    EXPECT_EQ(app.err(), "");
+    EXPECT_EQ(app.out(), "");
+    if (img.w != sc.view.w || img.h != sc.view.h) {
+        ADD_FAILURE() << "picture is " << img.w << " x " << img.h;
+        return nullptr;
+    }
+    return &shots.emplace(sc.name, img).first->second;
+}
 
 // The centre of tile (i, j): i along x, j along y, (0, 0) at (-6, -6).
 V3 tile_centre(int i, int j) { return {-6 + 0.6 * (i + 0.5), -6 + 0.6 * (j + 0.5), 0}; }
 
-TEST_F(StartView, FloorIsALitTwentyByTwentyCheckerboard)
+TEST(BistroPicture, FloorIsALitTwentyByTwentyCheckerboard)
 {
-    const Image &img = *shot_;
-    Marks marks{img};
-    // The grey of every tile whose centre shows floor (not furniture).
-    double level[20][20];
-    int seen = 0;
-    auto glasses = glass_boxes(kStart);
-    for (int i = 0; i < 20; i++)
-        for (int j = 0; j < 20; j++) {
-            level[i][j] = -1;
-            Rgb c;
-            Px p = project(kStart, tile_centre(i, j));
-            if (!behind_glass(glasses, p) && steady(img, p, c, 3) && grey(c)) {
-                level[i][j] = lum(c);
-                seen++;
+    for (const Scene &sc : kScenes) {
+        SCOPED_TRACE(std::string(sc.name) + " view");
+        const Image *shot = picture(sc);
+        ASSERT_NE(shot, nullptr);
+        const Image &img = *shot;
+        Marks marks{img};
+        // The grey of every tile whose centre shows floor (not furniture).
+        double level[20][20];
+        int seen = 0;
+        auto glasses = glass_boxes(sc.view);
+        for (int i = 0; i < 20; i++)
+            for (int j = 0; j < 20; j++) {
+                level[i][j] = -1;
+                Rgb c;
+                Px p = project(sc.view, tile_centre(i, j));
+                if (!behind_glass(glasses, p) && steady(img, p, c, 3) && grey(c)) {
+                    level[i][j] = lum(c);
+                    seen++;
+                    marks.at(p, kMark);
+                }
+            }
+        marks.img.save_png(xh::artifact_path(std::string("bistro-") + sc.name + "-tiles.png"));
+        // Most of the floor shows; the furniture hides the rest.
+        EXPECT_GE(seen, 200);
+
+        // Next to each other, a tile with i + j odd (0.7) is lit more than
+        // twice as bright as one with i + j even (0.3), wherever the light is.
+        int pairs = 0;
+        for (int i = 0; i < 20; i++)
+            for (int j = 0; j < 20; j++) {
+                const int next[2][2] = {{i + 1, j}, {i, j + 1}};
+                for (const auto &n : next) {
+                    if (n[0] >= 20 || n[1] >= 20 || level[i][j] < 0 || level[n[0]][n[1]] < 0) continue;
+                    bool odd = (i + j) % 2;
+                    double light = odd ? level[i][j] : level[n[0]][n[1]];
+                    double dark = odd ? level[n[0]][n[1]] : level[i][j];
+                    EXPECT_GT(light, 1.8 * dark)
+                        << "tiles " << i << "," << j << " and " << n[0] << "," << n[1];
+                    pairs++;
+                }
+            }
+        EXPECT_GE(pairs, 300);
+
+        // The corner at (-6, -6) is dark, its neighbours light.
+        ASSERT_GT(level[0][0], 0) << "corner tile hidden";
+        for (const auto &n : sc.corner_neighbours) {
+            ASSERT_GT(level[n[0]][n[1]], 0) << "tile " << n[0] << "," << n[1] << " hidden";
+            EXPECT_GT(level[n[0]][n[1]], 1.8 * level[0][0]) << "tile " << n[0] << "," << n[1];
+        }
+
+        // Lit from above on its upper side: ambient light alone would leave
+        // the light tiles near 0.7 x 0.25 x (0.5 + 0.2) of full white, 31.
+        for (int i = 0; i < 20; i++)
+            for (int j = 0; j < 20; j++) {
+                if ((i + j) % 2 && level[i][j] >= 0) {
+                    EXPECT_GT(level[i][j], 90) << i << "," << j;
+                }
+            }
+    }
+}
+
+TEST(BistroPicture, FloorEndsAtSixInEveryDirection)
+{
+    for (const Scene &sc : kScenes) {
+        SCOPED_TRACE(std::string(sc.name) + " view");
+        const Image *shot = picture(sc);
+        ASSERT_NE(shot, nullptr);
+        const Image &img = *shot;
+        Marks marks{img};
+        Rgb background = img.at(4, 4);  // beyond the floor in both views
+        auto glasses = glass_boxes(sc.view);
+        // Wherever floor shows just inside an edge, none shows just outside.
+        for (const auto &e : sc.edges) {
+            V3 in0 = e[0], step = e[1];
+            SCOPED_TRACE("edge through " + std::to_string(in0.x) + "," + std::to_string(in0.y));
+            int shown = 0;
+            for (double t = -5.7; t <= 5.7; t += 0.3) {
+                V3 in = in0;
+                (step.x != 0 ? in.y : in.x) = t;
+                V3 out = {in.x + step.x, in.y + step.y, 0};
+                Px pi = project(sc.view, in), po = project(sc.view, out);
+                if (pi.x < 0 || pi.y < 0 || pi.x >= img.w || pi.y >= img.h) continue;
+                if (behind_glass(glasses, pi) || behind_glass(glasses, po)) continue;
+                Rgb ci = img.at(pi.x, pi.y), co = img.at(po.x, po.y);
+                if (!grey(ci) || lum(ci) < lum(background) + 20) continue;  // not floor
+                shown++;
+                marks.at(pi, kMark);
+                marks.at(po, {0, 255, 255});
+                // Background, or furniture standing near the edge; never floor.
+                EXPECT_FALSE(grey(co) && lum(co) > lum(background) + 20)
+                    << "floor beyond " << in.x << "," << in.y << ": " << str(co);
+            }
+            EXPECT_GE(shown, 5);
+        }
+        marks.img.save_png(xh::artifact_path(std::string("bistro-") + sc.name + "-edges.png"));
+    }
+}
+
+TEST(BistroPicture, TableGroupsStandWhereTheLayoutPutsThem)
+{
+    for (const Scene &sc : kScenes) {
+        SCOPED_TRACE(std::string(sc.name) + " view");
+        const Image *shot = picture(sc);
+        ASSERT_NE(shot, nullptr);
+        const Image &img = *shot;
+        Marks marks{img};
+        for (const Group &g : kLayout) {
+            SCOPED_TRACE("group at " + std::to_string(g.x) + "," + std::to_string(g.y));
+            // The table top, 2 high: wood near its four corners, which also
+            // shows which way it is turned, and at spots clear of everything
+            // on it (the teapot and glasses, or the plate at (0.5, 0.2)).
+            std::vector<std::array<double, 2>> spots = {
+                {1.65, 0.85}, {1.65, -0.85}, {-1.65, -0.85}, {-1.65, 0.85}};
+            if (g.tea)
+                spots.insert(spots.end(), {{-0.8, -0.45}, {-0.8, 0.45}, {0.85, -0.45}, {0.85, 0.45}});
+            else
+                spots.insert(spots.end(), {{-0.9, -0.5}, {-0.9, 0.5}, {1.3, -0.5}, {1.3, 0.6}, {0, 0}});
+            // Seen from the side, the near corners hang over the chairs.
+            for (const auto &s : spots) {
+                Px p = project(sc.view, in_group(g, s[0], s[1], 2.0));
+                Rgb c = img.at(p.x, p.y);
                 marks.at(p, kMark);
+                bool corner = std::fabs(s[0]) > 1.6;
+                if (corner && sc.view.phi < 1) continue;
+                EXPECT_TRUE(wood(c)) << "no table top at " << s[0] << "," << s[1] << ": " << str(c);
             }
-        }
-    marks.img.save_png(xh::artifact_path("bistro-start-tiles.png"));
-    // The camera sees most of the floor; the furniture hides the rest.
-    EXPECT_GE(seen, 200);
 
-    // Next to each other, a tile with i + j odd (0.7) is lit more than twice
-    // as bright as one with i + j even (0.3), whatever the light's place.
-    int pairs = 0;
-    for (int i = 0; i < 20; i++)
-        for (int j = 0; j < 20; j++) {
-            const int next[2][2] = {{i + 1, j}, {i, j + 1}};
-            for (const auto &n : next) {
-                if (n[0] >= 20 || n[1] >= 20 || level[i][j] < 0 || level[n[0]][n[1]] < 0) continue;
-                bool odd = (i + j) % 2;
-                double light = odd ? level[i][j] : level[n[0]][n[1]];
-                double dark = odd ? level[n[0]][n[1]] : level[i][j];
-                EXPECT_GT(light, 1.8 * dark) << "tiles " << i << "," << j << " and " << n[0] << ","
-                                             << n[1];
-                pairs++;
-            }
-        }
-    EXPECT_GE(pairs, 300);
-
-    // The corner at (-6, -6) is dark, its neighbour along x light (the one
-    // along y is behind the first tea table from here).
-    ASSERT_GT(level[0][0], 0) << "corner tile hidden";
-    ASSERT_GT(level[1][0], 0);
-    EXPECT_GT(level[1][0], 1.8 * level[0][0]);
-
-    // Lit from above on the side the camera sees: ambient light alone would
-    // leave the light tiles near 0.7 x 0.25 x (0.5 + 0.2) of full white, 31.
-    for (int i = 0; i < 20; i++)
-        for (int j = 0; j < 20; j++)
-            if ((i + j) % 2 && level[i][j] >= 0) EXPECT_GT(level[i][j], 90) << i << "," << j;
-}
-
-TEST_F(StartView, FloorEndsAtSixInEveryDirection)
-{
-    const Image &img = *shot_;
-    Marks marks{img};
-    Rgb background = img.at(4, 4);  // above the floor's far edge
-    // Wherever floor shows just inside an edge, none shows just outside it;
-    // furniture hides some of the far edge. The near edge x = 6 lies below
-    // the picture.
-    struct Edge {
-        const char *name;
-        V3 in, out;  // a point just inside and its step outwards
-    };
-    const Edge edges[3] = {{"far", {-5.9, 0, 0}, {-0.3, 0, 0}},
-                           {"left", {0, -5.9, 0}, {0, -0.3, 0}},
-                           {"right", {0, 5.9, 0}, {0, 0.3, 0}}};
-    auto glasses = glass_boxes(kStart);
-    for (const Edge &e : edges) {
-        SCOPED_TRACE(std::string(e.name) + " edge");
-        int shown = 0;
-        for (double t = -5.7; t <= 4.5; t += 0.3) {
-            V3 in = e.in;
-            (e.out.x != 0 ? in.y : in.x) = t;
-            V3 out = {in.x + e.out.x, in.y + e.out.y, 0};
-            Px pi = project(kStart, in), po = project(kStart, out);
-            if (behind_glass(glasses, pi) || behind_glass(glasses, po)) continue;
-            Rgb ci = img.at(pi.x, pi.y), co = img.at(po.x, po.y);
-            if (!grey(ci) || lum(ci) < lum(background) + 20) continue;  // not floor
-            shown++;
-            marks.at(pi, kMark);
-            marks.at(po, {0, 255, 255});
-            // Background, or furniture standing near the edge; never floor.
-            EXPECT_FALSE(grey(co) && lum(co) > lum(background) + 20)
-                << "floor beyond " << in.x << "," << in.y << ": " << str(co);
-        }
-        EXPECT_GE(shown, 5);
-    }
-    marks.img.save_png(xh::artifact_path("bistro-start-edges.png"));
-}
-
-TEST_F(StartView, TableGroupsStandWhereTheLayoutPutsThem)
-{
-    const Image &img = *shot_;
-    Marks marks{img};
-    for (const Group &g : kLayout) {
-        SCOPED_TRACE("group at " + std::to_string(g.x) + "," + std::to_string(g.y));
-        // The table top, 2 high: wood at spots clear of everything on it.
-        int wood_spots = 0;
-        // Clear of the teapot and the glasses, or of the plate at (0.5, 0.2).
-        const double tea_spots[4][2] = {{-0.8, -0.45}, {-0.8, 0.45}, {0.85, -0.45}, {0.85, 0.45}};
-        const double fruit_spots[4][2] = {{-0.9, -0.5}, {-0.9, 0.5}, {1.3, -0.5}, {1.3, 0.6}};
-        for (const auto &s : g.tea ? tea_spots : fruit_spots) {
-            double x = s[0], y = s[1];
-            Px p = project(kStart, in_group(g, x, y, 2.0));
-            Rgb c = img.at(p.x, p.y);
-            marks.at(p, kMark);
-            if (wood(c)) {
-                wood_spots++;
+            // What stands on it: the teapot's metal at a tea table's centre;
+            // on a fruit table the red fruit on top of the plate and the
+            // metal of the plate's rim.
+            if (g.tea) {
+                Px p = project(sc.view, in_group(g, 0, 0, 2.225));
+                Rgb c = img.at(p.x, p.y);
+                marks.at(p, {0, 255, 255});
+                EXPECT_TRUE(metal(c)) << "teapot " << str(c);
             } else {
-                ADD_FAILURE() << "no table top at " << x << "," << y << ": " << str(c);
+                V3 plate = in_group(g, 0.5, 0.2, 2.1);
+                Px f = project(sc.view, {plate.x, plate.y, plate.z + 0.4 * 0.74});
+                Rgb c = img.at(f.x, f.y);
+                marks.at(f, {0, 255, 255});
+                EXPECT_TRUE(red(c)) << "top fruit " << str(c);
+                // The rim on the side that faces the camera.
+                V3 e = unit(sub(eye(sc.view), plate));
+                double h = std::hypot(e.x, e.y);
+                Px r = project(sc.view, {plate.x + 0.4 * e.x / h, plate.y + 0.4 * e.y / h, plate.z});
+                Rgb rc = img.at(r.x, r.y);
+                marks.at(r, {0, 255, 255});
+                EXPECT_TRUE(metal(rc)) << "plate rim " << str(rc);
             }
         }
-        EXPECT_EQ(wood_spots, 4);
-
-        // What stands on it: the teapot's metal at a tea table's centre; on a
-        // fruit table the red fruit on top of the plate and the metal of the
-        // plate's rim, and plain wood at the table's centre.
-        if (g.tea) {
-            Px p = project(kStart, in_group(g, 0, 0, 2.225));
-            Rgb c = img.at(p.x, p.y);
-            marks.at(p, {0, 255, 255});
-            EXPECT_TRUE(metal(c)) << "teapot " << str(c);
-        } else {
-            V3 plate = in_group(g, 0.5, 0.2, 2.1);
-            Px f = project(kStart, {plate.x, plate.y, plate.z + 0.4 * 0.74});
-            Rgb c = img.at(f.x, f.y);
-            marks.at(f, {0, 255, 255});
-            EXPECT_TRUE(red(c)) << "top fruit " << str(c);
-            // The rim's side that faces the camera.
-            V3 e = unit(sub(eye(kStart), plate));
-            double h = std::hypot(e.x, e.y);
-            Px r = project(kStart, {plate.x + 0.4 * e.x / h, plate.y + 0.4 * e.y / h, plate.z});
-            Rgb rc = img.at(r.x, r.y);
-            marks.at(r, {0, 255, 255});
-            EXPECT_TRUE(metal(rc)) << "plate rim " << str(rc);
-            Px m = project(kStart, in_group(g, 0, 0, 2.0));
-            EXPECT_TRUE(wood(img.at(m.x, m.y))) << "no teapot here " << str(img.at(m.x, m.y));
-        }
+        marks.img.save_png(xh::artifact_path(std::string("bistro-") + sc.name + "-groups.png"));
     }
-    marks.img.save_png(xh::artifact_path("bistro-start-groups.png"));
 }
 
 // The round legs are clockwise tubes under a non-uniform scale: each shows
 // across its whole width, shaded smoothly from its lit side to its dark
-// side, where a square leg shows flat faces.
-TEST_F(StartView, RoundLegsShowAsShadedTubes)
+// side, where a square leg shows flat faces. Only the side view shows them.
+TEST(BistroPicture, RoundLegsShowAsShadedTubes)
 {
-    const Image &img = *shot_;
+    const Scene &sc = kScenes[0];
+    const Image *shot = picture(sc);
+    ASSERT_NE(shot, nullptr);
+    const Image &img = *shot;
     Marks marks{img};
-    V3 e = eye(kStart), right = unit(cross(sub({0, 0, 0}, e), {0, 0, 1}));
+    V3 e = eye(sc.view), right = unit(cross(sub({0, 0, 0}, e), {0, 0, 1}));
     for (const Group &g : kLayout) {
         SCOPED_TRACE(g.tea ? "square legs" : "round legs");
         // The table leg nearest the camera, low down, where no top hides it.
         std::vector<V3> legs;
         const double at[4][2] = {{1.6, 0.8}, {1.6, -0.8}, {-1.6, -0.8}, {-1.6, 0.8}};
         for (const auto &a : at) legs.push_back(in_group(g, a[0], a[1], 0.6));
-        V3 leg = nearest(kStart, legs);
-        Px c = project(kStart, leg);
+        V3 leg = nearest(sc.view, legs);
+        Px c = project(sc.view, leg);
         marks.at({c.x, c.y - 8}, kMark);
         // The run of wood-coloured pixels across the leg's centre.
         auto is_wood = [&](int x) { return of_hue(img.at(x, c.y), 32, 16, 0.4, 10); };
@@ -424,8 +450,8 @@ TEST_F(StartView, RoundLegsShowAsShadedTubes)
         while (x0 > 0 && is_wood(x0 - 1)) x0--;
         while (x1 < img.w - 1 && is_wood(x1 + 1)) x1++;
         double r = g.tea ? 0.1 * std::sqrt(2.0) : 0.12;  // the widest half-width
-        Px a = project(kStart, {leg.x - r * right.x, leg.y - r * right.y, leg.z});
-        Px b = project(kStart, {leg.x + r * right.x, leg.y + r * right.y, leg.z});
+        Px a = project(sc.view, {leg.x - r * right.x, leg.y - r * right.y, leg.z});
+        Px b = project(sc.view, {leg.x + r * right.x, leg.y + r * right.y, leg.z});
         int width = x1 - x0 + 1, widest = b.x - a.x + 1;
         EXPECT_LE(width, widest + 2);
         EXPECT_GE(width, g.tea ? widest * 0.7 - 2 : widest - 3);
@@ -450,32 +476,38 @@ TEST_F(StartView, RoundLegsShowAsShadedTubes)
 // A glass lets what is behind it show through. Its material is bluish white
 // (blue a ninth above red) under a white light, so an opaque glass would show
 // blue at least a tenth above red; half mixed with the warm wood behind it,
-// the blue excess goes. It must also be lighter than the bare wood.
-TEST_F(StartView, GlassesBlendOverTheTableTop)
+// the blue excess goes. It must also be lighter than the bare wood. From the
+// side the wall is in front of the wood; from above, the base.
+TEST(BistroPicture, GlassesBlendOverTheTableTop)
 {
-    const Image &img = *shot_;
-    Marks marks{img};
-    int checked = 0;
-    for (const Group &g : kLayout) {
-        if (!g.tea) continue;
-        for (const auto &a : kGlassSpots) {
-            SCOPED_TRACE("glass at " + std::to_string(a[0]) + "," + std::to_string(a[1]));
-            // Halfway up the glass, and a bit of bare top beside it.
-            Px p = project(kStart, in_group(g, a[0], a[1], 2.01 + 0.15));
-            double sx = a[0] == 0 ? 0.35 : 0, sy = a[0] == 0 ? 0 : 0.35;
-            Px w = project(kStart, in_group(g, a[0] + sx, a[1] + sy, 2.0));
-            Rgb c = img.at(p.x, p.y), top = img.at(w.x, w.y);
-            marks.at(p, kMark);
-            marks.at(w, {0, 255, 255});
-            ASSERT_TRUE(wood(top)) << "table top beside the glass " << str(top);
-            EXPECT_GT(lum(c), lum(top) + 20) << str(c) << " over " << str(top);
-            EXPECT_LT(c.b - c.r, 0.05 * c.r) << str(c) << " over " << str(top);
-            EXPECT_LT(c.r, 250) << "not washed out";
-            checked++;
+    for (const Scene &sc : kScenes) {
+        SCOPED_TRACE(std::string(sc.name) + " view");
+        const Image *shot = picture(sc);
+        ASSERT_NE(shot, nullptr);
+        const Image &img = *shot;
+        Marks marks{img};
+        int checked = 0;
+        for (const Group &g : kLayout) {
+            if (!g.tea) continue;
+            for (const auto &a : kGlassSpots) {
+                SCOPED_TRACE("glass at " + std::to_string(a[0]) + "," + std::to_string(a[1]));
+                // Halfway up the glass, and a bit of bare top beside it.
+                Px p = project(sc.view, in_group(g, a[0], a[1], 2.01 + 0.15));
+                double sx = a[0] == 0 ? 0.35 : 0, sy = a[0] == 0 ? 0 : 0.35;
+                Px w = project(sc.view, in_group(g, a[0] + sx, a[1] + sy, 2.0));
+                Rgb c = img.at(p.x, p.y), top = img.at(w.x, w.y);
+                marks.at(p, kMark);
+                marks.at(w, {0, 255, 255});
+                ASSERT_TRUE(wood(top)) << "table top beside the glass " << str(top);
+                EXPECT_GT(lum(c), lum(top) + 20) << str(c) << " over " << str(top);
+                EXPECT_LT(c.b - c.r, 0.05 * c.r) << str(c) << " over " << str(top);
+                EXPECT_LT(c.r, 250) << "not washed out";
+                checked++;
+            }
         }
+        EXPECT_EQ(checked, 8);
+        marks.img.save_png(xh::artifact_path(std::string("bistro-") + sc.name + "-glasses.png"));
     }
-    EXPECT_EQ(checked, 8);
-    marks.img.save_png(xh::artifact_path("bistro-start-glasses.png"));
 }
 
 // ---------------------------------------------------------------------------
@@ -528,13 +560,7 @@ TEST(Bistro, WindowIsNamedAfterTheProgram)
 {
     xh::App app(xh::program_path("bistro"));
     ASSERT_TRUE(app.wait_window());
-    Display *d = XOpenDisplay(xh::display().c_str());
-    ASSERT_NE(d, nullptr);
-    char *name = nullptr;
-    ASSERT_TRUE(XFetchName(d, app.window(), &name));
-    EXPECT_STREQ(name, "bistro");
-    XFree(name);
-    XCloseDisplay(d);
+    EXPECT_EQ(app.title(), "bistro");
     EXPECT_EQ(app.width(), 768);
     EXPECT_EQ(app.height(), 512);
     app.key("Escape");
