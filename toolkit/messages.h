@@ -4,7 +4,7 @@
 
 // X(id, printf format). Each line is printed as "<program>: <message>".
 #define Q4V_MESSAGES(X)                                                                            \
-    X(NoDisplay, "cannot open the X display \"%s\"; set DISPLAY or run under a virtual X server "  \
+    X(NoDisplay, "cannot open the X display %s; set DISPLAY or run under a virtual X server "  \
                  "(Xvfb)")                                                                         \
     X(LostDisplay, "lost the connection to the X server; ending")                                  \
     X(NotInitialised, "%s called before q4v_InitWindow; call ignored")                             \

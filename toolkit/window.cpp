@@ -387,7 +387,8 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     Display *probe = XOpenDisplay(nullptr);
     if (!probe) {
         const char *d = std::getenv("DISPLAY");
-        warn(Msg::NoDisplay, d ? d : "");
+        std::string which = d ? "\"" + std::string(d) + "\"" : "(DISPLAY is not set)";
+        warn(Msg::NoDisplay, which.c_str());
         std::exit(1);
     }
     s.settings = read_settings([](const char *n) -> const char * { return std::getenv(n); },
