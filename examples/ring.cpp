@@ -19,7 +19,7 @@ static constexpr int kMaxCubes = 24;
 static std::array<Color, kMaxCubes> colours;
 static int count = 12;
 static double radius = 2.0;
-static double turn = 0; // degrees
+static double turn = 0;  // degrees
 static long frames = 0;
 
 // Controls may also be made here, once the window is up.
@@ -65,8 +65,9 @@ int main(int, char **argv)
     q4v_FillColorMap(colours.data(), kMaxCubes);
 
     // A key action is any function without arguments; a lambda that captures
-    // nothing is one.
-    q4v_SetKeyAction('t', [] { turn = std::fmod(turn + 15, 360.0); }, "turn by 15 degrees");
+    // nothing converts to one.
+    const q4v_Function nudge = [] { turn = std::fmod(turn + 15, 360.0); };
+    q4v_SetKeyAction('t', nudge, "turn by 15 degrees");
 
     q4v_SetInitFunction(Init);
     q4v_SetDrawFunction(Draw);

@@ -53,8 +53,7 @@ static void Anim(void)
 {
     if (SPIN) {
         angle += 1;
-        if (angle >= 360)
-            angle -= 360;
+        if (angle >= 360) angle -= 360;
     }
 }
 
