@@ -501,7 +501,7 @@ TEST(BistroPicture, GlassesBlendOverTheTableTop)
                 ASSERT_TRUE(wood(top)) << "table top beside the glass " << str(top);
                 EXPECT_GT(lum(c), lum(top) + 20) << str(c) << " over " << str(top);
                 EXPECT_LT(c.b - c.r, 0.05 * c.r) << str(c) << " over " << str(top);
-                EXPECT_LT(c.r, 250) << "not washed out";
+                EXPECT_LT(c.r, 230) << "not washed out";
                 checked++;
             }
         }
@@ -519,7 +519,7 @@ TEST(Bistro, RedrawsWithoutGLErrorsWhileTheCameraMoves)
     ASSERT_TRUE(app.wait_window());
     Image first = app.grab_settled();
     // Orbit, zoom and pan: every move makes the scene draw again.
-    app.drag(384, 300, 520, 200, 1);
+    app.drag(384, 200, 520, 260, 1);
     Image orbited = app.grab_settled();
     app.wheel(384, 256, 3);
     Image zoomed = app.grab_settled();
