@@ -206,6 +206,10 @@ Display *dpy() {
     }
     // Fake input must get through even while a program grabs the pointer.
     XTestGrabControl(g_dpy, True);
+    // A key held while the machine is loaded must not repeat: tests count
+    // what each press does.
+    XAutoRepeatOff(g_dpy);
+    XFlush(g_dpy);
     return g_dpy;
 }
 
