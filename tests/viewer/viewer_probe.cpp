@@ -1,0 +1,106 @@
+/*
+ * viewer_probe - a small program for the viewer's own windowed tests: a
+ * scene with a moving part, one control of each kind and two key actions.
+ * Everything it does is reported on stdout, so a test can read back what a
+ * control wrote or whether a key reached the program.
+ *
+ * Controls: the switch "mobile" shows the orbiting ball; the vertical
+ * scrollbar "taille" sizes the cube, the horizontal one "hauteur" raises the
+ * ball, the vertical int scrollbar "nombre" sets the ball's tessellation.
+ * Keys: p prints every variable; the marker key prints "marker".
+ *
+ * Arguments: "key=C" makes C the marker key instead of m ("key=space" for a
+ * blank); "still" starts with the ball hidden, so the picture holds still
+ * while the animation runs on.
+ */
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "q4v.h"
+
+static int FLAG_MOBILE = 1;
+static double taille = 1.0;
+static double hauteur = 0.25;
+static int nombre = 50;
+static long pas = 0;  // animation steps so far
+static char marker_key = 'm';
+
+static void Draw(void)
+{
+    Color orange = {1.0f, 0.55f, 0.1f, 1};
+    Color bleu = {0.2f, 0.4f, 1.0f, 1};
+    Color vert = {0.2f, 0.9f, 0.3f, 1};
+
+    glPushMatrix();
+    glScalef(taille, taille, taille);
+    q4v_Material(&orange, 0.3f, 0.7f, 0.3f, 0.3f, 1);
+    glutSolidCube(1.5);
+    glPopMatrix();
+
+    // A cone along +x makes every view of the scene tell its side.
+    glPushMatrix();
+    glTranslatef(1.2f, 0, 0);
+    glRotatef(90, 0, 1, 0);
+    q4v_Material(&vert, 0.3f, 0.7f, 0.3f, 0.3f, 1);
+    glutSolidCone(0.4, 1.2, 24, 4);
+    glPopMatrix();
+
+    if (FLAG_MOBILE) {
+        // Angle from the step count alone, so one step always draws the same.
+        double a = (pas % 120) * 3.0 * M_PI / 180.0;
+        glPushMatrix();
+        glTranslated(2.6 * std::cos(a), 2.6 * std::sin(a), hauteur);
+        q4v_Material(&bleu, 0.3f, 0.7f, 0.5f, 0.5f, 1);
+        glutSolidSphere(0.45, nombre < 3 ? 3 : nombre, nombre < 3 ? 3 : nombre);
+        glPopMatrix();
+    }
+}
+
+static void Anim(void) { ++pas; }
+
+static void print_vars(void)
+{
+    std::printf("vars mobile=%d taille=%.17g hauteur=%.17g nombre=%d pas=%ld\n", FLAG_MOBILE,
+                taille, hauteur, nombre, pas);
+    std::fflush(stdout);
+}
+
+static void marker(void)
+{
+    std::printf("marker\n");
+    std::fflush(stdout);
+}
+
+static void Exit(void)
+{
+    std::printf("exit pas=%ld\n", pas);
+    std::fflush(stdout);
+}
+
+int main(int argc, char **argv)
+{
+    Point3 cible = {0, 0, 0};
+
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "key=space") == 0) marker_key = ' ';
+        else if (std::strncmp(argv[i], "key=", 4) == 0 && argv[i][4]) marker_key = argv[i][4];
+        else if (std::strcmp(argv[i], "still") == 0) FLAG_MOBILE = 0;
+    }
+
+    q4v_InitWindow(argv[0], 768, 512);
+    q4v_SetPerspective(40, 100, 1);
+    q4v_SetCameraSpheric(0.6, 0.45, 9, &cible);
+    q4v_CreateSwitch("mobile", &FLAG_MOBILE, "montrer la boule");
+    q4v_CreateScrollv_d("taille", &taille, 0.5, 2.0, 1.0, "taille du cube");
+    q4v_CreateScrollv_i("nombre", &nombre, 0, 200, 1.0, "facettes");
+    q4v_CreateScrollh_d("hauteur", &hauteur, -1.0, 3.0, 2.0, "hauteur de la boule");
+    q4v_SetKeyAction('p', print_vars, "print every variable");
+    q4v_SetKeyAction(marker_key, marker, "print a marker");
+    q4v_SetDrawFunction(Draw);
+    q4v_SetAnimFunction(Anim);
+    q4v_SetExitFunction(Exit);
+    return q4v_MainStart();
+}

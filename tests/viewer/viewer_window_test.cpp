@@ -1,0 +1,1111 @@
+// The viewer's own keys, gestures and settings, tried in a real X server with
+// real input on viewer_probe, a small program made for them. The probe prints
+// its variables on request, so what a control wrote is read back exactly,
+// and the camera line of F4 tells where the camera is.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "xharness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xh::Image;
+using xh::Rgb;
+
+const char *const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char *const kProgram = "viewer_probe";
+constexpr int kWidth = 768, kHeight = 512;
+// The controls' text at scale 1.
+constexpr float kTextPx = 15;
+
+// The probe's controls, as it creates them.
+struct Range {
+    const char *label;
+    double min, max, initial, factor;
+    bool is_int;
+};
+const Range kTaille{"taille", 0.5, 2.0, 1.0, 1.0, false};    // vertical, double
+const Range kNombre{"nombre", 0, 200, 50, 1.0, true};        // vertical, int
+const Range kHauteur{"hauteur", -1.0, 3.0, 0.25, 2.0, false};  // horizontal, double
+
+// ---------------------------------------------------------------- pictures
+
+struct Box {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive
+    bool empty() const { return x1 < x0 || y1 < y0; }
+    int w() const { return x1 - x0 + 1; }
+    int h() const { return y1 - y0 + 1; }
+    int cx() const { return (x0 + x1) / 2; }
+    int cy() const { return (y0 + y1) / 2; }
+    void add(int x, int y) {
+        if (empty()) {
+            x0 = x1 = x;
+            y0 = y1 = y;
+        }
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    bool overlaps(const Box &o) const {
+        return !empty() && !o.empty() && x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1;
+    }
+};
+
+int distance(Rgb a, Rgb b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+// Where two pictures of one size differ by more than `tol`.
+Box changed(const Image &a, const Image &b, int tol = 16) {
+    Box box;
+    for (int y = 0; y < std::min(a.h, b.h); ++y)
+        for (int x = 0; x < std::min(a.w, b.w); ++x)
+            if (distance(a.at(x, y), b.at(x, y)) > tol) box.add(x, y);
+    return box;
+}
+
+Image crop(const Image &img, const Box &b, int margin = 0) {
+    return img.crop(b.x0 - margin, b.y0 - margin, b.w() + 2 * margin, b.h() + 2 * margin);
+}
+
+void save(const Image &img, const std::string &name) {
+    EXPECT_TRUE(img.save_png(xh::artifact_path(std::string("viewer-") + name + ".png"))) << name;
+}
+
+Image load_png(const std::string &path) {
+    Image img;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return img;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Image{};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_palette_to_rgb(png);
+    png_set_gray_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    int w = static_cast<int>(png_get_image_width(png, info));
+    int h = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Image{};
+    }
+    img.w = w;
+    img.h = h;
+    img.rgb.resize(static_cast<size_t>(w) * h * 3);
+    std::vector<png_bytep> rows(h);
+    for (int y = 0; y < h; ++y) rows[y] = &img.rgb[static_cast<size_t>(y) * w * 3];
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return img;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// How well a line of text shows in a picture, in the controls' font. Only
+// the bands of rows that hold light pixels are searched, one text line each,
+// which is much faster than sliding the text over the whole picture.
+double text_score(const Image &img, const std::string &text) {
+    auto light = [&](int y) {
+        for (int x = 0; x < img.w; ++x) {
+            Rgb c = img.at(x, y);
+            if (0.299 * c.r + 0.587 * c.g + 0.114 * c.b > 95) return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < img.h; ++y) {
+        if (!light(y)) continue;
+        if (!bands.empty() && y <= bands.back().second + 3) bands.back().second = y;
+        else bands.push_back({y, y});
+    }
+    double best = -1;
+    for (auto [y0, y1] : bands) {
+        Image band = img.crop(0, y0 - 5, img.w, y1 - y0 + 11);
+        best = std::max(best, xh::find_text(band, text, kFont, kTextPx, kTextPx).score);
+    }
+    return best;
+}
+
+// The text of `candidates` that the picture shows best, with every score.
+std::string best_text(const Image &img, const std::vector<std::string> &candidates,
+                      std::string *scores) {
+    std::string best;
+    double top = -2;
+    for (const std::string &c : candidates) {
+        double s = text_score(img, c);
+        *scores += "\"" + c + "\": " + std::to_string(s) + "  ";
+        if (s > top) top = s, best = c;
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- controls
+
+// Dear ImGui's dark style as the controls show it over the dark background.
+const Rgb kFrame{34, 53, 81};       // a scrollbar's track or a switch's box
+const Rgb kGrab{61, 133, 224};      // a scrollbar's handle
+const Rgb kCheckMark{66, 150, 250};  // the mark of a switch that is on
+
+bool control_colour(Rgb c) { return distance(c, kFrame) <= 6 || distance(c, kGrab) <= 6; }
+
+struct Layout {
+    Box sw;                 // the switch's box
+    std::vector<Box> vbars;  // tracks, left to right
+    std::vector<Box> hbars;  // tracks, top to bottom
+};
+
+// Finds the controls in a picture taken with the pointer away from them:
+// tracks are long runs of track colour along the right and bottom edges.
+Layout find_layout(const Image &img) {
+    Layout l;
+    for (int y = 0; y < img.h / 3; ++y)
+        for (int x = 0; x < img.w / 3; ++x)
+            if (distance(img.at(x, y), kFrame) <= 6 || distance(img.at(x, y), kCheckMark) <= 6)
+                l.sw.add(x, y);
+    auto column_run = [&](int x) {
+        int n = 0;
+        for (int y = 0; y < img.h; ++y) n += control_colour(img.at(x, y));
+        return n;
+    };
+    auto row_run = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < img.w * 2 / 3; ++x) n += control_colour(img.at(x, y));
+        return n;
+    };
+    int min_v = std::max(12, img.h / 4), min_h = std::max(12, img.w / 8);
+    for (int x = img.w / 2; x < img.w; ++x) {
+        if (column_run(x) < min_v) continue;
+        if (l.vbars.empty() || x > l.vbars.back().x1 + 1) l.vbars.push_back(Box{});
+        for (int y = 0; y < img.h; ++y)
+            if (control_colour(img.at(x, y))) l.vbars.back().add(x, y);
+    }
+    for (int y = img.h / 2; y < img.h; ++y) {
+        if (row_run(y) < min_h) continue;
+        if (l.hbars.empty() || y > l.hbars.back().y1 + 1) l.hbars.push_back(Box{});
+        for (int x = 0; x < img.w * 2 / 3; ++x)
+            if (control_colour(img.at(x, y))) l.hbars.back().add(x, y);
+    }
+    return l;
+}
+
+// ---------------------------------------------------------------- the probe
+
+struct Vars {
+    int mobile = -1;
+    double taille = NAN, hauteur = NAN;
+    int nombre = -1;
+    long pas = -1;
+    double get(const Range &r) const {
+        return &r == &kTaille ? taille : &r == &kNombre ? nombre : hauteur;
+    }
+};
+
+std::vector<std::string> lines_starting(const std::string &text, const std::string &prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    return out;
+}
+
+std::string test_name() {
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string s = std::string(info->test_suite_name()) + "." + info->name();
+    for (char &c : s)
+        if (c == '/') c = '_';
+    return s;
+}
+
+// A folder of its own for every probe, empty at the start, where its
+// pictures go.
+std::string fresh_dir() {
+    static std::map<std::string, int> count;
+    std::string name = test_name();
+    std::string dir = std::string(VIEWER_SCRATCH) + "/" + name + "/" + std::to_string(++count[name]);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::map<std::string, std::string> with_defaults(std::map<std::string, std::string> env,
+                                                 const std::string &dir) {
+    // Scale 1 whatever the server says, so sizes and text are known.
+    env.emplace("Q4V_SCALE", "1");
+    env.emplace("Q4V_CAPTURE_DIR", dir);
+    return env;
+}
+
+const std::string kCameraPrefix = std::string(kProgram) + ": camera ";
+
+struct Probe : xh::App {
+    std::string dir;
+    Layout layout;
+    // Where the pointer waits when nothing may be hovered: empty scene.
+    int park_x = 200, park_y = 150;
+
+    explicit Probe(const std::vector<std::string> &args = {},
+                   const std::map<std::string, std::string> &env = {},
+                   const std::string &folder = fresh_dir())
+        : xh::App(VIEWER_PROBE, args, with_defaults(env, folder)), dir(folder) {}
+
+    // Opens the window and finds the controls.
+    void open() {
+        ASSERT_TRUE(wait_window(3.0)) << err();
+        ASSERT_EQ(width(), kWidth);
+        ASSERT_EQ(height(), kHeight);
+        park();
+        layout = find_layout(grab_after(150));
+        ASSERT_FALSE(layout.sw.empty()) << "the switch";
+        ASSERT_EQ(layout.vbars.size(), 2u) << "taille and nombre";
+        ASSERT_EQ(layout.hbars.size(), 1u) << "hauteur";
+    }
+
+    void park() {
+        move(park_x, park_y);
+        xh::pause_ms(80);
+    }
+
+    // The picture once it holds still, the pointer parked.
+    Image still() {
+        park();
+        return grab_settled();
+    }
+
+    // Waits until `prefix` starts more than `before` lines of the stream.
+    std::vector<std::string> wait_lines(bool from_err, const std::string &prefix, size_t before,
+                                        int timeout_ms = 3000) {
+        std::vector<std::string> l;
+        for (int t = 0; t <= timeout_ms; t += 20) {
+            l = lines_starting(from_err ? err() : out(), prefix);
+            if (l.size() > before) break;
+            xh::pause_ms(20);
+        }
+        return l;
+    }
+
+    // Presses p and reads the variables it prints.
+    Vars vars() {
+        size_t before = lines_starting(out(), "vars ").size();
+        key("p");
+        std::vector<std::string> l = wait_lines(false, "vars ", before);
+        Vars v;
+        EXPECT_EQ(l.size(), before + 1) << "one line per press of p\n" << out();
+        if (l.size() <= before) return v;
+        EXPECT_EQ(std::sscanf(l.back().c_str(),
+                              "vars mobile=%d taille=%lf hauteur=%lf nombre=%d pas=%ld", &v.mobile,
+                              &v.taille, &v.hauteur, &v.nombre, &v.pas),
+                  5)
+            << l.back();
+        return v;
+    }
+
+    // Presses F4 and returns the camera line it prints ("camera target=...").
+    std::string camera() {
+        size_t before = lines_starting(err(), kCameraPrefix).size();
+        key("F4");
+        std::vector<std::string> l = wait_lines(true, kCameraPrefix, before);
+        EXPECT_EQ(l.size(), before + 1) << "one camera line per F4\n" << err();
+        return l.size() > before ? l.back().substr(std::string(kProgram).size() + 2) : "";
+    }
+
+    size_t markers() { return lines_starting(out(), "marker").size(); }
+
+    const Box &bar(const Range &r) const {
+        return &r == &kTaille ? layout.vbars[0] : &r == &kNombre ? layout.vbars[1] : layout.hbars[0];
+    }
+
+    // Ctrl+click on a scrollbar, at `along` (0 to 1) from its start.
+    void ctrl_click(const Range &r, double along = 0.5) {
+        const Box &b = bar(r);
+        bool vertical = &r != &kHauteur;
+        int x = vertical ? b.cx() : b.x0 + static_cast<int>(along * (b.w() - 1));
+        int y = vertical ? b.y1 - static_cast<int>(along * (b.h() - 1)) : b.cy();
+        move(x, y);
+        xh::pause_ms(80);
+        key_down("Control_L");
+        xh::pause_ms(60);
+        click(x, y);
+        xh::pause_ms(60);
+        key_up("Control_L");
+        xh::pause_ms(120);
+    }
+
+    // Two clicks well within any double-click time.
+    void double_click(int x, int y) {
+        move(x, y);
+        xh::pause_ms(80);
+        for (int i = 0; i < 2; ++i) {
+            press(1);
+            xh::pause_ms(40);
+            release(1);
+            xh::pause_ms(40);
+        }
+    }
+
+    // Types an exact value into a scrollbar.
+    void type_value(const Range &r, const std::string &text, const std::string &end = "Return") {
+        ctrl_click(r, 0.9);
+        type(text);
+        key(end);
+        xh::pause_ms(100);
+        park();
+    }
+};
+
+
+// ---------------------------------------------------------------- camera
+
+struct CamLine {
+    double tx = NAN, ty = NAN, tz = NAN, theta = NAN, phi = NAN, d = NAN, fovy = NAN;
+};
+
+bool parse_camera(const std::string &line, CamLine &c) {
+    return std::sscanf(line.c_str(), "camera target=%lf,%lf,%lf theta=%lf phi=%lf d=%lf fovy=%lf",
+                       &c.tx, &c.ty, &c.tz, &c.theta, &c.phi, &c.d, &c.fovy) == 7;
+}
+
+// Orbits, pans and zooms with the mouse in the scene.
+void move_camera(Probe &app) {
+    app.drag(300, 300, 380, 260, 1);
+    app.drag(300, 200, 340, 230, 2);
+    app.wheel(300, 250, 3);
+    app.park();
+}
+
+// ---------------------------------------------------------------- help
+
+struct HelpCase {
+    const char *name;
+    std::string key;  // keysym that opens the help
+};
+void PrintTo(const HelpCase &c, std::ostream *os) { *os << c.name; }
+
+class Help : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(Help, ListsTheProgramsKeysAndHidesAgain) {
+    Probe app({"still"});
+    app.open();
+    Image before = app.still();
+    app.key(GetParam().key);
+    Image help = app.still();
+    save(help, std::string("help-") + GetParam().name);
+    Box panel = changed(before, help);
+    ASSERT_FALSE(panel.empty()) << "no help appeared";
+    // A panel in the middle of the window, most of its height.
+    EXPECT_LT(std::abs(panel.cx() - kWidth / 2), 40);
+    EXPECT_GT(panel.h(), kHeight / 2);
+    Image shown = crop(help, panel, 2);
+
+    // The program's two actions with their keys and help texts, and not
+    // texts that the probe does not have.
+    std::string scores;
+    EXPECT_EQ(best_text(shown, {"Keys of viewer_probe", "Keys of viewer_probf", "Keys of primer"},
+                        &scores),
+              "Keys of viewer_probe")
+        << scores;
+    for (const char *text : {"print a marker", "print every variable"})
+        EXPECT_GT(text_score(shown, text), 0.9) << text;
+    EXPECT_LT(text_score(shown, "print the marker"), 0.8);
+    // The viewer's keys, as they are reached while the probe binds m and p.
+    for (const char *text : {"F1 or ?", "Home or r", "F5 or Space", "Shift+F12"})
+        EXPECT_GT(text_score(shown, text), 0.9) << text;
+    EXPECT_LT(text_score(shown, "(r is taken by the program)"), 0.8);
+
+    app.key(GetParam().key);
+    Image after = app.still();
+    EXPECT_EQ(after.diff(before), 0) << "the same key hides the help";
+}
+
+INSTANTIATE_TEST_SUITE_P(, Help,
+                         ::testing::Values(HelpCase{"F1", "F1"}, HelpCase{"question", "question"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- keys the program takes
+
+struct TakenCase {
+    const char *name;
+    std::string arg;     // the probe's marker key
+    std::string keysym;  // how to type it
+    std::string taken;   // the help's row for the toolkit key that gave it up
+    std::string free;    // the same row while the program leaves the key alone
+};
+void PrintTo(const TakenCase &c, std::ostream *os) { *os << c.name; }
+
+class TakenKey : public ::testing::TestWithParam<TakenCase> {};
+
+// A printable key that the program binds runs the program's action only; the
+// toolkit's command stays on its other key and the help says what happened.
+TEST_P(TakenKey, ProgramsActionWinsAndTheHelpSaysSo) {
+    const TakenCase &c = GetParam();
+    Probe app({"still", "key=" + c.arg});
+    app.open();
+    std::string start = app.camera();
+    move_camera(app);
+    std::string moved = app.camera();
+    ASSERT_NE(moved, start);
+    Image before = app.still();
+    long pas0 = app.vars().pas;
+
+    app.key(c.keysym);
+    ASSERT_EQ(app.wait_lines(false, "marker", 0).size(), 1u) << "the program's action ran";
+    xh::pause_ms(300);
+    Vars v = app.vars();
+    EXPECT_GT(v.pas, pas0) << "the animation still runs";
+    EXPECT_EQ(app.camera(), moved) << "the camera stayed";
+    EXPECT_EQ(app.still().diff(before), 0) << "no help, no change";
+    EXPECT_EQ(app.markers(), 1u);
+
+    // The help lists the key among the program's and tells where the
+    // toolkit's command went.
+    app.key("F1");
+    Image help = app.still();
+    save(help, std::string("help-taken-") + c.name);
+    Image shown = crop(help, changed(before, help), 2);
+    std::string scores;
+    EXPECT_EQ(best_text(shown, {c.taken, c.free}, &scores), c.taken) << scores;
+    EXPECT_GT(text_score(shown, c.taken), 0.9) << scores;
+    app.key("F1");
+    EXPECT_EQ(app.still().diff(before), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TakenKey,
+    ::testing::Values(
+        TakenCase{"r", "r", "r", "Home (r is taken by the program)", "Home or r"},
+        TakenCase{"question", "?", "question", "F1 (? is taken by the program)", "F1 or ?"},
+        TakenCase{"space", "space", "space", "F5 (Space is taken by the program)", "F5 or Space"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- camera keys
+
+class ResetKey : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ResetKey, RestoresTheInitialCameraAfterOrbitPanAndZoom) {
+    Probe app({"still"});
+    app.open();
+    std::string start = app.camera();
+    Image first = app.still();
+    move_camera(app);
+    std::string moved = app.camera();
+    CamLine a, b;
+    ASSERT_TRUE(parse_camera(start, a)) << start;
+    ASSERT_TRUE(parse_camera(moved, b)) << moved;
+    EXPECT_NE(a.theta, b.theta);
+    EXPECT_NE(a.phi, b.phi);
+    EXPECT_LT(b.d, a.d) << "the wheel zoomed in";
+    EXPECT_NE(a.tx, b.tx) << "the middle drag panned";
+    EXPECT_NE(first.diff(app.still()), 0);
+
+    app.key(GetParam());
+    EXPECT_EQ(app.camera(), start);
+    EXPECT_EQ(app.still().diff(first), 0) << "the picture is the first one again";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ResetKey, ::testing::Values("Home", "r"));
+
+struct CameraCase {
+    const char *name;
+    // The setting made from the line F4 printed, and the line F4 must print
+    // in the run that starts with it.
+    std::function<std::string(const std::string &)> setting, expect;
+    bool same_picture;
+};
+void PrintTo(const CameraCase &c, std::ostream *os) { *os << c.name; }
+
+std::string replace_fovy(const std::string &line, const std::string &fovy) {
+    size_t at = line.find(" fovy=");
+    return at == std::string::npos ? line : line.substr(0, at) + fovy;
+}
+
+class CameraSetting : public ::testing::TestWithParam<CameraCase> {};
+
+TEST_P(CameraSetting, OpensAtTheViewThatF4Printed) {
+    const CameraCase &c = GetParam();
+    std::string start, line;
+    Image view;
+    {
+        Probe first({"still"});
+        first.open();
+        start = first.camera();
+        move_camera(first);
+        line = first.camera();
+        view = first.still();
+    }
+    ASSERT_NE(line, start);
+    std::string setting = c.setting(line);
+    Probe app({"still"}, {{"Q4V_CAMERA", setting}});
+    app.open();
+    EXPECT_EQ(app.camera(), c.expect(line)) << "Q4V_CAMERA=" << setting;
+    Image now = app.still();
+    save(now, std::string("camera-setting-") + c.name);
+    if (c.same_picture) {
+        EXPECT_EQ(now.diff(view), 0);
+    } else {
+        EXPECT_GT(now.diff(view), 1000);
+    }
+    // Home goes back to where the program put the camera.
+    app.key("Home");
+    EXPECT_EQ(app.camera(), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CameraSetting,
+    ::testing::Values(
+        CameraCase{"as_printed", [](const std::string &l) { return l; },
+                   [](const std::string &l) { return l; }, true},
+        CameraCase{"without_camera_word", [](const std::string &l) { return l.substr(7); },
+                   [](const std::string &l) { return l; }, true},
+        CameraCase{"without_fovy", [](const std::string &l) { return replace_fovy(l, ""); },
+                   [](const std::string &l) { return l; }, true},
+        CameraCase{"narrower_fovy",
+                   [](const std::string &l) { return replace_fovy(l, " fovy=25"); },
+                   [](const std::string &l) { return replace_fovy(l, " fovy=25"); }, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CameraSettingCheck, MalformedLineIsReportedAndIgnored) {
+    std::string start;
+    {
+        Probe first({"still"});
+        first.open();
+        start = first.camera();
+    }
+    for (const char *bad : {"camera theta=0.3 phi=0.2 d=5", "camera target=0,0 theta=1 phi=1 d=5",
+                            "camera target=0,0,0 theta=1 phi=1 d=-5"}) {
+        SCOPED_TRACE(bad);
+        Probe app({"still"}, {{"Q4V_CAMERA", bad}});
+        app.open();
+        EXPECT_EQ(app.camera(), start);
+        EXPECT_NE(app.err().find("setting Q4V_CAMERA=\"" + std::string(bad) + "\" is not valid"),
+                  std::string::npos)
+            << app.err();
+    }
+}
+
+// ---------------------------------------------------------------- typed values
+
+struct TypedCase {
+    const char *name;
+    const Range *bar;
+    std::string text;
+    double expect;
+};
+void PrintTo(const TypedCase &c, std::ostream *os) { *os << c.name; }
+
+class TypedValue : public ::testing::TestWithParam<TypedCase> {};
+
+std::string shown_text(const Range &r, double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, r.is_int ? "%.0f" : "%.3f", v);
+    return buf;
+}
+
+// The value a scrollbar shows: under a vertical one, inside a horizontal one.
+Image value_area(const Image &img, const Probe &app, const Range &r) {
+    const Box &b = app.bar(r);
+    if (&r == &kHauteur) return crop(img, b, 2);
+    return img.crop(b.x0 - 22, b.y1 + 2, b.w() + 44, 24);
+}
+
+TEST_P(TypedValue, LandsInTheVariable) {
+    const TypedCase &c = GetParam();
+    Probe app({"still"});
+    app.open();
+    app.type_value(*c.bar, c.text);
+    Vars v = app.vars();
+    EXPECT_EQ(v.get(*c.bar), c.expect) << "typed " << c.text;
+    // Nothing else moved.
+    for (const Range *r : {&kTaille, &kNombre, &kHauteur}) {
+        if (r != c.bar) {
+            EXPECT_EQ(v.get(*r), r->initial) << r->label;
+        }
+    }
+    // The bar shows the new value.
+    Image img = app.still();
+    std::string scores;
+    EXPECT_EQ(best_text(value_area(img, app, *c.bar),
+                        {shown_text(*c.bar, c.expect), shown_text(*c.bar, c.bar->initial)}, &scores),
+              shown_text(*c.bar, c.expect))
+        << scores;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TypedValue,
+    ::testing::Values(TypedCase{"taille_exact", &kTaille, "1.375", 1.375},
+                      TypedCase{"taille_decimal", &kTaille, "0.7", 0.7},
+                      TypedCase{"taille_above_max", &kTaille, "7", 2.0},
+                      TypedCase{"hauteur_negative", &kHauteur, "-0.625", -0.625},
+                      TypedCase{"hauteur_below_min", &kHauteur, "-12.5", -1.0},
+                      TypedCase{"nombre_whole", &kNombre, "73", 73},
+                      TypedCase{"nombre_rounded", &kNombre, "12.6", 13},
+                      TypedCase{"nombre_below_min", &kNombre, "-40", 0},
+                      TypedCase{"nombre_above_max", &kNombre, "250", 200}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+void PrintTo(const Range *r, std::ostream *os) { *os << r->label; }
+
+class TypedCancel : public ::testing::TestWithParam<const Range *> {};
+
+TEST_P(TypedCancel, EscapeLeavesTheVariableAndTheProgramRunning) {
+    const Range &r = *GetParam();
+    Probe app({"still"});
+    app.open();
+    Image before = app.still();
+    app.type_value(r, "1.9", "Escape");
+    EXPECT_TRUE(app.running()) << "Escape in the field does not quit";
+    Vars v = app.vars();
+    EXPECT_EQ(v.get(r), r.initial);
+    EXPECT_EQ(app.still().diff(before), 0) << "the field is gone";
+    // The keys reach the program again, and Escape quits again.
+    app.key("m");
+    EXPECT_EQ(app.wait_lines(false, "marker", 0).size(), 1u);
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(5), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TypedCancel, ::testing::Values(&kTaille, &kNombre, &kHauteur),
+                         [](const auto &info) { return std::string(info.param->label); });
+
+// Every key typed while a value field has the keyboard goes to the field:
+// none runs a program action or a toolkit command.
+TEST(ValueField, KeysTypedThereFireNoAction) {
+    Probe app({"still"});
+    app.open();
+    std::string cam = app.camera();
+    Image before = app.still();
+    size_t vars_lines = lines_starting(app.out(), "vars ").size();
+    size_t cam_lines = lines_starting(app.err(), kCameraPrefix).size();
+
+    app.ctrl_click(kTaille, 0.9);
+    app.type("1.25");
+    for (const char *k : {"m", "p", "space", "question", "r", "F1", "F4", "F5", "Home", "Up", "F12"})
+        app.key(k);
+    save(app.grab(), "field-keys-typing");
+    app.key("Return");
+    app.park();
+    xh::pause_ms(200);
+    EXPECT_EQ(app.markers(), 0u) << "m reached the program";
+    EXPECT_EQ(lines_starting(app.out(), "vars ").size(), vars_lines) << "p reached the program";
+    EXPECT_EQ(lines_starting(app.err(), kCameraPrefix).size(), cam_lines) << "F4 printed";
+    EXPECT_EQ(app.err().find("saved "), std::string::npos) << "F12 saved a picture";
+    Vars v = app.vars();
+    EXPECT_EQ(v.taille, 1.25) << "the digits landed, the letters did not";
+    EXPECT_EQ(app.camera(), cam) << "r, Home or Up moved the camera";
+    xh::pause_ms(200);
+    EXPECT_GT(app.vars().pas, v.pas) << "Space or F5 paused the animation";
+    Image after = app.still();
+    save(after, "field-keys-after");
+    EXPECT_LT(text_score(after, "Keys of the viewer"), 0.8) << "F1 or ? showed the help";
+    EXPECT_GT(text_score(before, "taille"), 0.9);
+    EXPECT_GT(text_score(after, "taille"), 0.9) << "Tab-like keys hid the controls";
+    // Out of the field, keys work again.
+    app.key("m");
+    EXPECT_EQ(app.wait_lines(false, "marker", 0).size(), 1u);
+}
+
+// ---------------------------------------------------------------- arrow keys
+
+enum class Size { Normal, Coarse, Fine };
+
+struct ArrowCase {
+    const char *name;
+    const Range *bar;
+    std::string key;
+    Size size;
+    int presses;
+};
+void PrintTo(const ArrowCase &c, std::ostream *os) { *os << c.name; }
+
+double step_of(const Range &r, Size size) {
+    double step = (r.max - r.min) / 100.0 * r.factor;
+    if (size == Size::Coarse) step *= 10;
+    if (size == Size::Fine) step /= 10;
+    if (r.is_int) step = std::max(1.0, std::round(step));
+    return step;
+}
+
+class Arrows : public ::testing::TestWithParam<ArrowCase> {};
+
+TEST_P(Arrows, StepTheHoveredBarWithinItsRange) {
+    const ArrowCase &c = GetParam();
+    const Range &r = *c.bar;
+    Probe app({"still"});
+    app.open();
+    std::string cam = app.camera();
+    const Box &b = app.bar(r);
+    // Over the bar's track, away from its handle.
+    int hx = &r == &kHauteur ? b.x0 + b.w() / 8 : b.cx();
+    int hy = &r == &kHauteur ? b.cy() : b.y0 + b.h() / 8;
+    app.move(hx, hy);
+    xh::pause_ms(150);
+    int dir = c.key == "Up" || c.key == "Right" ? 1 : -1;
+    double expect = r.initial;
+    bool reached_end = false;
+    for (int i = 0; i < c.presses; ++i) {
+        app.key(c.key, c.size == Size::Coarse, c.size == Size::Fine);
+        app.move(hx, hy);  // key() may not move the pointer, but be sure
+        expect = std::clamp(expect + dir * step_of(r, c.size), r.min, r.max);
+        reached_end = reached_end || expect == r.min || expect == r.max;
+        Vars v = app.vars();
+        double got = v.get(r);
+        EXPECT_NEAR(got, expect, 1e-9) << "after " << i + 1 << " presses";
+        EXPECT_GE(got, r.min);
+        EXPECT_LE(got, r.max);
+    }
+    EXPECT_EQ(app.camera(), cam) << "the arrows stepped the bar, not the camera";
+    (void)reached_end;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Arrows,
+    ::testing::Values(ArrowCase{"taille_up", &kTaille, "Up", Size::Normal, 3},
+                      ArrowCase{"taille_fine_up", &kTaille, "Up", Size::Fine, 3},
+                      ArrowCase{"taille_coarse_down_to_min", &kTaille, "Down", Size::Coarse, 5},
+                      ArrowCase{"taille_coarse_up_to_max", &kTaille, "Up", Size::Coarse, 8},
+                      ArrowCase{"nombre_down", &kNombre, "Down", Size::Normal, 3},
+                      ArrowCase{"nombre_fine_down", &kNombre, "Down", Size::Fine, 2},
+                      ArrowCase{"nombre_coarse_up_to_max", &kNombre, "Up", Size::Coarse, 9},
+                      ArrowCase{"hauteur_right", &kHauteur, "Right", Size::Normal, 3},
+                      ArrowCase{"hauteur_coarse_left_to_min", &kHauteur, "Left", Size::Coarse, 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// With the pointer in the scene the arrows step the bar touched last; a
+// click in the scene lets go of it, and then the arrows orbit.
+TEST(ArrowKeys, StepTheLastTouchedBarUntilTheSceneIsClicked) {
+    Probe app({"still"});
+    app.open();
+    std::string cam = app.camera();
+    app.key("Up");
+    std::string orbited = app.camera();
+    EXPECT_NE(orbited, cam) << "nothing touched: Up orbits";
+    EXPECT_EQ(app.vars().taille, kTaille.initial);
+
+    const Box &b = app.bar(kTaille);
+    app.click(b.cx(), b.y0 + b.h() / 4);
+    app.park();
+    double touched = app.vars().taille;
+    EXPECT_GT(touched, kTaille.initial) << "the click set the bar";
+    app.key("Down");
+    EXPECT_NEAR(app.vars().taille, touched - step_of(kTaille, Size::Normal), 1e-9);
+    EXPECT_EQ(app.camera(), orbited);
+
+    app.click(app.park_x, app.park_y);
+    app.key("Down");
+    EXPECT_NEAR(app.vars().taille, touched - step_of(kTaille, Size::Normal), 1e-9);
+    EXPECT_NE(app.camera(), orbited);
+}
+
+// ---------------------------------------------------------------- reset
+
+struct ResetCase {
+    const char *name;
+    const Range *bar;  // null: the switch
+    bool right_click;
+};
+void PrintTo(const ResetCase &c, std::ostream *os) { *os << c.name; }
+
+class ResetGesture : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P(ResetGesture, PutsTheControlBackToItsInitialValue) {
+    const ResetCase &c = GetParam();
+    Probe app({"still"});
+    app.open();
+    int x, y;
+    if (c.bar) {
+        const Range &r = *c.bar;
+        app.type_value(r, r.is_int ? "170" : "1.8");
+        ASSERT_NE(app.vars().get(r), r.initial);
+        const Box &b = app.bar(r);
+        // A spot of the track far from the initial value's.
+        x = &r == &kHauteur ? b.x0 + b.w() * 3 / 4 : b.cx();
+        y = &r == &kHauteur ? b.cy() : b.y0 + b.h() / 5;
+    } else {
+        x = app.layout.sw.cx();
+        y = app.layout.sw.cy();
+        app.click(x, y);
+        app.park();
+        ASSERT_EQ(app.vars().mobile, 1) << "the click turned the switch on";
+    }
+    if (c.right_click) {
+        app.click(x, y, 3);
+    } else {
+        app.double_click(x, y);
+    }
+    app.park();
+    Vars v = app.vars();
+    if (c.bar) {
+        EXPECT_EQ(v.get(*c.bar), c.bar->initial);
+    } else {
+        EXPECT_EQ(v.mobile, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ResetGesture,
+    ::testing::Values(ResetCase{"taille_double_click", &kTaille, false},
+                      ResetCase{"taille_right_click", &kTaille, true},
+                      ResetCase{"nombre_double_click", &kNombre, false},
+                      ResetCase{"nombre_right_click", &kNombre, true},
+                      ResetCase{"hauteur_double_click", &kHauteur, false},
+                      ResetCase{"hauteur_right_click", &kHauteur, true},
+                      ResetCase{"switch_double_click", nullptr, false},
+                      ResetCase{"switch_right_click", nullptr, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- pause and step
+
+class PauseKey : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(PauseKey, StopsTheAnimationAndF6StepsIt) {
+    Probe app;
+    app.open();
+    app.park();
+    Image a = app.grab();
+    Image b = app.grab_after(300);
+    EXPECT_GT(a.diff(b), 100) << "the ball moves";
+
+    app.key(GetParam());
+    xh::pause_ms(150);
+    long pas = app.vars().pas;
+    Image p1 = app.grab();
+    // Moving the pointer over the scene does not drive the animation.
+    for (int i = 0; i < 8; ++i) app.move(150 + 20 * i, 200 + 10 * i);
+    app.park();
+    Image p2 = app.grab_after(500);
+    save(p1, "paused-1");
+    save(p2, "paused-2");
+    EXPECT_EQ(p1.diff(p2), 0) << "paused pictures half a second apart";
+    EXPECT_EQ(app.vars().pas, pas);
+
+    for (int n = 1; n <= 3; ++n) {
+        app.key("F6");
+        Image s1 = app.grab_after(200);
+        EXPECT_EQ(app.vars().pas, pas + n) << "F6 advances by one frame";
+        EXPECT_GT(s1.diff(p2), 20) << "the step shows";
+        Image s2 = app.grab_after(300);
+        EXPECT_EQ(s1.diff(s2), 0) << "and nothing more";
+        p2 = s2;
+    }
+
+    app.key(GetParam());
+    xh::pause_ms(300);
+    EXPECT_GT(app.vars().pas, pas + 3 + 5) << "running again";
+    Image r1 = app.grab();
+    EXPECT_GT(r1.diff(app.grab_after(300)), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PauseKey, ::testing::Values("space", "F5"));
+
+// ---------------------------------------------------------------- capture
+
+std::vector<std::string> saved_paths(const std::string &err) {
+    std::vector<std::string> out;
+    for (const std::string &l : lines_starting(err, std::string(kProgram) + ": saved "))
+        out.push_back(l.substr(std::string(kProgram).size() + 8));
+    return out;
+}
+
+TEST(Capture, F12SavesTheSceneAndNeverOverwrites) {
+    Probe app({"still"});
+    const std::string taken = app.dir + "/viewer_probe-0001.png";
+    {
+        std::ofstream f(taken);
+        f << "not a picture";
+    }
+    app.open();
+    Image shown = app.still();
+    app.key("Tab");
+    Image scene = app.still();
+    app.key("Tab");
+    ASSERT_EQ(app.still().diff(shown), 0);
+    ASSERT_GT(shown.diff(scene), 1000) << "the controls show";
+
+    app.key("F12");
+    std::vector<std::string> saved = app.wait_lines(true, std::string(kProgram) + ": saved ", 0);
+    ASSERT_EQ(saved_paths(app.err()), std::vector<std::string>{app.dir + "/viewer_probe-0002.png"});
+    EXPECT_EQ(read_file(taken), "not a picture");
+    Image plain = load_png(app.dir + "/viewer_probe-0002.png");
+    ASSERT_EQ(plain.w, kWidth);
+    ASSERT_EQ(plain.h, kHeight);
+    save(plain, "capture-plain");
+    EXPECT_EQ(plain.diff(scene), 0) << "the window's pixels without the controls";
+
+    app.key("F12", true);
+    app.wait_lines(true, std::string(kProgram) + ": saved ", 1);
+    ASSERT_EQ(saved_paths(app.err()).size(), 2u);
+    EXPECT_EQ(saved_paths(app.err())[1], app.dir + "/viewer_probe-0003.png");
+    Image all = load_png(app.dir + "/viewer_probe-0003.png");
+    save(all, "capture-with-controls");
+    EXPECT_EQ(all.diff(shown), 0) << "the window's pixels with the controls";
+    EXPECT_EQ(read_file(taken), "not a picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(app.dir), fs::directory_iterator()), 3);
+}
+
+// A picture saved while paused and the one that Q4V_FRAMES saves at the same
+// animation step are the same, so a headless run reproduces what one saw.
+TEST(Capture, FramesSettingSavesTheSameStepAndEndsWithStatusZero) {
+    Probe app;
+    app.open();
+    app.park();
+    app.key("space");
+    xh::pause_ms(100);
+    long k = app.vars().pas;
+    ASSERT_GT(k, 0);
+
+    long frames = k + 1;
+    Probe run({}, {{"Q4V_FRAMES", std::to_string(frames)}});
+    EXPECT_EQ(run.wait_exit(20), 0) << run.err();
+    std::vector<std::string> ends = lines_starting(run.out(), "exit pas=");
+    ASSERT_EQ(ends.size(), 1u) << "the exit function ran once\n" << run.out();
+    long steps = std::stol(ends[0].substr(9));
+    EXPECT_TRUE(steps == frames - 1 || steps == frames) << steps << " steps in " << frames
+                                                        << " frames";
+    EXPECT_EQ(saved_paths(run.err()), std::vector<std::string>{run.dir + "/viewer_probe-0001.png"});
+    Image headless = load_png(run.dir + "/viewer_probe-0001.png");
+    ASSERT_FALSE(headless.empty());
+    save(headless, "frames-setting");
+
+    while (app.vars().pas < steps) app.key("F6");
+    ASSERT_EQ(app.vars().pas, steps);
+    app.key("F12");
+    app.wait_lines(true, std::string(kProgram) + ": saved ", 0);
+    Image paused = load_png(app.dir + "/viewer_probe-0001.png");
+    ASSERT_FALSE(paused.empty());
+    EXPECT_EQ(headless.diff(paused), 0);
+
+    // With Q4V_FRAMES_CONTROLS the same picture shows the controls.
+    Probe with({}, {{"Q4V_FRAMES", std::to_string(frames)}, {"Q4V_FRAMES_CONTROLS", "1"}});
+    EXPECT_EQ(with.wait_exit(20), 0);
+    Image controls = load_png(with.dir + "/viewer_probe-0001.png");
+    save(controls, "frames-setting-controls");
+    Layout l = find_layout(controls);
+    EXPECT_EQ(l.vbars.size(), 2u);
+    EXPECT_EQ(l.hbars.size(), 1u);
+    EXPECT_EQ(find_layout(headless).vbars.size(), 0u);
+}
+
+// ---------------------------------------------------------------- hiding and layout
+
+TEST(Controls, TabHidesAndShowsThemAndHiddenOnesTakeNoInput) {
+    Probe app({"still"});
+    app.open();
+    Image shown = app.still();
+    app.key("Tab");
+    Image hidden = app.still();
+    save(hidden, "controls-hidden");
+    Layout l = find_layout(hidden);
+    EXPECT_TRUE(l.vbars.empty() && l.hbars.empty()) << "no scrollbar left";
+    // What changed is where the controls were.
+    Box all = app.layout.sw;
+    for (const Box &b : app.layout.vbars) all.add(b.x1, b.y1), all.add(b.x0, b.y0);
+    Box diff = changed(shown, hidden, 4);
+    EXPECT_TRUE(diff.overlaps(app.layout.vbars[0]));
+
+    // A click and an arrow where a bar was change nothing of it.
+    const Box &b = app.bar(kTaille);
+    app.click(b.cx(), b.y0 + 10);
+    app.move(b.cx(), b.y0 + 10);
+    xh::pause_ms(100);
+    app.key("Up");
+    EXPECT_EQ(app.vars().taille, kTaille.initial);
+
+    app.key("Tab");
+    Image back = app.still();
+    EXPECT_EQ(find_layout(back).vbars.size(), 2u);
+}
+
+TEST(Controls, HideSettingStartsWithoutThem) {
+    Probe app({"still"}, {{"Q4V_HIDE_CONTROLS", "1"}});
+    ASSERT_TRUE(app.wait_window(3.0));
+    Image start = app.still();
+    Layout l = find_layout(start);
+    EXPECT_TRUE(l.vbars.empty() && l.hbars.empty() && l.sw.empty());
+    app.key("Tab");
+    l = find_layout(app.still());
+    EXPECT_EQ(l.vbars.size(), 2u);
+    EXPECT_EQ(l.hbars.size(), 1u);
+}
+
+struct SizeCase {
+    int w, h;
+};
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.w << "x" << c.h; }
+
+class WindowSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(WindowSize, ControlsFollowTheEdges) {
+    const SizeCase &c = GetParam();
+    Probe app({"still"});
+    app.open();
+    app.resize(c.w, c.h);
+    app.park_x = c.w / 2 - 20;
+    app.park_y = c.h / 3;
+    xh::pause_ms(300);
+    ASSERT_EQ(app.width(), c.w);
+    ASSERT_EQ(app.height(), c.h);
+    Image img = app.still();
+    std::string tag = std::to_string(c.w) + "x" + std::to_string(c.h);
+    save(img, "layout-" + tag);
+    Layout l = find_layout(img);
+    ASSERT_EQ(l.vbars.size(), 2u);
+    ASSERT_EQ(l.hbars.size(), 1u);
+    ASSERT_FALSE(l.sw.empty());
+    // The switch at the top left, the vertical bars at the right edge, the
+    // horizontal one at the bottom, each within a few margins of its edge.
+    int m = 40;
+    EXPECT_LT(l.sw.x0, m);
+    EXPECT_LT(l.sw.y0, m);
+    EXPECT_GT(l.vbars[1].x1, c.w - m);
+    EXPECT_LT(l.vbars[0].y0, m + 20);
+    EXPECT_GT(l.hbars[0].y1, c.h - m);
+    EXPECT_LT(l.hbars[0].x0, m);
+    // No two overlap, and the vertical bars end above the horizontal one.
+    EXPECT_FALSE(l.vbars[0].overlaps(l.hbars[0]));
+    EXPECT_FALSE(l.vbars[1].overlaps(l.hbars[0]));
+    EXPECT_FALSE(l.sw.overlaps(l.vbars[0]));
+    // A bar still works at this size.
+    app.move(l.vbars[0].cx(), l.vbars[0].y0 + 4);
+    xh::pause_ms(150);
+    app.key("Up");
+    EXPECT_NEAR(app.vars().taille, kTaille.initial + step_of(kTaille, Size::Normal), 1e-9);
+
+    app.key("F1");
+    Image help = app.still();
+    save(help, "help-" + tag);
+    Box panel = changed(img, help);
+    EXPECT_LE(panel.x1 - panel.x0, c.w) << "the help fits across";
+}
+
+INSTANTIATE_TEST_SUITE_P(, WindowSize, ::testing::Values(SizeCase{1024, 768}, SizeCase{320, 200}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
+
+}  // namespace
