@@ -106,6 +106,11 @@ run() {
 teapot_rules=(scene\>=0.15 hue:43\>=0.04 hue:230\>=0.04)
 ring_rules=(scene\>=0.05 hues\>=8)
 
+step "the README shows the example that is built here"
+awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$src/README.md" >"$work/readme.c"
+diff -u "$src/examples/teapot.c" "$work/readme.c" ||
+  fail "the C program in README.md differs from examples/teapot.c"
+
 step "build with find_package"
 cmake -S "$src/examples" -B "$work/cmake-build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
