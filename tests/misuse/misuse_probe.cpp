@@ -1,0 +1,266 @@
+/*
+ * misuse_probe - a small program on the toolkit that makes one wrong call,
+ * named by its first argument, and otherwise runs like any program: a lit
+ * sphere, a switch, two scrollbars and a few keys.
+ *
+ * Keys:
+ *   p   print the program's variables on stdout, one line
+ *   m   call q4v_MainStart from inside the loop (only for main-start-from-key)
+ *   k   bound twice by key-bound-twice; p then tells which action ran
+ * The exit function prints "probe exit" and the number of frames drawn on
+ * stdout.
+ *
+ * Without an argument it makes no wrong call at all. The "gl-" cases are
+ * not misuse of the toolkit but faults of the program's own drawing: every
+ * frame raises the GL errors they name.
+ */
+#include <GL/glut.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "q4v.h"
+
+// When the wrong call is made.
+enum When { IN_MAIN, IN_INIT, FIRST_FRAME, EVERY_FRAME, IN_EXIT, AFTER_LOOP, ON_KEY_M, NEVER };
+
+struct Fault {
+    const char *name;
+    When when;
+    void (*call)(void);
+};
+
+static int flag = 1;
+static double value = 0.5;
+static int count = 7;
+static Color map[3] = {{0.25f, 0.25f, 0.25f, 0.25f},
+                       {0.25f, 0.25f, 0.25f, 0.25f},
+                       {0.25f, 0.25f, 0.25f, 0.25f}};
+static int which_k = 0;
+static long frames = 0;
+static int nested = -1;  // what a q4v_MainStart made inside the loop returned
+static const Fault *fault = nullptr;
+static const Color red = {1, 0, 0, 1};
+
+static double nan_value() { return std::nan(""); }
+
+// The wrong calls, one per case.
+static void switch_null_label() { q4v_CreateSwitch(NULL, &flag, "help"); }
+static void switch_null_variable() { q4v_CreateSwitch("bad", NULL, "help"); }
+static void switch_empty_label() { q4v_CreateSwitch("", &flag, "help"); }
+static void scrollv_d_null_label() { q4v_CreateScrollv_d(NULL, &value, 0, 1, 1.0, "help"); }
+static void scrollv_d_null_variable() { q4v_CreateScrollv_d("bad", NULL, 0, 1, 1.0, "help"); }
+static void scrollv_d_empty_label() { q4v_CreateScrollv_d("", &value, 0, 1, 1.0, "help"); }
+static void scrollh_d_null_label() { q4v_CreateScrollh_d(NULL, &value, 0, 1, 1.0, "help"); }
+static void scrollh_d_null_variable() { q4v_CreateScrollh_d("bad", NULL, 0, 1, 1.0, "help"); }
+static void scrollh_d_empty_label() { q4v_CreateScrollh_d("", &value, 0, 1, 1.0, "help"); }
+static void scrollv_i_null_label() { q4v_CreateScrollv_i(NULL, &count, 0, 9, 1.0, "help"); }
+static void scrollv_i_null_variable() { q4v_CreateScrollv_i("bad", NULL, 0, 9, 1.0, "help"); }
+static void scrollv_i_empty_label() { q4v_CreateScrollv_i("", &count, 0, 9, 1.0, "help"); }
+static void scrollh_i_null_label() { q4v_CreateScrollh_i(NULL, &count, 0, 9, 1.0, "help"); }
+static void scrollh_i_null_variable() { q4v_CreateScrollh_i("bad", NULL, 0, 9, 1.0, "help"); }
+static void scrollh_i_empty_label() { q4v_CreateScrollh_i("", &count, 0, 9, 1.0, "help"); }
+
+static void scrollv_d_min_equals_max() { q4v_CreateScrollv_d("bad", &value, 1, 1, 1.0, "help"); }
+static void scrollh_d_min_above_max() { q4v_CreateScrollh_d("bad", &value, 2, 1, 1.0, "help"); }
+static void scrollv_i_min_equals_max() { q4v_CreateScrollv_i("bad", &count, 5, 5, 1.0, "help"); }
+static void scrollh_i_min_above_max() { q4v_CreateScrollh_i("bad", &count, 9, -9, 1.0, "help"); }
+
+static void scrollv_d_nan_min() { q4v_CreateScrollv_d("bad", &value, nan_value(), 1, 1.0, "help"); }
+static void scrollh_d_nan_max() { q4v_CreateScrollh_d("bad", &value, 0, nan_value(), 1.0, "help"); }
+static void scrollv_d_infinite_max() { q4v_CreateScrollv_d("bad", &value, 0, INFINITY, 1.0, "help"); }
+static void scrollh_d_nan_factor() { q4v_CreateScrollh_d("bad", &value, 0, 1, nan_value(), "help"); }
+static void scrollv_i_negative_factor() { q4v_CreateScrollv_i("bad", &count, 0, 9, -2.0, "help"); }
+
+static void perspective_nan_fovy() { q4v_SetPerspective(NAN, 100, 1); }
+static void perspective_near_beyond_far() { q4v_SetPerspective(40, 1, 10); }
+static void perspective_fovy_180() { q4v_SetPerspective(180, 100, 1); }
+static void camera_nan_angle() { q4v_SetCameraSpheric(nan_value(), 0.5, 6, NULL); }
+static void camera_nan_distance() { q4v_SetCameraSpheric(0.5, 0.5, nan_value(), NULL); }
+static void camera_nan_target()
+{
+    Point3 target = {0, nan_value(), 0};
+    q4v_SetCameraSpheric(0.5, 0.5, 6, &target);
+}
+static void light_nan_position() { q4v_SetLightPosition(1, NAN, 1); }
+static void light_nan_colour() { q4v_SetLightAmbient(NAN, 1, 1); }
+static void light_nan_direction() { q4v_SetLightDirection(0, 0, NAN); }
+
+static void colormap_null() { q4v_FillColorMap(NULL, 3); }
+static void colormap_count_zero() { q4v_FillColorMap(map, 0); }
+static void colormap_count_negative() { q4v_FillColorMap(map, -3); }
+
+static void init_window_again() { q4v_InitWindow("again", 300, 200); }
+static void no_call() {}
+
+static void first_k() { which_k = 1; }
+static void second_k() { which_k = 2; }
+static void key_bound_twice()
+{
+    q4v_SetKeyAction('k', first_k, "first");
+    q4v_SetKeyAction('k', second_k, "second");
+}
+
+static void main_start_nested() { nested = q4v_MainStart(); }
+static void late_switch() { q4v_CreateSwitch("late", &flag, "help"); }
+static void late_key() { q4v_SetKeyAction('z', first_k, "late"); }
+static void late_material() { q4v_Material(&red, 1, 1, 1, 1, 1); }
+static void late_perspective() { q4v_SetPerspective(30, 50, 1); }
+static void material_null() { q4v_Material(NULL, 0.25, 0.5, 0.5, 0.5, 1); }
+
+// More controls than anyone would make; the caller counts the refusals.
+static void many_switches()
+{
+    for (int i = 0; i < 5000; i++) q4v_CreateSwitch("s", &flag, "one of many");
+}
+static void many_scrollbars()
+{
+    for (int i = 0; i < 5000; i++) q4v_CreateScrollv_d("v", &value, 0, 1, 1.0, "one of many");
+}
+
+// Faults of the program's own GL drawing, raised in every frame.
+static void gl_invalid_enum() { glEnable(0x1234); }
+static void gl_two_errors()
+{
+    glEnable(0x1234);
+    glLineWidth(-1.0f);
+}
+static void gl_stack_underflow() { glPopMatrix(); glPopMatrix(); }
+
+static const Fault faults[] = {
+    {"none", NEVER, no_call},
+    {"switch-null-label", IN_MAIN, switch_null_label},
+    {"switch-null-variable", IN_MAIN, switch_null_variable},
+    {"switch-empty-label", IN_MAIN, switch_empty_label},
+    {"scrollv_d-null-label", IN_MAIN, scrollv_d_null_label},
+    {"scrollv_d-null-variable", IN_MAIN, scrollv_d_null_variable},
+    {"scrollv_d-empty-label", IN_MAIN, scrollv_d_empty_label},
+    {"scrollh_d-null-label", IN_MAIN, scrollh_d_null_label},
+    {"scrollh_d-null-variable", IN_MAIN, scrollh_d_null_variable},
+    {"scrollh_d-empty-label", IN_MAIN, scrollh_d_empty_label},
+    {"scrollv_i-null-label", IN_MAIN, scrollv_i_null_label},
+    {"scrollv_i-null-variable", IN_MAIN, scrollv_i_null_variable},
+    {"scrollv_i-empty-label", IN_MAIN, scrollv_i_empty_label},
+    {"scrollh_i-null-label", IN_MAIN, scrollh_i_null_label},
+    {"scrollh_i-null-variable", IN_MAIN, scrollh_i_null_variable},
+    {"scrollh_i-empty-label", IN_MAIN, scrollh_i_empty_label},
+    {"scrollv_d-min-equals-max", IN_MAIN, scrollv_d_min_equals_max},
+    {"scrollh_d-min-above-max", IN_MAIN, scrollh_d_min_above_max},
+    {"scrollv_i-min-equals-max", IN_MAIN, scrollv_i_min_equals_max},
+    {"scrollh_i-min-above-max", IN_MAIN, scrollh_i_min_above_max},
+    {"scrollv_d-nan-min", IN_MAIN, scrollv_d_nan_min},
+    {"scrollh_d-nan-max", IN_MAIN, scrollh_d_nan_max},
+    {"scrollv_d-infinite-max", IN_MAIN, scrollv_d_infinite_max},
+    {"scrollh_d-nan-factor", IN_MAIN, scrollh_d_nan_factor},
+    {"scrollv_i-negative-factor", IN_MAIN, scrollv_i_negative_factor},
+    {"perspective-nan-fovy", IN_MAIN, perspective_nan_fovy},
+    {"perspective-near-beyond-far", IN_MAIN, perspective_near_beyond_far},
+    {"perspective-fovy-180", IN_MAIN, perspective_fovy_180},
+    {"camera-nan-angle", IN_MAIN, camera_nan_angle},
+    {"camera-nan-distance", IN_MAIN, camera_nan_distance},
+    {"camera-nan-target", IN_MAIN, camera_nan_target},
+    {"light-nan-position", IN_MAIN, light_nan_position},
+    {"light-nan-colour", IN_MAIN, light_nan_colour},
+    {"light-nan-direction", IN_MAIN, light_nan_direction},
+    {"colormap-null", IN_MAIN, colormap_null},
+    {"colormap-count-zero", IN_MAIN, colormap_count_zero},
+    {"colormap-count-negative", IN_MAIN, colormap_count_negative},
+    {"init-window-again", IN_MAIN, init_window_again},
+    {"init-window-null-name", NEVER, no_call},
+    {"init-window-bad-size", NEVER, no_call},
+    {"key-bound-twice", IN_MAIN, key_bound_twice},
+    {"main-start-in-init", IN_INIT, main_start_nested},
+    {"main-start-from-key", ON_KEY_M, main_start_nested},
+    {"main-start-again", NEVER, no_call},
+    {"switch-in-exit", IN_EXIT, late_switch},
+    {"key-after-loop", AFTER_LOOP, late_key},
+    {"material-after-loop", AFTER_LOOP, late_material},
+    {"perspective-after-loop", AFTER_LOOP, late_perspective},
+    {"material-null-first-frame", FIRST_FRAME, material_null},
+    {"material-null-every-frame", EVERY_FRAME, material_null},
+    {"many-switches", IN_MAIN, many_switches},
+    {"many-scrollbars", IN_MAIN, many_scrollbars},
+    {"gl-invalid-enum", EVERY_FRAME, gl_invalid_enum},
+    {"gl-two-errors", EVERY_FRAME, gl_two_errors},
+    {"gl-stack-underflow", EVERY_FRAME, gl_stack_underflow},
+};
+
+static bool is(const char *name) { return std::strcmp(fault->name, name) == 0; }
+
+static void report()
+{
+    printf("probe flag=%d value=%.17g count=%d map0=%g,%g,%g,%g k=%d frames=%ld nested=%d\n", flag,
+           value, count, map[0].r, map[0].g, map[0].b, map[0].a, which_k, frames, nested);
+    fflush(stdout);
+}
+
+static void on_m()
+{
+    if (fault->when == ON_KEY_M) fault->call();
+}
+
+static void Init()
+{
+    if (fault->when == IN_INIT) fault->call();
+}
+
+static void Draw()
+{
+    frames++;
+    if (fault->when == EVERY_FRAME || (fault->when == FIRST_FRAME && frames == 1)) fault->call();
+    q4v_Material(&red, 0.25f, 0.5f, 0.5f, 0.5f, 1.0f);
+    glutSolidSphere(1.0, 24, 16);
+}
+
+// Keeps frames coming, so that a fault raised in every frame is raised
+// many times over.
+static void Anim() {}
+
+static void Exit()
+{
+    printf("probe exit\n");
+    printf("probe frames=%ld\n", frames);
+    fflush(stdout);
+    if (fault->when == IN_EXIT) fault->call();
+}
+
+int main(int argc, char **argv)
+{
+    const char *name = argc > 1 ? argv[1] : "none";
+    for (const Fault &f : faults)
+        if (std::strcmp(f.name, name) == 0) fault = &f;
+    if (!fault) {
+        fprintf(stderr, "misuse_probe: no case named \"%s\"\n", name);
+        return 2;
+    }
+
+    if (is("init-window-null-name"))
+        q4v_InitWindow(NULL, 768, 512);
+    else if (is("init-window-bad-size"))
+        q4v_InitWindow(argv[0], 0, -1);
+    else
+        q4v_InitWindow(argv[0], 768, 512);
+
+    q4v_CreateSwitch("flag", &flag, "a switch");
+    q4v_CreateScrollv_d("value", &value, 0, 1, 1.0, "a double");
+    q4v_CreateScrollh_i("count", &count, 0, 9, 1.0, "an int");
+    q4v_SetKeyAction('p', report, "print the variables");
+    q4v_SetKeyAction('m', on_m, "start the loop again");
+    if (fault->when == IN_MAIN) fault->call();
+
+    q4v_SetInitFunction(Init);
+    q4v_SetDrawFunction(Draw);
+    if (std::strncmp(fault->name, "gl-", 3) == 0 || fault->when == EVERY_FRAME)
+        q4v_SetAnimFunction(Anim);
+    q4v_SetExitFunction(Exit);
+
+    int result = q4v_MainStart();
+    if (fault->when == AFTER_LOOP) fault->call();
+    if (is("main-start-again")) {
+        int again = q4v_MainStart();
+        printf("probe again=%d\n", again);
+    }
+    return result;
+}
