@@ -4,7 +4,7 @@
  *
  * The scrollbar "cubes" sets how many there are and "radius" how wide the
  * ring is; the key t turns the ring by 15 degrees. At the end the program
- * says how many frames it animated.
+ * says how many animation steps it ran.
  */
 #include <GL/glut.h>
 
@@ -20,7 +20,7 @@ static std::array<Color, kMaxCubes> colours;
 static int count = 12;
 static double radius = 2.0;
 static double turn = 0;  // degrees
-static long frames = 0;
+static long steps = 0;
 
 // Controls may also be made here, once the window is up.
 static void Init()
@@ -47,12 +47,12 @@ static void Draw()
 static void Anim()
 {
     turn = std::fmod(turn + 0.5, 360.0);
-    ++frames;
+    ++steps;
 }
 
 static void Exit()
 {
-    std::printf("ring: %ld frames\n", frames);
+    std::printf("ring: animation steps: %ld\n", steps);
 }
 
 int main(int, char **argv)

@@ -29,6 +29,8 @@ rm -rf "$work"
 mkdir -p "$work" "$artifacts"
 prefix=$work/prefix
 warn_flags="-Wall -Wextra -Werror"
+# Flags the library was built with that its users need too (sanitizers).
+extra_flags=${Q4V_EXAMPLE_FLAGS:-}
 
 step "install into $prefix"
 cmake --install "$build" --config "$config" --prefix "$prefix" >"$work/install.log"
@@ -98,8 +100,8 @@ run() {
     fail "$label/$name saved no frame"
   fi
   # The exit callback ran, once.
-  if [ "$name" = ring ] && [ "$(grep -cE '^ring: [0-9]+ frames$' "$out")" -ne 1 ]; then
-    fail "ring did not report its frames once on exit"
+  if [ "$name" = ring ] && [ "$(grep -cE '^ring: animation steps: [0-9]+$' "$out")" -ne 1 ]; then
+    fail "ring did not report its animation steps once on exit"
   fi
 }
 # The teapot is gold on a blue tile; the ring holds many hues.
@@ -114,7 +116,8 @@ diff -u "$src/examples/teapot.c" "$work/readme.c" ||
 step "build with find_package"
 cmake -S "$src/examples" -B "$work/cmake-build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_C_FLAGS="$warn_flags" -DCMAKE_CXX_FLAGS="$warn_flags" >"$work/cmake-configure.log" ||
+  -DCMAKE_C_FLAGS="$warn_flags $extra_flags" -DCMAKE_CXX_FLAGS="$warn_flags $extra_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$extra_flags" >"$work/cmake-configure.log" ||
   { cat "$work/cmake-configure.log"; fail "configuring the examples failed"; }
 if cmake --build "$work/cmake-build"; then
   for exe in teapot ring; do
@@ -134,7 +137,8 @@ export PKG_CONFIG_PATH=$libdir/pkgconfig
 echo "cflags: $(pkg-config --cflags q4v)"
 echo "libs:   $(pkg-config --libs q4v)"
 if make -C "$work/pc-build" -f "$src/examples/Makefile" CC="$cc" CXX="$cxx" \
-    CFLAGS="-O2 $warn_flags" CXXFLAGS="-O2 $warn_flags"; then
+    CFLAGS="-O2 $warn_flags $extra_flags" CXXFLAGS="-O2 $warn_flags $extra_flags" \
+    LDFLAGS="$extra_flags"; then
   export LD_LIBRARY_PATH=$libdir
   for exe in teapot ring; do
     ldd "$work/pc-build/$exe" | grep -F "libq4v.so.0 => $libdir/" >/dev/null ||
