@@ -36,6 +36,9 @@ int g_hovered = -1;            // scrollbar under the pointer last frame
 int g_focused = -1;            // scrollbar last touched
 int g_editing = -1;            // scrollbar whose value is being typed
 bool g_edit_started = false;
+// The control just reset by a double-click: it ignores the rest of that
+// click, which would otherwise toggle it or drag it away again.
+int g_reset_hold = -1;
 double g_edit_value = 0.0;
 
 // Releases held back until a frame has seen the press.
@@ -74,15 +77,21 @@ bool reset_requested(bool double_click) {
            (double_click && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left));
 }
 
-void draw_switch(Control &c) {
+void reset(Control &c, int index) {
+    write_value(c, admit(c, c.initial));
+    g_reset_hold = index;
+}
+
+void draw_switch(Control &c, int index) {
     bool on = *c.ivar != 0;
-    if (ImGui::Checkbox("##switch", &on)) *c.ivar = on ? 1 : 0;
-    if (reset_requested(false)) *c.ivar = static_cast<int>(c.initial);
+    bool toggled = ImGui::Checkbox("##switch", &on);
+    if (reset_requested(true)) reset(c, index);
+    else if (toggled && g_reset_hold != index) *c.ivar = on ? 1 : 0;
     tooltip(c);
     ImGui::SameLine();
     ImGui::TextUnformatted(c.label.c_str());
-    if (ImGui::IsItemClicked()) *c.ivar = *c.ivar ? 0 : 1;
-    if (reset_requested(false)) *c.ivar = static_cast<int>(c.initial);
+    if (reset_requested(true)) reset(c, index);
+    else if (ImGui::IsItemClicked() && g_reset_hold != index) *c.ivar = *c.ivar ? 0 : 1;
     tooltip(c);
 }
 
@@ -117,10 +126,10 @@ void scrollbar_behaviour(Control &c, int index, bool changed, double v) {
         }
     }
     if (reset_requested(true)) {
-        write_value(c, admit(c, c.initial));
+        reset(c, index);
         return;
     }
-    if (changed && !io.KeyCtrl) write_value(c, admit(c, v));
+    if (changed && !io.KeyCtrl && g_reset_hold != index) write_value(c, admit(c, v));
 }
 
 // Slides a copy of the value so that nothing outside the range ever reaches
@@ -264,6 +273,11 @@ void ui_frame(int width, int height) {
     g_pressed_buttons.clear();
     g_panels.clear();
     g_hovered = -1;
+    // Held through the frame of the release too: a checkbox toggles then.
+    if (!ImGui::IsAnyMouseDown() && !ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
+        !ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
+        g_reset_hold = -1;
+    }
 
     State &s = state();
     if (!s.controls_hidden) {
@@ -274,7 +288,7 @@ void ui_frame(int width, int height) {
         float w = static_cast<float>(width), h = static_cast<float>(height);
 
         panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ControlKind::Switch,
-              [](Control &c, int, bool) { draw_switch(c); });
+              [](Control &c, int i, bool) { draw_switch(c, i); });
 
         float hbar_area = 0.0f;
         if (has_h) {
