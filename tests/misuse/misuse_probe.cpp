@@ -122,10 +122,14 @@ static void many_scrollbars()
 
 // Faults of the program's own GL drawing, raised in every frame.
 static void gl_invalid_enum() { glEnable(0x1234); }
+// GL keeps only the first error until it is read, so the two kinds take
+// turns from frame to frame.
 static void gl_two_errors()
 {
-    glEnable(0x1234);
-    glLineWidth(-1.0f);
+    if (frames % 2)
+        glEnable(0x1234);
+    else
+        glLineWidth(-1.0f);
 }
 static void gl_stack_underflow() { glPopMatrix(); glPopMatrix(); }
 
