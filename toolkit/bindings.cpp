@@ -6,16 +6,21 @@ const std::vector<CommandInfo> &commands() {
     static const std::vector<CommandInfo> table = {
         {Command::Help, '?', special::F1, false, "help", "show or hide this help"},
         {Command::HideControls, '\t', 0, false, "controls", "hide or show every control"},
-        {Command::ResetCamera, 'r', special::Home, false, "reset view", "back to the initial camera"},
-        {Command::CameraPanel, 0, special::F2, false, "camera panel", "show and edit the camera exactly"},
+        {Command::ResetCamera, 'r', special::Home, false, "reset view",
+         "back to the initial camera"},
+        {Command::CameraPanel, 0, special::F2, false, "camera panel",
+         "show and edit the camera exactly"},
         {Command::Stats, 0, special::F3, false, "frame rate", "show the frame counter and rate"},
-        {Command::PrintCamera, 0, special::F4, false, "print camera", "print the camera on stderr as one line"},
+        {Command::PrintCamera, 0, special::F4, false, "print camera",
+         "print the camera on stderr as one line"},
         {Command::Pause, ' ', special::F5, false, "pause", "pause or resume the animation"},
         {Command::Step, 0, special::F6, false, "step", "advance the paused animation by one frame"},
-        {Command::Record, 0, special::F7, false, "record", "start or stop saving every frame as PNG"},
+        {Command::Record, 0, special::F7, false, "record",
+         "start or stop saving every frame as PNG"},
         {Command::Fullscreen, 0, special::F11, false, "full screen", "toggle full screen"},
         {Command::Capture, 0, special::F12, false, "capture", "save the picture as PNG"},
-        {Command::CaptureWithControls, 0, special::F12, true, "capture all", "save the picture with the controls as PNG"},
+        {Command::CaptureWithControls, 0, special::F12, true, "capture all",
+         "save the picture with the controls as PNG"},
         {Command::Quit, 27, 0, false, "quit", "end the program"},
     };
     return table;
@@ -36,15 +41,24 @@ const CommandInfo *command_for_special(int special, bool shift) {
 
 std::string special_name(int key, bool shift) {
     std::string name;
-    if (key >= special::F1 && key <= special::F12) name = "F" + std::to_string(key);
-    else if (key == special::Home) name = "Home";
-    else if (key == special::Left) name = "Left";
-    else if (key == special::Right) name = "Right";
-    else if (key == special::Up) name = "Up";
-    else if (key == special::Down) name = "Down";
-    else if (key == special::PageUp) name = "PageUp";
-    else if (key == special::PageDown) name = "PageDown";
-    else name = "key " + std::to_string(key);
+    if (key >= special::F1 && key <= special::F12)
+        name = "F" + std::to_string(key);
+    else if (key == special::Home)
+        name = "Home";
+    else if (key == special::Left)
+        name = "Left";
+    else if (key == special::Right)
+        name = "Right";
+    else if (key == special::Up)
+        name = "Up";
+    else if (key == special::Down)
+        name = "Down";
+    else if (key == special::PageUp)
+        name = "PageUp";
+    else if (key == special::PageDown)
+        name = "PageDown";
+    else
+        name = "key " + std::to_string(key);
     return shift ? "Shift+" + name : name;
 }
 

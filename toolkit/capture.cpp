@@ -130,8 +130,8 @@ void set_recording(bool on) {
 
 void record_frame() {
     State &s = state();
-    std::string path = in_dir(record_file_name(safe_file_stem(s.program), s.record_take,
-                                               s.record_frame));
+    std::string path =
+        in_dir(record_file_name(safe_file_stem(s.program), s.record_take, s.record_frame));
     int fd = create_new(path);
     if (fd < 0) {
         warn(Msg::SaveFailed, s.settings.capture_dir.c_str(), std::strerror(errno));

@@ -85,13 +85,17 @@ void reset(Control &c, int index) {
 void draw_switch(Control &c, int index) {
     bool on = *c.ivar != 0;
     bool toggled = ImGui::Checkbox("##switch", &on);
-    if (reset_requested(true)) reset(c, index);
-    else if (toggled && g_reset_hold != index) *c.ivar = on ? 1 : 0;
+    if (reset_requested(true))
+        reset(c, index);
+    else if (toggled && g_reset_hold != index)
+        *c.ivar = on ? 1 : 0;
     tooltip(c);
     ImGui::SameLine();
     ImGui::TextUnformatted(c.label.c_str());
-    if (reset_requested(true)) reset(c, index);
-    else if (ImGui::IsItemClicked() && g_reset_hold != index) *c.ivar = *c.ivar ? 0 : 1;
+    if (reset_requested(true))
+        reset(c, index);
+    else if (ImGui::IsItemClicked() && g_reset_hold != index)
+        *c.ivar = *c.ivar ? 0 : 1;
     tooltip(c);
 }
 

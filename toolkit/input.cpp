@@ -99,8 +99,10 @@ void input_special(int key, bool shift, bool ctrl) {
             return;
         }
         double px = shift ? kArrowOrbitPixels * 5 : kArrowOrbitPixels;
-        if (key == special::Left || key == special::Right) orbit_drag(s.orbit, -steps * px, 0);
-        else orbit_drag(s.orbit, 0, steps * px);
+        if (key == special::Left || key == special::Right)
+            orbit_drag(s.orbit, -steps * px, 0);
+        else
+            orbit_drag(s.orbit, 0, steps * px);
         camera_moved();
         return;
     }

@@ -29,7 +29,8 @@ void warn(Msg id, ...) {
     va_end(args);
 
     const std::string &name = state().program;
-    std::string line = (name.empty() ? std::string(program_invocation_short_name) : name) + ": " + body;
+    std::string line =
+        (name.empty() ? std::string(program_invocation_short_name) : name) + ": " + body;
     if (g_sink) {
         g_sink(line.c_str());
         return;

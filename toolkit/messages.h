@@ -4,8 +4,9 @@
 
 // X(id, printf format). Each line is printed as "<program>: <message>".
 #define Q4V_MESSAGES(X)                                                                            \
-    X(NoDisplay, "cannot open the X display %s; set DISPLAY or run under a virtual X server "  \
-                 "(Xvfb)")                                                                         \
+    X(NoDisplay,                                                                                   \
+      "cannot open the X display %s; set DISPLAY or run under a virtual X server "                 \
+      "(Xvfb)")                                                                                    \
     X(LostDisplay, "lost the connection to the X server; ending")                                  \
     X(NotInitialised, "%s called before q4v_InitWindow; call ignored")                             \
     X(AlreadyInitialised, "q4v_InitWindow called again; call ignored")                             \
@@ -17,13 +18,14 @@
     X(BadNumber, "%s: %s is not a finite number; call ignored")                                    \
     X(BadFactor, "%s \"%s\": factor %g is not positive; using 1")                                  \
     X(BadWindowSize, "q4v_InitWindow: size %d x %d is not positive; using %d x %d")                \
-    X(BadPerspective, "q4v_SetPerspective: fovy %g, far %g, near %g do not make a projection "     \
-                      "(needs 0 < fovy < 180 and 0 < near < far); call ignored")                   \
+    X(BadPerspective,                                                                              \
+      "q4v_SetPerspective: fovy %g, far %g, near %g do not make a projection "                     \
+      "(needs 0 < fovy < 180 and 0 < near < far); call ignored")                                   \
     X(BadCount, "q4v_FillColorMap: count %d is not positive; call ignored")                        \
     X(KeyRebound, "key %s was already bound; the last binding wins")                               \
     X(TooManyControls, "%s \"%s\": more than %d controls; call ignored")                           \
-    X(GlError, "OpenGL error %s raised during a frame")                                           \
-    X(BadSetting, "setting %s=\"%s\" is not valid; ignored")                                        \
+    X(GlError, "OpenGL error %s raised during a frame")                                            \
+    X(BadSetting, "setting %s=\"%s\" is not valid; ignored")                                       \
     X(CameraLine, "%s")                                                                            \
     X(Saved, "saved %s")                                                                           \
     X(SaveFailed, "cannot save a picture in %s: %s")                                               \

@@ -55,8 +55,7 @@ void help_panel(int width, int height) {
     if (any_key) {
         ImGui::TextDisabled("Keys of %s", s.program.c_str());
         if (begin_table("program keys")) {
-            s.keys.for_each(
-                [](unsigned char k, const KeyBinding &b) { row(key_name(k), b.help); });
+            s.keys.for_each([](unsigned char k, const KeyBinding &b) { row(key_name(k), b.help); });
             ImGui::EndTable();
         }
         ImGui::Spacing();
@@ -76,8 +75,7 @@ void help_panel(int width, int height) {
         ImGui::Spacing();
         ImGui::TextDisabled("Controls");
         if (begin_table("controls")) {
-            for (const Control &c : s.controls)
-                row(c.label + " (" + kind_name(c) + ")", c.help);
+            for (const Control &c : s.controls) row(c.label + " (" + kind_name(c) + ")", c.help);
             ImGui::EndTable();
         }
     }
@@ -108,8 +106,8 @@ void camera_panel(int width) {
     changed |= ImGui::InputDouble("fovy", &fovy, 0, 0, "%.10g");
     ImGui::PopItemWidth();
     if (changed) {
-        apply_view_setting(View{o.target, o.theta, o.phi, o.d,
-                                fovy > 0 && fovy < 180 ? fovy : s.projection.fovy});
+        apply_view_setting(
+            View{o.target, o.theta, o.phi, o.d, fovy > 0 && fovy < 180 ? fovy : s.projection.fovy});
     }
     ImGui::End();
 }
@@ -136,8 +134,10 @@ void status_line(int width) {
 
 void panels_frame(int width, int height) {
     State &s = state();
-    if (s.show_camera_panel) camera_panel(width);
-    else status_line(width);
+    if (s.show_camera_panel)
+        camera_panel(width);
+    else
+        status_line(width);
     if (s.show_help) help_panel(width, height);
 }
 

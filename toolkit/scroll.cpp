@@ -31,8 +31,10 @@ double read_value(const Control &c) {
 }
 
 void write_value(const Control &c, double v) {
-    if (c.ivar) *c.ivar = static_cast<int>(v);
-    else if (c.dvar) *c.dvar = v;
+    if (c.ivar)
+        *c.ivar = static_cast<int>(v);
+    else if (c.dvar)
+        *c.dvar = v;
 }
 
 }  // namespace q4v

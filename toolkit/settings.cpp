@@ -60,7 +60,8 @@ bool parse_view(const std::string &line, View &v) {
         if (eq == std::string::npos) return false;
         std::string key = word.substr(0, eq), value = word.substr(eq + 1);
         if (key == "target") {
-            size_t c1 = value.find(','), c2 = value.find(',', c1 == std::string::npos ? c1 : c1 + 1);
+            size_t c1 = value.find(','),
+                   c2 = value.find(',', c1 == std::string::npos ? c1 : c1 + 1);
             if (c1 == std::string::npos || c2 == std::string::npos) return false;
             if (!read_number(value.substr(0, c1), out.target.x) ||
                 !read_number(value.substr(c1 + 1, c2 - c1 - 1), out.target.y) ||
@@ -93,23 +94,31 @@ Settings read_settings(const char *(*get)(const char *),
     Settings s;
     if (const char *v = get("Q4V_CAMERA")) {
         View view;
-        if (parse_view(v, view)) s.camera = view;
-        else bad("Q4V_CAMERA", v);
+        if (parse_view(v, view))
+            s.camera = view;
+        else
+            bad("Q4V_CAMERA", v);
     }
     if (const char *v = get("Q4V_SCALE")) {
         double scale;
-        if (read_number(v, scale) && scale >= 0.5 && scale <= 4.0) s.scale = scale;
-        else bad("Q4V_SCALE", v);
+        if (read_number(v, scale) && scale >= 0.5 && scale <= 4.0)
+            s.scale = scale;
+        else
+            bad("Q4V_SCALE", v);
     }
     if (const char *v = get("Q4V_CAPTURE_DIR")) {
-        if (*v) s.capture_dir = v;
-        else bad("Q4V_CAPTURE_DIR", v);
+        if (*v)
+            s.capture_dir = v;
+        else
+            bad("Q4V_CAPTURE_DIR", v);
     }
     if (const char *v = get("Q4V_FRAMES")) {
         char *end = nullptr;
         long n = std::strtol(v, &end, 10);
-        if (*v && end && !*end && n > 0 && n <= 100000000) s.frames = n;
-        else bad("Q4V_FRAMES", v);
+        if (*v && end && !*end && n > 0 && n <= 100000000)
+            s.frames = n;
+        else
+            bad("Q4V_FRAMES", v);
     }
     struct Flag {
         const char *name;

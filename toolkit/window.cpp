@@ -91,7 +91,11 @@ void write_stats() {
 float screen_scale(Display *dpy) {
     double dpi = 0.0;
     if (const char *res = XResourceManagerString(dpy)) {
-        if (const char *p = std::strstr(res, "Xft.dpi:")) dpi = std::atof(p + 8);
+        if (const char *p = std::strstr(res, "Xft.dpi:")) {
+            char *end = nullptr;
+            double v = std::strtod(p + 8, &end);
+            if (end != p + 8) dpi = v;
+        }
     }
     if (dpi <= 0.0) {
         int scr = DefaultScreen(dpy);
@@ -391,8 +395,8 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
         warn(Msg::NoDisplay, which.c_str());
         std::exit(1);
     }
-    s.settings = read_settings([](const char *n) -> const char * { return std::getenv(n); },
-                               bad_setting);
+    s.settings =
+        read_settings([](const char *n) -> const char * { return std::getenv(n); }, bad_setting);
     s.ui_scale = s.settings.scale ? static_cast<float>(*s.settings.scale) : screen_scale(probe);
     s.controls_hidden = s.settings.hide_controls;
 
