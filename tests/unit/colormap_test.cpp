@@ -14,9 +14,12 @@ double hue_of(const Color &c) {
     double r = c.r, g = c.g, b = c.b;
     double mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
     double h;
-    if (mx == r) h = std::fmod((g - b) / d, 6.0);
-    else if (mx == g) h = (b - r) / d + 2;
-    else h = (r - g) / d + 4;
+    if (mx == r)
+        h = std::fmod((g - b) / d, 6.0);
+    else if (mx == g)
+        h = (b - r) / d + 2;
+    else
+        h = (r - g) / d + 4;
     if (h < 0) h += 6;
     return h / 6;
 }

@@ -12,8 +12,14 @@ TEST(Text, Latin1BytesBecomeUtf8) {
 }
 
 TEST(Text, ValidTextIsKeptByteForByte) {
-    const char *kept[] = {"", "ray", "torus ", "affiche/masques la theiere  ", "r\xc3\xa9solution",
-                          "\xe2\x82\xac", "\xf0\x9f\x99\x82", "100% sure"};
+    const char *kept[] = {"",
+                          "ray",
+                          "torus ",
+                          "affiche/masques la theiere  ",
+                          "r\xc3\xa9solution",
+                          "\xe2\x82\xac",
+                          "\xf0\x9f\x99\x82",
+                          "100% sure"};
     for (const char *s : kept) EXPECT_EQ(to_utf8(s), s) << s;
     EXPECT_EQ(to_utf8(nullptr), "");
 }
@@ -23,12 +29,9 @@ TEST(Text, MalformedUtf8IsRejected) {
         const char *bytes;
         const char *why;
     } cases[] = {
-        {"\xc3", "truncated two-byte sequence"},
-        {"\xc0\xaf", "overlong slash"},
-        {"\xe0\x80\xaf", "overlong three-byte form"},
-        {"\xed\xa0\x80", "surrogate"},
-        {"\xf4\x90\x80\x80", "above U+10FFFF"},
-        {"\xbf", "lone continuation byte"},
+        {"\xc3", "truncated two-byte sequence"},      {"\xc0\xaf", "overlong slash"},
+        {"\xe0\x80\xaf", "overlong three-byte form"}, {"\xed\xa0\x80", "surrogate"},
+        {"\xf4\x90\x80\x80", "above U+10FFFF"},       {"\xbf", "lone continuation byte"},
         {"a\xe9z", "Latin-1 letter between ASCII"},
     };
     for (const Case &c : cases) EXPECT_FALSE(is_utf8(c.bytes)) << c.why;
