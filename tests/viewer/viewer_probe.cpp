@@ -4,6 +4,10 @@
  * Everything it does is reported on stdout, so a test can read back what a
  * control wrote or whether a key reached the program.
  *
+ * With the ball shows a strip of twelve squares at the bottom of the window,
+ * unlit, that spell the step count in binary (lowest bit on the left, white
+ * for one, grey for zero), so every picture tells which step it shows.
+ *
  * Controls: the switch "mobile" shows the orbiting ball; the vertical
  * scrollbar "taille" sizes the cube, the horizontal one "hauteur" raises the
  * ball, the vertical int scrollbar "nombre" sets the ball's tessellation.
@@ -27,6 +31,40 @@ static double hauteur = 0.25;
 static int nombre = 50;
 static long pas = 0;  // animation steps so far
 static char marker_key = 'm';
+
+// The step count, drawn over the scene in window pixels.
+static void draw_steps(void)
+{
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, vp[2], 0, vp[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    double x0 = vp[2] / 2.0 - 72;
+    for (int bit = 0; bit < 12; bit++) {
+        double g = (pas >> bit) & 1 ? 1.0 : 0.3;
+        glColor3d(g, g, g);
+        double x = x0 + bit * 12;
+        glBegin(GL_QUADS);
+        glVertex2d(x, 6);
+        glVertex2d(x + 8, 6);
+        glVertex2d(x + 8, 14);
+        glVertex2d(x, 14);
+        glEnd();
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
 
 static void Draw(void)
 {
@@ -56,6 +94,7 @@ static void Draw(void)
         q4v_Material(&bleu, 0.3f, 0.7f, 0.5f, 0.5f, 1);
         glutSolidSphere(0.45, nombre < 3 ? 3 : nombre, nombre < 3 ? 3 : nombre);
         glPopMatrix();
+        draw_steps();
     }
 }
 

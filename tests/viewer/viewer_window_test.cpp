@@ -127,10 +127,11 @@ std::string read_file(const std::string &path) {
     return ss.str();
 }
 
-// How well a line of text shows in a picture, in the controls' font. Only
-// the bands of rows that hold light pixels are searched, one text line each,
-// which is much faster than sliding the text over the whole picture.
-double text_score(const Image &img, const std::string &text) {
+// Where a line of text in the controls' font shows best in a picture, in
+// the picture's coordinates. Only the bands of rows that hold light pixels
+// are searched, one text line each, which is much faster than sliding the
+// text over the whole picture.
+xh::TextMatch locate_text(const Image &img, const std::string &text) {
     auto light = [&](int y) {
         for (int x = 0; x < img.w; ++x) {
             Rgb c = img.at(x, y);
@@ -144,12 +145,21 @@ double text_score(const Image &img, const std::string &text) {
         if (!bands.empty() && y <= bands.back().second + 3) bands.back().second = y;
         else bands.push_back({y, y});
     }
-    double best = -1;
+    xh::TextMatch best;
     for (auto [y0, y1] : bands) {
-        Image band = img.crop(0, y0 - 5, img.w, y1 - y0 + 11);
-        best = std::max(best, xh::find_text(band, text, kFont, kTextPx, kTextPx).score);
+        int top = std::max(0, y0 - 5);
+        Image band = img.crop(0, top, img.w, y1 + 6 - top);
+        xh::TextMatch m = xh::find_text(band, text, kFont, kTextPx, kTextPx);
+        if (m.score > best.score) {
+            best = m;
+            best.y += top;
+        }
     }
     return best;
+}
+
+double text_score(const Image &img, const std::string &text) {
+    return locate_text(img, text).score;
 }
 
 // The text of `candidates` that the picture shows best, with every score.
@@ -216,6 +226,19 @@ Layout find_layout(const Image &img) {
 
 // ---------------------------------------------------------------- the probe
 
+// The step count that the probe's strip of squares spells at the bottom of
+// a picture (shown with the ball), or -1 where there is no such strip.
+long shown_step(const Image &img) {
+    int x0 = img.w / 2 - 72, y = img.h - 10;
+    long v = 0;
+    for (int bit = 0; bit < 12; ++bit) {
+        Rgb c = img.at(x0 + bit * 12 + 4, y);
+        if (distance(c, Rgb{255, 255, 255}) <= 20) v |= 1L << bit;
+        else if (distance(c, Rgb{77, 77, 77}) > 20) return -1;
+    }
+    return v;
+}
+
 struct Vars {
     int mobile = -1;
     double taille = NAN, hauteur = NAN;
@@ -275,16 +298,21 @@ struct Probe : xh::App {
                    const std::string &folder = fresh_dir())
         : xh::App(VIEWER_PROBE, args, with_defaults(env, folder)), dir(folder) {}
 
-    // Opens the window and finds the controls.
-    void open() {
-        ASSERT_TRUE(wait_window(3.0)) << err();
-        ASSERT_EQ(width(), kWidth);
-        ASSERT_EQ(height(), kHeight);
+    // Opens the window and finds the controls; false, with the reason
+    // reported, if either fails.
+    bool open() {
+        if (!wait_window(10.0)) {
+            ADD_FAILURE() << "no window\n" << err();
+            return false;
+        }
+        EXPECT_EQ(width(), kWidth);
+        EXPECT_EQ(height(), kHeight);
         park();
         layout = find_layout(grab_after(150));
-        ASSERT_FALSE(layout.sw.empty()) << "the switch";
-        ASSERT_EQ(layout.vbars.size(), 2u) << "taille and nombre";
-        ASSERT_EQ(layout.hbars.size(), 1u) << "hauteur";
+        EXPECT_FALSE(layout.sw.empty()) << "the switch";
+        EXPECT_EQ(layout.vbars.size(), 2u) << "taille and nombre";
+        EXPECT_EQ(layout.hbars.size(), 1u) << "hauteur";
+        return !layout.sw.empty() && layout.vbars.size() == 2 && layout.hbars.size() == 1;
     }
 
     void park() {
@@ -411,7 +439,7 @@ class Help : public ::testing::TestWithParam<HelpCase> {};
 
 TEST_P(Help, ListsTheProgramsKeysAndHidesAgain) {
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     Image before = app.still();
     app.key(GetParam().key);
     Image help = app.still();
@@ -430,8 +458,14 @@ TEST_P(Help, ListsTheProgramsKeysAndHidesAgain) {
                         &scores),
               "Keys of viewer_probe")
         << scores;
-    for (const char *text : {"print a marker", "print every variable"})
-        EXPECT_GT(text_score(shown, text), 0.9) << text;
+    // Each action's text, with its key on the left of the same row.
+    for (auto [key, text] : {std::pair{"m", "print a marker"}, std::pair{"p", "print every variable"}}) {
+        xh::TextMatch m = locate_text(shown, text);
+        EXPECT_GT(m.score, 0.9) << text;
+        Image row = shown.crop(0, m.y - 2, m.x, m.h + 4);
+        std::string keys;
+        EXPECT_EQ(best_text(row, {"m", "p", "r", "n", "q", "g"}, &keys), key) << text << ": " << keys;
+    }
     EXPECT_LT(text_score(shown, "print the marker"), 0.8);
     // The viewer's keys, as they are reached while the probe binds m and p.
     for (const char *text : {"F1 or ?", "Home or r", "F5 or Space", "Shift+F12"})
@@ -465,7 +499,7 @@ class TakenKey : public ::testing::TestWithParam<TakenCase> {};
 TEST_P(TakenKey, ProgramsActionWinsAndTheHelpSaysSo) {
     const TakenCase &c = GetParam();
     Probe app({"still", "key=" + c.arg});
-    app.open();
+    ASSERT_TRUE(app.open());
     std::string start = app.camera();
     move_camera(app);
     std::string moved = app.camera();
@@ -509,7 +543,7 @@ class ResetKey : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ResetKey, RestoresTheInitialCameraAfterOrbitPanAndZoom) {
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     std::string start = app.camera();
     Image first = app.still();
     move_camera(app);
@@ -552,7 +586,7 @@ TEST_P(CameraSetting, OpensAtTheViewThatF4Printed) {
     Image view;
     {
         Probe first({"still"});
-        first.open();
+        ASSERT_TRUE(first.open());
         start = first.camera();
         move_camera(first);
         line = first.camera();
@@ -561,7 +595,7 @@ TEST_P(CameraSetting, OpensAtTheViewThatF4Printed) {
     ASSERT_NE(line, start);
     std::string setting = c.setting(line);
     Probe app({"still"}, {{"Q4V_CAMERA", setting}});
-    app.open();
+    ASSERT_TRUE(app.open());
     EXPECT_EQ(app.camera(), c.expect(line)) << "Q4V_CAMERA=" << setting;
     Image now = app.still();
     save(now, std::string("camera-setting-") + c.name);
@@ -593,14 +627,14 @@ TEST(CameraSettingCheck, MalformedLineIsReportedAndIgnored) {
     std::string start;
     {
         Probe first({"still"});
-        first.open();
+        ASSERT_TRUE(first.open());
         start = first.camera();
     }
     for (const char *bad : {"camera theta=0.3 phi=0.2 d=5", "camera target=0,0 theta=1 phi=1 d=5",
                             "camera target=0,0,0 theta=1 phi=1 d=-5"}) {
         SCOPED_TRACE(bad);
         Probe app({"still"}, {{"Q4V_CAMERA", bad}});
-        app.open();
+        ASSERT_TRUE(app.open());
         EXPECT_EQ(app.camera(), start);
         EXPECT_NE(app.err().find("setting Q4V_CAMERA=\"" + std::string(bad) + "\" is not valid"),
                   std::string::npos)
@@ -636,7 +670,7 @@ Image value_area(const Image &img, const Probe &app, const Range &r) {
 TEST_P(TypedValue, LandsInTheVariable) {
     const TypedCase &c = GetParam();
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     app.type_value(*c.bar, c.text);
     Vars v = app.vars();
     EXPECT_EQ(v.get(*c.bar), c.expect) << "typed " << c.text;
@@ -675,7 +709,7 @@ class TypedCancel : public ::testing::TestWithParam<const Range *> {};
 TEST_P(TypedCancel, EscapeLeavesTheVariableAndTheProgramRunning) {
     const Range &r = *GetParam();
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     Image before = app.still();
     app.type_value(r, "1.9", "Escape");
     EXPECT_TRUE(app.running()) << "Escape in the field does not quit";
@@ -696,7 +730,7 @@ INSTANTIATE_TEST_SUITE_P(, TypedCancel, ::testing::Values(&kTaille, &kNombre, &k
 // none runs a program action or a toolkit command.
 TEST(ValueField, KeysTypedThereFireNoAction) {
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     std::string cam = app.camera();
     Image before = app.still();
     size_t vars_lines = lines_starting(app.out(), "vars ").size();
@@ -756,7 +790,7 @@ TEST_P(Arrows, StepTheHoveredBarWithinItsRange) {
     const ArrowCase &c = GetParam();
     const Range &r = *c.bar;
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     std::string cam = app.camera();
     const Box &b = app.bar(r);
     // Over the bar's track, away from its handle.
@@ -766,12 +800,10 @@ TEST_P(Arrows, StepTheHoveredBarWithinItsRange) {
     xh::pause_ms(150);
     int dir = c.key == "Up" || c.key == "Right" ? 1 : -1;
     double expect = r.initial;
-    bool reached_end = false;
     for (int i = 0; i < c.presses; ++i) {
         app.key(c.key, c.size == Size::Coarse, c.size == Size::Fine);
         app.move(hx, hy);  // key() may not move the pointer, but be sure
         expect = std::clamp(expect + dir * step_of(r, c.size), r.min, r.max);
-        reached_end = reached_end || expect == r.min || expect == r.max;
         Vars v = app.vars();
         double got = v.get(r);
         EXPECT_NEAR(got, expect, 1e-9) << "after " << i + 1 << " presses";
@@ -779,7 +811,6 @@ TEST_P(Arrows, StepTheHoveredBarWithinItsRange) {
         EXPECT_LE(got, r.max);
     }
     EXPECT_EQ(app.camera(), cam) << "the arrows stepped the bar, not the camera";
-    (void)reached_end;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -799,7 +830,7 @@ INSTANTIATE_TEST_SUITE_P(
 // click in the scene lets go of it, and then the arrows orbit.
 TEST(ArrowKeys, StepTheLastTouchedBarUntilTheSceneIsClicked) {
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     std::string cam = app.camera();
     app.key("Up");
     std::string orbited = app.camera();
@@ -835,7 +866,7 @@ class ResetGesture : public ::testing::TestWithParam<ResetCase> {};
 TEST_P(ResetGesture, PutsTheControlBackToItsInitialValue) {
     const ResetCase &c = GetParam();
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     int x, y;
     if (c.bar) {
         const Range &r = *c.bar;
@@ -884,7 +915,7 @@ class PauseKey : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(PauseKey, StopsTheAnimationAndF6StepsIt) {
     Probe app;
-    app.open();
+    ASSERT_TRUE(app.open());
     app.park();
     Image a = app.grab();
     Image b = app.grab_after(300);
@@ -902,12 +933,13 @@ TEST_P(PauseKey, StopsTheAnimationAndF6StepsIt) {
     save(p2, "paused-2");
     EXPECT_EQ(p1.diff(p2), 0) << "paused pictures half a second apart";
     EXPECT_EQ(app.vars().pas, pas);
+    EXPECT_EQ(shown_step(p2), pas % 4096) << "the picture shows the step the program is at";
 
     for (int n = 1; n <= 3; ++n) {
         app.key("F6");
         Image s1 = app.grab_after(200);
         EXPECT_EQ(app.vars().pas, pas + n) << "F6 advances by one frame";
-        EXPECT_GT(s1.diff(p2), 20) << "the step shows";
+        EXPECT_EQ(shown_step(s1), (pas + n) % 4096) << "the step shows";
         Image s2 = app.grab_after(300);
         EXPECT_EQ(s1.diff(s2), 0) << "and nothing more";
         p2 = s2;
@@ -938,7 +970,7 @@ TEST(Capture, F12SavesTheSceneAndNeverOverwrites) {
         std::ofstream f(taken);
         f << "not a picture";
     }
-    app.open();
+    ASSERT_TRUE(app.open());
     Image shown = app.still();
     app.key("Tab");
     Image scene = app.still();
@@ -971,7 +1003,7 @@ TEST(Capture, F12SavesTheSceneAndNeverOverwrites) {
 // animation step are the same, so a headless run reproduces what one saw.
 TEST(Capture, FramesSettingSavesTheSameStepAndEndsWithStatusZero) {
     Probe app;
-    app.open();
+    ASSERT_TRUE(app.open());
     app.park();
     app.key("space");
     xh::pause_ms(100);
@@ -990,6 +1022,7 @@ TEST(Capture, FramesSettingSavesTheSameStepAndEndsWithStatusZero) {
     Image headless = load_png(run.dir + "/viewer_probe-0001.png");
     ASSERT_FALSE(headless.empty());
     save(headless, "frames-setting");
+    EXPECT_EQ(shown_step(headless), steps % 4096);
 
     while (app.vars().pas < steps) app.key("F6");
     ASSERT_EQ(app.vars().pas, steps);
@@ -1014,35 +1047,54 @@ TEST(Capture, FramesSettingSavesTheSameStepAndEndsWithStatusZero) {
 
 TEST(Controls, TabHidesAndShowsThemAndHiddenOnesTakeNoInput) {
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     Image shown = app.still();
+    std::string cam = app.camera();
     app.key("Tab");
     Image hidden = app.still();
     save(hidden, "controls-hidden");
     Layout l = find_layout(hidden);
     EXPECT_TRUE(l.vbars.empty() && l.hbars.empty()) << "no scrollbar left";
-    // What changed is where the controls were.
-    Box all = app.layout.sw;
-    for (const Box &b : app.layout.vbars) all.add(b.x1, b.y1), all.add(b.x0, b.y0);
-    Box diff = changed(shown, hidden, 4);
-    EXPECT_TRUE(diff.overlaps(app.layout.vbars[0]));
+    // Only where the controls were (their boxes with room for the labels
+    // and values) did anything change.
+    auto grown = [](Box b, int left, int top, int right, int bottom) {
+        b.x0 -= left, b.y0 -= top, b.x1 += right, b.y1 += bottom;
+        return b;
+    };
+    std::vector<Box> areas = {grown(app.layout.sw, 12, 12, 90, 12),
+                              grown(app.layout.vbars[0], 30, 30, 30, 30),
+                              grown(app.layout.vbars[1], 30, 30, 30, 30),
+                              grown(app.layout.hbars[0], 12, 12, 80, 12)};
+    long outside = 0, inside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (distance(shown.at(x, y), hidden.at(x, y)) <= 2) continue;
+            bool in = std::any_of(areas.begin(), areas.end(), [&](const Box &a) {
+                return x >= a.x0 && x <= a.x1 && y >= a.y0 && y <= a.y1;
+            });
+            ++(in ? inside : outside);
+        }
+    EXPECT_EQ(outside, 0) << "pixels changed away from the controls";
+    EXPECT_GT(inside, 5000);
 
-    // A click and an arrow where a bar was change nothing of it.
+    // A click and an arrow where a bar was change nothing of it: the arrow
+    // orbits instead.
     const Box &b = app.bar(kTaille);
     app.click(b.cx(), b.y0 + 10);
     app.move(b.cx(), b.y0 + 10);
     xh::pause_ms(100);
     app.key("Up");
     EXPECT_EQ(app.vars().taille, kTaille.initial);
+    EXPECT_NE(app.camera(), cam);
 
+    app.key("Home");
     app.key("Tab");
-    Image back = app.still();
-    EXPECT_EQ(find_layout(back).vbars.size(), 2u);
+    EXPECT_EQ(app.still().diff(shown), 0) << "the controls are back as they were";
 }
 
 TEST(Controls, HideSettingStartsWithoutThem) {
     Probe app({"still"}, {{"Q4V_HIDE_CONTROLS", "1"}});
-    ASSERT_TRUE(app.wait_window(3.0));
+    ASSERT_TRUE(app.wait_window(10.0));
     Image start = app.still();
     Layout l = find_layout(start);
     EXPECT_TRUE(l.vbars.empty() && l.hbars.empty() && l.sw.empty());
@@ -1062,7 +1114,7 @@ class WindowSize : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(WindowSize, ControlsFollowTheEdges) {
     const SizeCase &c = GetParam();
     Probe app({"still"});
-    app.open();
+    ASSERT_TRUE(app.open());
     app.resize(c.w, c.h);
     app.park_x = c.w / 2 - 20;
     app.park_y = c.h / 3;
@@ -1107,5 +1159,199 @@ INSTANTIATE_TEST_SUITE_P(, WindowSize, ::testing::Values(SizeCase{1024, 768}, Si
                              return std::to_string(info.param.w) + "x" +
                                     std::to_string(info.param.h);
                          });
+
+// ---------------------------------------------------------------- more of the viewer's keys
+
+// The help panel takes the wheel over it: it scrolls to the controls' part
+// and the camera behind it stays where it was.
+TEST(HelpPanel, WheelAndDragOverItLeaveTheCamera) {
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    std::string cam = app.camera();
+    Image before = app.still();
+    app.key("F1");
+    Image top = app.still();
+    Box panel = changed(before, top);
+    EXPECT_LT(text_score(crop(top, panel), "hauteur (horizontal scrollbar)"), 0.8)
+        << "the last row shows without scrolling at this size";
+    app.wheel(panel.cx(), panel.cy(), -10);
+    app.park();
+    Image scrolled = app.still();
+    save(scrolled, "help-scrolled");
+    EXPECT_GT(text_score(crop(scrolled, panel), "hauteur (horizontal scrollbar)"), 0.9);
+    EXPECT_EQ(app.camera(), cam) << "the wheel over the help zoomed the scene";
+    // Nor does a drag over the help orbit the scene behind it.
+    std::string now = app.camera();
+    app.drag(panel.cx() - 60, panel.cy(), panel.cx() + 60, panel.cy() + 30);
+    app.park();
+    EXPECT_EQ(app.camera(), now) << "a drag over the help orbited the scene";
+}
+
+// Every control with its help text, at a size where the whole help fits.
+TEST(HelpPanel, ListsEveryControlWithItsHelpText) {
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    app.resize(1024, 768);
+    app.park_x = 200;
+    app.park_y = 300;
+    Image before = app.still();
+    app.key("F1");
+    Image help = app.still();
+    Box panel = changed(before, help);
+    Image shown = crop(help, panel, 2);
+    for (const char *text :
+         {"mobile (switch)", "montrer la boule", "taille (vertical scrollbar)", "taille du cube",
+          "nombre (vertical scrollbar)", "facettes", "hauteur (horizontal scrollbar)",
+          "hauteur de la boule", "Left-drag", "Middle-drag", "Double-click a control"})
+        EXPECT_GT(text_score(shown, text), 0.9) << text;
+    std::string scores;
+    EXPECT_EQ(best_text(shown, {"nombre (vertical scrollbar)", "nombre (horizontal scrollbar)"},
+                        &scores),
+              "nombre (vertical scrollbar)")
+        << scores;
+}
+
+TEST(CameraPanel, ShowsTheCameraAndSetsATypedAngle) {
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    Image before = app.still();
+    app.key("F2");
+    Image shown = app.still();
+    save(shown, "camera-panel");
+    Box panel = changed(before, shown);
+    ASSERT_FALSE(panel.empty());
+    Image part = crop(shown, panel, 2);
+    for (const char *text : {"theta", "phi", "fovy", "0.6", "0.45", "40"})
+        EXPECT_GT(text_score(part, text), 0.85) << text;
+    xh::TextMatch theta = locate_text(part, "theta");
+    ASSERT_GT(theta.score, 0.9);
+    // The field stands left of its label.
+    int fx = panel.x0 - 2 + theta.x - 40, fy = panel.y0 - 2 + theta.y + theta.h / 2;
+    app.click(fx, fy);
+    app.key("a", false, true);
+    app.type("1.25p");
+    app.key("Return");
+    app.park();
+    EXPECT_EQ(app.markers(), 0u);
+    EXPECT_TRUE(lines_starting(app.out(), "vars ").empty()) << "p went to the field";
+    CamLine c;
+    ASSERT_TRUE(parse_camera(app.camera(), c));
+    EXPECT_EQ(c.theta, 1.25);
+    EXPECT_EQ(c.phi, 0.45);
+    EXPECT_EQ(c.d, 9);
+    app.key("F2");
+    Image gone = app.still();
+    EXPECT_LT(text_score(crop(gone, panel, 2), "theta"), 0.8);
+}
+
+TEST(FrameRate, F3ShowsTheFrameCounterAndRate) {
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    Image before = app.still();
+    Image top_before = before.crop(kWidth / 4, 0, kWidth / 2, 60);
+    app.key("F3");
+    Image shown = app.grab_after(300);
+    save(shown, "frame-rate");
+    Image top = shown.crop(kWidth / 4, 0, kWidth / 2, 60);
+    EXPECT_GT(text_score(top, "fps"), 0.9);
+    EXPECT_GT(text_score(top, "frame"), 0.9);
+    EXPECT_LT(text_score(top_before, "fps"), 0.8);
+    app.key("F3");
+    EXPECT_EQ(app.still().diff(before), 0);
+}
+
+TEST(Recording, F7SavesOneNumberedPictureForEveryStep) {
+    Probe app;
+    ASSERT_TRUE(app.open());
+    app.park();
+    long pas0 = app.vars().pas;
+    app.key("F7");
+    xh::pause_ms(400);
+    app.key("F7");
+    xh::pause_ms(100);
+    long pas1 = app.vars().pas;
+    std::vector<std::string> said = lines_starting(app.err(), std::string(kProgram) + ": recorded ");
+    ASSERT_EQ(said.size(), 1u) << app.err();
+    long n = std::stol(said[0].substr(std::string(kProgram).size() + 11));
+    EXPECT_GE(n, 3);
+    EXPECT_NE(app.err().find("recording frames as " + app.dir + "/viewer_probe-rec01-NNNNNN.png"),
+              std::string::npos)
+        << app.err();
+    std::vector<Image> frames;
+    for (long i = 0; i < n; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/viewer_probe-rec01-%06ld.png", i);
+        frames.push_back(load_png(app.dir + name));
+        ASSERT_EQ(frames.back().w, kWidth) << name;
+        ASSERT_EQ(frames.back().h, kHeight) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(app.dir), fs::directory_iterator()), n);
+    // One animation step from each saved frame to the next, from about
+    // where the program was when F7 was pressed.
+    long first = shown_step(frames[0]);
+    for (long i = 0; i < n; ++i) EXPECT_EQ(shown_step(frames[i]), (first + i) % 4096) << "frame " << i;
+    EXPECT_GE(first, pas0);
+    EXPECT_LE(first + n - 1, pas1);
+    save(frames[0], "recording-first");
+}
+
+TEST(StatsFile, CountsTheFramesAndTheirIntervals) {
+    std::string dir = fresh_dir();
+    std::string path = dir + "/stats.txt";
+    Probe app({}, {{"Q4V_STATS_FILE", path}}, dir);
+    ASSERT_TRUE(app.open());
+    xh::pause_ms(300);
+    app.key("Escape");
+    ASSERT_EQ(app.wait_exit(5), 0);
+    EXPECT_EQ(lines_starting(app.out(), "exit ").size(), 1u);
+    std::istringstream in(read_file(path));
+    std::string word;
+    long frames = -1;
+    in >> word >> frames;
+    EXPECT_EQ(word, "frames");
+    EXPECT_GT(frames, 10);
+    in >> word;
+    EXPECT_EQ(word, "intervals_ms");
+    std::vector<double> ms;
+    for (double v; in >> v;) ms.push_back(v);
+    EXPECT_EQ(static_cast<long>(ms.size()), frames - 1);
+    double sum = 0;
+    for (double v : ms) sum += v;
+    // Frames paced at no more than 60 a second while the animation runs.
+    EXPECT_GE(sum / ms.size(), 1000.0 / 60 - 1.5);
+    EXPECT_LT(sum / ms.size(), 200.0);
+}
+
+TEST(ScaleSetting, ScalesTheControls) {
+    Image one, two;
+    {
+        Probe app({"still"});
+        ASSERT_TRUE(app.open());
+        one = app.still();
+    }
+    Probe app({"still"}, {{"Q4V_SCALE", "2"}});
+    ASSERT_TRUE(app.wait_window(10.0));
+    app.park();
+    two = app.still();
+    save(two, "scale-2");
+    Layout a = find_layout(one), b = find_layout(two);
+    ASSERT_FALSE(a.sw.empty());
+    ASSERT_FALSE(b.sw.empty());
+    EXPECT_NEAR(b.sw.w(), 2 * a.sw.w(), 3);
+    EXPECT_GT(xh::find_text(two.crop(0, 0, 300, 120), "mobile", kFont, 29, 31).score, 0.9);
+}
+
+TEST(FullScreen, F11FillsTheScreenAndF11ComesBack) {
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    app.key("F11");
+    xh::pause_ms(500);
+    EXPECT_EQ(app.width(), 1280);
+    EXPECT_EQ(app.height(), 1024);
+    app.key("F11");
+    xh::pause_ms(500);
+    EXPECT_EQ(app.width(), kWidth);
+    EXPECT_EQ(app.height(), kHeight);
+}
 
 }  // namespace
