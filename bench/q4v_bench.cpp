@@ -31,6 +31,8 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -55,7 +57,10 @@
 namespace {
 
 constexpr int kWidth = 768, kHeight = 512;
-constexpr double kFrameWarmMs = 500, kFrameMeasureMs = 1500;
+constexpr double kFrameWarmMs = 500;
+constexpr int kPhases = 8;  // of controls shown and hidden in turn, per launch
+constexpr double kPhaseMs = 450;
+constexpr int kPhaseSkipFrames = 2;  // the frame in flight at the switch, and one more
 constexpr double kIdleSettleMs = 1000, kIdleMeasureMs = 10000;
 constexpr double kAnimWarmMs = 1000, kAnimMeasureMs = 5000;
 constexpr double kFirstFrameTimeoutMs = 15000;
@@ -84,10 +89,11 @@ struct Run {
     std::string stats_path, log_path;
     double t_launch = 0, t_first = 0, startup_ms = -1;
     double t_mark = 0, cpu_mark_ms = 0;
-    double cpu_pct = -1;
+    double cpu_pct = -1, cpu_window_ms = -1;
     long hwm_kb = -1;
     long frames = -1;
     std::vector<double> intervals;  // after the warm-up, within the window
+    std::vector<double> all;        // every interval, the first from the first frame
     double fps = -1, median_ms = -1, p99_ms = -1;
 };
 
@@ -270,6 +276,7 @@ bool start(Run &r, Server &server, const std::vector<std::string> &args,
     keep_env.push_back("DISPLAY=" + server.name);
     keep_env.push_back("Q4V_STATS_FILE=" + r.stats_path);
     keep_env.push_back("Q4V_CAPTURE_DIR=" + g_tmp);
+    keep_env.push_back("MESA_SHADER_CACHE_DIR=" + g_tmp + "/shader-cache");
     for (const auto &kv : env) keep_env.push_back(kv.first + "=" + kv.second);
     std::vector<char *> envp, argv;
     for (std::string &e : keep_env) envp.push_back(e.data());
@@ -322,7 +329,8 @@ void mark(Run &r) {
 // The end of the timed window: CPU share over it and the peak memory so far.
 void read_window(Run &r) {
     double t = now_ms(), cpu = cpu_ms(r.pid);
-    r.cpu_pct = (cpu - r.cpu_mark_ms) / (t - r.t_mark) * 100.0;
+    r.cpu_window_ms = cpu - r.cpu_mark_ms;
+    r.cpu_pct = r.cpu_window_ms / (t - r.t_mark) * 100.0;
     r.hwm_kb = vmhwm_kb(r.pid);
 }
 
@@ -363,6 +371,7 @@ void finish(Run &r, double from_ms, double to_ms) {
     }
     double t = 0, v;
     while (in >> v) {
+        r.all.push_back(v);
         t += v;
         if (t > from_ms && t <= to_ms) r.intervals.push_back(v);
     }
@@ -384,47 +393,127 @@ std::string program_path(const std::string &name) {
 // A configuration of the frame-cost table: program, arguments, label.
 struct Subject {
     std::string label, program, arg;
+    bool has_controls;
 };
 
 const std::vector<Subject> &frame_subjects() {
     static const std::vector<Subject> s = {
-        {"primer", "primer", ""},
-        {"bistro", "bistro", ""},
-        {"showcase", "showcase", ""},
-        {"10 controls", "manycontrols", "10"},
-        {"100 controls", "manycontrols", "100"},
-        {"1000 controls", "manycontrols", "1000"},
+        {"primer", "primer", "", true},
+        {"bistro", "bistro", "", false},
+        {"showcase", "showcase", "", true},
+        {"10 controls", "manycontrols", "10", true},
+        {"100 controls", "manycontrols", "100", true},
+        {"1000 controls", "manycontrols", "1000", true},
     };
     return s;
 }
 
-// Per subject and side (0 shown, 1 hidden), one Run per round.
-std::map<std::string, std::vector<Run>> g_frames[2];
+// One launch of the frame-cost measurement; side 0 is with the controls
+// shown, side 1 with them hidden.
+struct Pair {
+    bool ok = false;
+    double frame_ms[2] = {-1, -1};  // wall-clock time per frame
+    double cpu_pct[2] = {-1, -1};   // CPU share while on that side
+    long frames[2] = {0, 0};
+    bool switched = true;  // did typing Tab change the picture?
+};
+
+std::map<std::string, std::vector<Pair>> g_frames;  // per subject, one per round
 std::vector<Run> g_idle[2];  // primer, bistro
 std::vector<Run> g_anim;
 std::map<std::string, std::vector<double>> g_startup;
 std::map<std::string, std::vector<double>> g_memory;
+std::map<std::string, double> g_cold_startup;
 
-void note_normal_run(const std::string &name, const Run &r) {
+void note_startup(const std::string &name, const Run &r) {
     if (r.startup_ms >= 0) g_startup[name].push_back(r.startup_ms);
+}
+
+// Runs as the program normally runs: start-up and peak memory.
+void note_normal_run(const std::string &name, const Run &r) {
+    note_startup(name, r);
     if (r.hwm_kb > 0) g_memory[name].push_back(r.hwm_kb / 1024.0);
 }
 
-Run frame_run(const Subject &s, bool hidden) {
+// Types the toolkit's key that hides or shows the controls. Without a
+// window manager the keyboard follows the pointer, which rests in the middle
+// of the screen, over the window.
+void type_tab(Server &server) {
+    KeyCode code = XKeysymToKeycode(server.dpy, XK_Tab);
+    XTestFakeKeyEvent(server.dpy, code, True, 0);
+    XTestFakeKeyEvent(server.dpy, code, False, 0);
+    XFlush(server.dpy);
+}
+
+// The right-hand fifth of the screen's middle row, where the vertical
+// scrollbars stand.
+std::vector<unsigned long> right_of_middle_row(Server &server) {
+    std::vector<unsigned long> out;
+    int x0 = kWidth * 4 / 5;
+    XImage *img = XGetImage(server.dpy, DefaultRootWindow(server.dpy), x0, kHeight / 2,
+                            kWidth - x0, 1, AllPlanes, ZPixmap);
+    if (!img) return out;
+    for (int x = 0; x < kWidth - x0; ++x) out.push_back(XGetPixel(img, x, 0) & 0xFFFFFF);
+    XDestroyImage(img);
+    return out;
+}
+
+// Frame cost of one subject: one launch redrawing continuously, in which
+// Tab (the toolkit's own key) shows and hides the controls every
+// kPhaseMs, so that both sides meet the same machine within a second. Every
+// other round starts hidden through Q4V_HIDE_CONTROLS=1.
+Pair frame_run(const Subject &s, bool start_hidden) {
+    Pair p;
     Run r;
-    r.what = s.label + (hidden ? " (controls hidden)" : " (controls shown)");
+    r.what = s.label + " (frame cost)";
     std::vector<std::string> args = {program_path(s.program)};
     if (!s.arg.empty()) args.push_back(s.arg);
     std::map<std::string, std::string> env = {{"Q4V_CONTINUOUS", "1"}};
-    if (hidden) env["Q4V_HIDE_CONTROLS"] = "1";
-    if (!start(r, g_servers[0], args, env)) return r;
+    if (start_hidden) env["Q4V_HIDE_CONTROLS"] = "1";
+    if (!start(r, g_servers[0], args, env)) return p;
+    if (!start_hidden) note_startup(s.program, r);
     sleep_ms(kFrameWarmMs);
-    mark(r);
-    sleep_ms(kFrameMeasureMs);
-    read_window(r);
-    double from = r.t_mark - r.t_first;
-    finish(r, from, from + kFrameMeasureMs);
-    return r;
+    double t_from[kPhases], t_to[kPhases], cpu_spent[2] = {0, 0}, time_spent[2] = {0, 0};
+    std::vector<unsigned long> rows[2];
+    for (int i = 0; i < kPhases; ++i) {
+        int side = (i % 2) ^ (start_hidden ? 1 : 0);
+        double t0 = now_ms(), c0 = cpu_ms(r.pid);
+        sleep_ms(kPhaseMs);
+        double t1 = now_ms(), c1 = cpu_ms(r.pid);
+        t_from[i] = t0 - r.t_first;
+        t_to[i] = t1 - r.t_first;
+        cpu_spent[side] += c1 - c0;
+        time_spent[side] += t1 - t0;
+        rows[side] = right_of_middle_row(*r.server);
+        if (i + 1 < kPhases) type_tab(*r.server);
+    }
+    finish(r, 0, 1e300);
+    if (!r.ok) return p;
+    // Frames are counted by the time they were shown; in each phase the
+    // first ones may still have begun on the other side.
+    double sum[2] = {0, 0};
+    size_t next = 0;
+    double t = 0;
+    for (int i = 0; i < kPhases; ++i) {
+        int side = (i % 2) ^ (start_hidden ? 1 : 0);
+        int seen = 0;
+        for (; next < r.all.size(); ++next) {
+            double end = t + r.all[next];
+            if (end > t_to[i]) break;
+            t = end;
+            if (end <= t_from[i] || ++seen <= kPhaseSkipFrames) continue;
+            sum[side] += r.all[next];
+            ++p.frames[side];
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (p.frames[side] == 0 || time_spent[side] <= 0) return p;
+        p.frame_ms[side] = sum[side] / p.frames[side];
+        p.cpu_pct[side] = cpu_spent[side] / time_spent[side] * 100.0;
+    }
+    p.switched = !s.has_controls || rows[0] != rows[1];
+    p.ok = true;
+    return p;
 }
 
 // primer and bistro, each on its own server, left alone together.
@@ -465,24 +554,46 @@ void anim_round() {
     g_anim.push_back(r);
 }
 
+// Mesa keeps the shaders it compiles in a disk cache, here one of the
+// benchmark's own that starts empty: the first launch of each program fills
+// it, as a program's first run on a machine does, and is timed apart.
+void warm_up() {
+    for (const char *name : {"primer", "bistro", "showcase"}) {
+        Run r;
+        r.what = std::string(name) + " (first launch)";
+        if (!start(r, g_servers[0], {program_path(name)}, {})) continue;
+        g_cold_startup[name] = r.startup_ms;
+        sleep_ms(300);
+        finish(r, 0, 1e300);
+    }
+    for (const Subject &s : frame_subjects()) {
+        if (s.program != "manycontrols") continue;
+        Run r;
+        r.what = s.label + " (first launch)";
+        if (start(r, g_servers[0], {program_path(s.program), s.arg}, {})) {
+            sleep_ms(300);
+            finish(r, 0, 1e300);
+        }
+    }
+}
+
 void frame_round(int round) {
     const std::vector<Subject> &subjects = frame_subjects();
     size_t n = subjects.size();
     for (size_t k = 0; k < n; ++k) {
         const Subject &s = subjects[(k + round) % n];
-        bool hidden_first = (round + k) % 2 == 1;
-        for (int j = 0; j < 2; ++j) {
-            bool hidden = (j == 0) == hidden_first;
-            Run r = frame_run(s, hidden);
-            if (!hidden && s.program != "manycontrols") note_normal_run(s.program, r);
-            g_frames[hidden ? 1 : 0][s.label].push_back(r);
-        }
+        g_frames[s.label].push_back(frame_run(s, (round + k) % 2 == 1));
     }
 }
 
 // --- the table ------------------------------------------------------------
 
-double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // The value `get` takes over the rounds whose runs all succeeded.
 template <class Get>
@@ -493,16 +604,17 @@ std::vector<double> over_rounds(const std::vector<Run> &runs, Get get) {
     return out;
 }
 
-// Frame time with the controls shown over frame time with them hidden,
-// per round.
-std::vector<double> paired(const std::string &label, double (*combine)(double, double)) {
+// f(pair) for every round in which the pair was measured.
+template <class F>
+std::vector<double> over_pairs(const std::string &label, F f) {
     std::vector<double> out;
-    const std::vector<Run> &shown = g_frames[0][label], &hidden = g_frames[1][label];
-    for (size_t i = 0; i < shown.size() && i < hidden.size(); ++i)
-        if (shown[i].ok && hidden[i].ok && shown[i].fps > 0 && hidden[i].fps > 0)
-            out.push_back(combine(1000.0 / shown[i].fps, 1000.0 / hidden[i].fps));
+    for (const Pair &p : g_frames[label])
+        if (p.ok) out.push_back(f(p));
     return out;
 }
+
+// CPU time (all threads) per frame on one side.
+double cpu_per_frame(const Pair &p, int side) { return p.cpu_pct[side] / 100.0 * p.frame_ms[side]; }
 
 double ratio(double shown_ms, double hidden_ms) { return shown_ms / hidden_ms; }
 double share(double shown_ms, double hidden_ms) { return (shown_ms - hidden_ms) / shown_ms; }
@@ -526,19 +638,43 @@ void print_table(const std::string &load_before) {
                 load_average().c_str());
     std::printf("medians over %d rounds; ratios are taken within a round\n", g_rounds);
 
-    std::printf("\nFrame cost, redrawing continuously (Q4V_CONTINUOUS=1)\n");
-    std::printf("  %-14s %10s %11s %13s %14s %12s\n", "program", "fps shown", "fps hidden",
-                "shown/hidden", "toolkit share", "CPU % shown");
+    std::printf("\nFrame cost, redrawing continuously (Q4V_CONTINUOUS=1), controls shown and "
+                "hidden (Q4V_HIDE_CONTROLS=1)\n");
+    std::printf("  %-10s %9s %10s %13s %13s %13s %10s %10s %10s\n", "program", "fps shown",
+                "fps hidden", "shown/hidden", "toolkit share", "share range", "CPU ms/fr",
+                "CPU ms/fr", "CPU share");
+    std::printf("  %-10s %9s %10s %13s %13s %13s %10s %10s %10s\n", "", "", "", "(frame time)",
+                "of a frame", "over rounds", "shown", "hidden", "per frame");
+    bool switched = true;
     for (const Subject &s : frame_subjects()) {
         if (s.program == "manycontrols") continue;
-        double fs = median(over_rounds(g_frames[0][s.label], [](const Run &r) { return r.fps; }));
-        double fh = median(over_rounds(g_frames[1][s.label], [](const Run &r) { return r.fps; }));
-        double cpu =
-            median(over_rounds(g_frames[0][s.label], [](const Run &r) { return r.cpu_pct; }));
-        std::printf("  %-14s %10.1f %11.1f %13.3f %13.1f%% %12.0f\n", s.label.c_str(), fs, fh,
-                    median(paired(s.label, ratio)), 100 * median(paired(s.label, share)), cpu);
+        const std::string &l = s.label;
+        std::vector<double> shares =
+            over_pairs(l, [](const Pair &p) { return share(p.frame_ms[0], p.frame_ms[1]); });
+        for (const Pair &p : g_frames[l]) switched = switched && (!p.ok || p.switched);
+        char range[32] = "";
+        if (!shares.empty())
+            std::snprintf(range, sizeof range, "%.1f..%.1f%%",
+                          100 * *std::min_element(shares.begin(), shares.end()),
+                          100 * *std::max_element(shares.begin(), shares.end()));
+        std::printf("  %-10s %9.1f %10.1f %13.3f %12.1f%% %13s %10.2f %10.2f %9.1f%%\n", l.c_str(),
+                    median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[0]; })),
+                    median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[1]; })),
+                    median(over_pairs(l, [](const Pair &p) { return ratio(p.frame_ms[0], p.frame_ms[1]); })),
+                    100 * median(shares), range,
+                    median(over_pairs(l, [](const Pair &p) { return cpu_per_frame(p, 0); })),
+                    median(over_pairs(l, [](const Pair &p) { return cpu_per_frame(p, 1); })),
+                    100 * median(over_pairs(l, [](const Pair &p) {
+                              return share(cpu_per_frame(p, 0), cpu_per_frame(p, 1));
+                          })));
     }
-    double bistro_share = median(paired("bistro", share));
+    std::printf("  (one launch per program and round; Tab shows and hides the controls every %.0f "
+                "ms, %d phases)\n", kPhaseMs, kPhases);
+    if (!switched)
+        std::printf("  WARNING: in some launch Tab did not change the picture; the figures above "
+                    "may compare a side with itself\n");
+    double bistro_share =
+        median(over_pairs("bistro", [](const Pair &p) { return share(p.frame_ms[0], p.frame_ms[1]); }));
     std::printf("  target: the toolkit's drawing at most %.0f%% of bistro's frame time: %s\n",
                 kMaxToolkitShare * 100, verdict(bistro_share <= kMaxToolkitShare).c_str());
 
@@ -565,8 +701,9 @@ void print_table(const std::string &load_before) {
     for (double v : over_rounds(g_anim, [](const Run &r) { return r.p99_ms; }))
         aworst = std::max(aworst, v);
     double acpu = median(over_rounds(g_anim, [](const Run &r) { return r.cpu_pct; }));
-    double busy =
-        median(over_rounds(g_frames[0]["showcase"], [](const Run &r) { return r.cpu_pct; }));
+    // The same program redrawing as fast as it can is the busy loop to
+    // compare with.
+    double busy = median(over_pairs("showcase", [](const Pair &p) { return p.cpu_pct[0]; }));
     std::printf("  %8s %13s %14s %18s %8s %22s\n", "fps", "median ms", "p99 ms", "worst round p99",
                 "CPU %", "CPU % redrawing flat out");
     std::printf("  %8.1f %13.1f %14.1f %18.1f %8.1f %22.0f\n", afps, amed, ap99, aworst, acpu,
@@ -578,18 +715,20 @@ void print_table(const std::string &load_before) {
 
     std::printf("\nStart-up, process start to the first frame on screen (screen pixels polled "
                 "every millisecond)\n");
-    std::printf("  %-14s %10s %8s %8s %8s\n", "program", "median ms", "min", "max", "launches");
+    std::printf("  %-10s %10s %8s %8s %9s %22s\n", "program", "median ms", "min", "max",
+                "launches", "first launch (cache)");
     bool startup_met = true;
     for (const char *name : {"primer", "bistro", "showcase"}) {
         const std::vector<double> &v = g_startup[name];
         if (v.empty()) continue;
         double m = median(v);
         startup_met = startup_met && m <= kMaxStartupMs;
-        std::printf("  %-14s %10.0f %8.0f %8.0f %8zu\n", name, m,
+        std::printf("  %-10s %10.0f %8.0f %8.0f %9zu %22.0f\n", name, m,
                     *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()),
-                    v.size());
+                    v.size(), g_cold_startup.count(name) ? g_cold_startup[name] : -1.0);
     }
-    std::printf("  (every launch with the controls shown: idle, animation and frame-cost runs)\n");
+    std::printf("  (every launch with the controls shown: idle, animation and frame-cost runs; the\n"
+                "  first launch found Mesa's shader cache empty, as a program's first run does)\n");
     std::printf("  target: within %.0f ms: %s\n", kMaxStartupMs, verdict(startup_met).c_str());
 
     std::printf("\nMemory, peak resident set (VmHWM) before the end\n");
@@ -599,17 +738,18 @@ void print_table(const std::string &load_before) {
 
     std::printf("\nScale, the synthetic program with N controls (switches, vertical and "
                 "horizontal scrollbars)\n");
-    std::printf("  %-14s %10s %11s %17s %16s %15s %10s\n", "controls", "fps shown", "fps hidden",
-                "toolkit ms/frame", "us per control", "growth k (N^k)", "peak MiB");
+    std::printf("  %-9s %10s %11s %17s %15s %15s %16s\n", "controls", "fps shown", "fps hidden",
+                "toolkit ms/frame", "us per control", "growth k (N^k)", "toolkit CPU ms");
     double last_cost = -1, last_n = 0, worst_k = -1e9;
     for (const Subject &s : frame_subjects()) {
         if (s.program != "manycontrols") continue;
         double n = std::atof(s.arg.c_str());
-        double fs = median(over_rounds(g_frames[0][s.label], [](const Run &r) { return r.fps; }));
-        double fh = median(over_rounds(g_frames[1][s.label], [](const Run &r) { return r.fps; }));
-        double c = median(paired(s.label, cost));
-        double mem = median(over_rounds(g_frames[0][s.label],
-                                        [](const Run &r) { return r.hwm_kb / 1024.0; }));
+        const std::string &l = s.label;
+        double fs = median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[0]; }));
+        double fh = median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[1]; }));
+        double c = median(over_pairs(l, [](const Pair &p) { return cost(p.frame_ms[0], p.frame_ms[1]); }));
+        double cc = median(over_pairs(
+            l, [](const Pair &p) { return cost(cpu_per_frame(p, 0), cpu_per_frame(p, 1)); }));
         char growth[32] = "";
         if (last_cost > 0 && c > 0) {
             double k = std::log(c / last_cost) / std::log(n / last_n);
@@ -617,8 +757,8 @@ void print_table(const std::string &load_before) {
             // Below a tenth of a millisecond the difference is within the noise.
             if (last_cost >= 0.1) worst_k = std::max(worst_k, k);
         }
-        std::printf("  %-14.0f %10.1f %11.1f %17.3f %16.1f %15s %10.1f\n", n, fs, fh, c,
-                    c * 1000.0 / n, growth, mem);
+        std::printf("  %-9.0f %10.1f %11.1f %17.3f %15.1f %15s %16.3f\n", n, fs, fh, c,
+                    c * 1000.0 / n, growth, cc);
         last_cost = c;
         last_n = n;
     }
@@ -684,6 +824,7 @@ int main(int argc, char **argv) {
     g_renderer = renderer_name(g_servers[0]);
 
     double t0 = now_ms();
+    warm_up();
     for (int round = 0; round < g_rounds; ++round) {
         std::fprintf(stderr, "q4v_bench: round %d of %d\n", round + 1, g_rounds);
         frame_round(round);
