@@ -298,6 +298,11 @@ struct Probe : xh::App {
                    const std::string &folder = fresh_dir())
         : xh::App(VIEWER_PROBE, args, with_defaults(env, folder)), dir(folder) {}
 
+    // A frame raises no GL error, whatever the test did.
+    ~Probe() {
+        EXPECT_EQ(err().find("OpenGL error"), std::string::npos) << err();
+    }
+
     // Opens the window and finds the controls; false, with the reason
     // reported, if either fails.
     bool open() {
@@ -545,6 +550,14 @@ TEST_P(ResetKey, RestoresTheInitialCameraAfterOrbitPanAndZoom) {
     Probe app({"still"});
     ASSERT_TRUE(app.open());
     std::string start = app.camera();
+    CamLine p;
+    ASSERT_TRUE(parse_camera(start, p)) << start;
+    // Where the probe puts the camera.
+    EXPECT_EQ(p.theta, 0.6);
+    EXPECT_EQ(p.phi, 0.45);
+    EXPECT_EQ(p.d, 9);
+    EXPECT_EQ(p.fovy, 40);
+    EXPECT_EQ(p.tx, 0);
     Image first = app.still();
     move_camera(app);
     std::string moved = app.camera();
@@ -562,7 +575,56 @@ TEST_P(ResetKey, RestoresTheInitialCameraAfterOrbitPanAndZoom) {
     EXPECT_EQ(app.still().diff(first), 0) << "the picture is the first one again";
 }
 
-INSTANTIATE_TEST_SUITE_P(, ResetKey, ::testing::Values("Home", "r"));
+INSTANTIATE_TEST_SUITE_P(, ResetKey, ::testing::Values("Home", "r"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// PageUp, PageDown and the wheel zoom by a fixed ratio of the distance,
+// near or far; a right-drag upwards zooms in.
+TEST(Zoom, KeysAndWheelZoomInProportionToTheDistance) {
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    auto distance_now = [&] {
+        CamLine c;
+        EXPECT_TRUE(parse_camera(app.camera(), c));
+        return c.d;
+    };
+    double d0 = distance_now();
+    app.key("Prior");
+    double d1 = distance_now();
+    app.key("Prior");
+    double d2 = distance_now();
+    EXPECT_LT(d1, d0);
+    EXPECT_NEAR(d2 / d1, d1 / d0, 1e-9) << "the same ratio at another distance";
+    app.key("Next");
+    EXPECT_NEAR(distance_now(), d1, 1e-9) << "PageDown undoes PageUp";
+    app.wheel(app.park_x, app.park_y, 1);
+    double w1 = distance_now();
+    app.wheel(app.park_x, app.park_y, 1);
+    double w2 = distance_now();
+    EXPECT_LT(w1, d1);
+    EXPECT_NEAR(w2 / w1, w1 / d1, 1e-9);
+    app.wheel(app.park_x, app.park_y, -2);
+    EXPECT_NEAR(distance_now(), d1, 1e-9) << "the wheel back undoes it";
+    app.drag(300, 300, 300, 200, 3);
+    app.park();
+    EXPECT_LT(distance_now(), d1 * 0.8) << "right-drag upwards zooms in";
+}
+
+// A printable key that neither the program nor the toolkit binds does
+// nothing at all.
+TEST(FreeKeys, UnboundPrintableKeysDoNothing) {
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    std::string cam = app.camera();
+    Image before = app.still();
+    app.type("xZ5+R/");
+    app.park();
+    EXPECT_EQ(app.markers(), 0u);
+    EXPECT_EQ(app.camera(), cam);
+    EXPECT_EQ(app.still().diff(before), 0);
+    EXPECT_TRUE(lines_starting(app.out(), "vars ").empty());
+    EXPECT_TRUE(app.running());
+}
 
 struct CameraCase {
     const char *name;
@@ -952,7 +1014,8 @@ TEST_P(PauseKey, StopsTheAnimationAndF6StepsIt) {
     EXPECT_GT(r1.diff(app.grab_after(300)), 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(, PauseKey, ::testing::Values("space", "F5"));
+INSTANTIATE_TEST_SUITE_P(, PauseKey, ::testing::Values("space", "F5"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // ---------------------------------------------------------------- capture
 
@@ -999,6 +1062,50 @@ TEST(Capture, F12SavesTheSceneAndNeverOverwrites) {
     EXPECT_EQ(std::distance(fs::directory_iterator(app.dir), fs::directory_iterator()), 3);
 }
 
+TEST(Capture, MissingFolderIsReportedAndTheProgramGoesOn) {
+    std::string dir = fresh_dir();
+    std::string missing = dir + "/missing";
+    Probe app({"still"}, {{"Q4V_CAPTURE_DIR", missing}}, dir);
+    ASSERT_TRUE(app.open());
+    app.key("F12");
+    std::string prefix = std::string(kProgram) + ": cannot save a picture in " + missing + ": ";
+    EXPECT_EQ(app.wait_lines(true, prefix, 0).size(), 1u) << app.err();
+    EXPECT_TRUE(app.running());
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(app.vars().taille, kTaille.initial) << "still answering";
+}
+
+// Whatever the program is called, its pictures land in the capture folder
+// under a plain name.
+TEST(Capture, OddProgramNameStaysInTheFolder) {
+    std::string dir = fresh_dir();
+    std::string shots = dir + "/shots";
+    fs::create_directories(shots);
+    std::string odd = dir + "/.. odd name";
+    fs::create_symlink(VIEWER_PROBE, odd);
+    xh::App app(odd, {"still"}, with_defaults({}, shots));
+    ASSERT_TRUE(app.wait_window(10.0)) << app.err();
+    EXPECT_EQ(app.title(), ".. odd name");
+    app.key("F12");
+    std::vector<std::string> said = lines_starting(app.err(), ".. odd name: saved ");
+    for (int t = 0; t < 100 && said.empty(); ++t) {
+        xh::pause_ms(30);
+        said = lines_starting(app.err(), ".. odd name: saved ");
+    }
+    ASSERT_EQ(said.size(), 1u) << app.err();
+    std::vector<fs::path> files;
+    for (const auto &e : fs::directory_iterator(shots)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    std::string name = files[0].filename().string();
+    EXPECT_EQ(said[0], ".. odd name: saved " + shots + "/" + name);
+    EXPECT_NE(name[0], '.') << name;
+    EXPECT_EQ(name.find(' '), std::string::npos) << name;
+    EXPECT_EQ(name.substr(name.size() - 9), "-0001.png") << name;
+    EXPECT_EQ(load_png(files[0].string()).w, kWidth);
+    // Nothing beside the folder: only the link and the folder itself.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 // A picture saved while paused and the one that Q4V_FRAMES saves at the same
 // animation step are the same, so a headless run reproduces what one saw.
 TEST(Capture, FramesSettingSavesTheSameStepAndEndsWithStatusZero) {
@@ -1016,8 +1123,7 @@ TEST(Capture, FramesSettingSavesTheSameStepAndEndsWithStatusZero) {
     std::vector<std::string> ends = lines_starting(run.out(), "exit pas=");
     ASSERT_EQ(ends.size(), 1u) << "the exit function ran once\n" << run.out();
     long steps = std::stol(ends[0].substr(9));
-    EXPECT_TRUE(steps == frames - 1 || steps == frames) << steps << " steps in " << frames
-                                                        << " frames";
+    EXPECT_EQ(steps, frames - 1) << "one step between frames";
     EXPECT_EQ(saved_paths(run.err()), std::vector<std::string>{run.dir + "/viewer_probe-0001.png"});
     Image headless = load_png(run.dir + "/viewer_probe-0001.png");
     ASSERT_FALSE(headless.empty());
