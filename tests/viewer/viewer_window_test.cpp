@@ -320,6 +320,14 @@ struct Probe : xh::App {
         return !layout.sw.empty() && layout.vbars.size() == 2 && layout.hbars.size() == 1;
     }
 
+    // Turns the switch on, which shows the moving ball. Starting without it
+    // lets the first picture settle at once.
+    bool show_ball() {
+        click(layout.sw.cx(), layout.sw.cy());
+        park();
+        return vars().mobile == 1;
+    }
+
     void park() {
         move(park_x, park_y);
         xh::pause_ms(80);
@@ -532,6 +540,16 @@ TEST_P(TakenKey, ProgramsActionWinsAndTheHelpSaysSo) {
     EXPECT_GT(text_score(shown, c.taken), 0.9) << scores;
     app.key("F1");
     EXPECT_EQ(app.still().diff(before), 0);
+
+    // The toolkit's commands still answer on their function keys.
+    app.key("Home");
+    EXPECT_EQ(app.camera(), start) << "Home resets the camera";
+    app.key("F5");
+    xh::pause_ms(100);
+    long paused = app.vars().pas;
+    xh::pause_ms(300);
+    EXPECT_EQ(app.vars().pas, paused) << "F5 pauses";
+    EXPECT_EQ(app.markers(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -561,13 +579,12 @@ TEST_P(ResetKey, RestoresTheInitialCameraAfterOrbitPanAndZoom) {
     Image first = app.still();
     move_camera(app);
     std::string moved = app.camera();
-    CamLine a, b;
-    ASSERT_TRUE(parse_camera(start, a)) << start;
+    CamLine b;
     ASSERT_TRUE(parse_camera(moved, b)) << moved;
-    EXPECT_NE(a.theta, b.theta);
-    EXPECT_NE(a.phi, b.phi);
-    EXPECT_LT(b.d, a.d) << "the wheel zoomed in";
-    EXPECT_NE(a.tx, b.tx) << "the middle drag panned";
+    EXPECT_NE(b.theta, p.theta);
+    EXPECT_NE(b.phi, p.phi);
+    EXPECT_LT(b.d, p.d) << "the wheel zoomed in";
+    EXPECT_NE(b.tx, p.tx) << "the middle drag panned";
     EXPECT_NE(first.diff(app.still()), 0);
 
     app.key(GetParam());
@@ -976,17 +993,17 @@ INSTANTIATE_TEST_SUITE_P(
 class PauseKey : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(PauseKey, StopsTheAnimationAndF6StepsIt) {
-    Probe app;
+    Probe app({"still"});
     ASSERT_TRUE(app.open());
+    ASSERT_TRUE(app.show_ball());
     app.park();
     Image a = app.grab();
     Image b = app.grab_after(300);
     EXPECT_GT(a.diff(b), 100) << "the ball moves";
 
     app.key(GetParam());
-    xh::pause_ms(150);
+    Image p1 = app.grab_settled();
     long pas = app.vars().pas;
-    Image p1 = app.grab();
     // Moving the pointer over the scene does not drive the animation.
     for (int i = 0; i < 8; ++i) app.move(150 + 20 * i, 200 + 10 * i);
     app.park();
@@ -999,7 +1016,7 @@ TEST_P(PauseKey, StopsTheAnimationAndF6StepsIt) {
 
     for (int n = 1; n <= 3; ++n) {
         app.key("F6");
-        Image s1 = app.grab_after(200);
+        Image s1 = app.grab_settled();
         EXPECT_EQ(app.vars().pas, pas + n) << "F6 advances by one frame";
         EXPECT_EQ(shown_step(s1), (pas + n) % 4096) << "the step shows";
         Image s2 = app.grab_after(300);
@@ -1109,8 +1126,9 @@ TEST(Capture, OddProgramNameStaysInTheFolder) {
 // A picture saved while paused and the one that Q4V_FRAMES saves at the same
 // animation step are the same, so a headless run reproduces what one saw.
 TEST(Capture, FramesSettingSavesTheSameStepAndEndsWithStatusZero) {
-    Probe app;
+    Probe app({"still"});
     ASSERT_TRUE(app.open());
+    ASSERT_TRUE(app.show_ball());
     app.park();
     app.key("space");
     xh::pause_ms(100);
@@ -1367,8 +1385,9 @@ TEST(FrameRate, F3ShowsTheFrameCounterAndRate) {
 }
 
 TEST(Recording, F7SavesOneNumberedPictureForEveryStep) {
-    Probe app;
+    Probe app({"still"});
     ASSERT_TRUE(app.open());
+    ASSERT_TRUE(app.show_ball());
     app.park();
     long pas0 = app.vars().pas;
     app.key("F7");
@@ -1404,7 +1423,7 @@ TEST(Recording, F7SavesOneNumberedPictureForEveryStep) {
 TEST(StatsFile, CountsTheFramesAndTheirIntervals) {
     std::string dir = fresh_dir();
     std::string path = dir + "/stats.txt";
-    Probe app({}, {{"Q4V_STATS_FILE", path}}, dir);
+    Probe app({"still"}, {{"Q4V_STATS_FILE", path}}, dir);
     ASSERT_TRUE(app.open());
     xh::pause_ms(300);
     app.key("Escape");
