@@ -988,6 +988,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ResetCase{"switch_right_click", nullptr, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- tooltips
+
+struct TipCase {
+    const char *name;
+    const Range *bar;  // null: the switch
+    std::string help;
+};
+void PrintTo(const TipCase &c, std::ostream *os) { *os << c.name; }
+
+class Tooltip : public ::testing::TestWithParam<TipCase> {};
+
+TEST_P(Tooltip, HoverShowsTheControlsHelpText) {
+    const TipCase &c = GetParam();
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    Image before = app.still();
+    const Box &b = c.bar ? app.bar(*c.bar) : app.layout.sw;
+    app.move(b.cx(), c.bar && c.bar != &kHauteur ? b.y0 + b.h() / 4 : b.cy());
+    Image tip = app.grab_settled();
+    save(tip, std::string("tooltip-") + c.name);
+    Box shown = changed(before, tip);
+    ASSERT_FALSE(shown.empty()) << "nothing appeared on hover";
+    EXPECT_GT(text_score(crop(tip, shown, 4), c.help), 0.9);
+    EXPECT_LT(text_score(before, c.help), 0.8);
+    app.park();
+    EXPECT_EQ(app.still().diff(before), 0) << "the tooltip goes with the pointer";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Tooltip,
+    ::testing::Values(TipCase{"mobile", nullptr, "montrer la boule"},
+                      TipCase{"taille", &kTaille, "taille du cube"},
+                      TipCase{"nombre", &kNombre, "facettes"},
+                      TipCase{"hauteur", &kHauteur, "hauteur de la boule"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- pause and step
 
 class PauseKey : public ::testing::TestWithParam<const char *> {};
