@@ -61,11 +61,6 @@ void tooltip(const Control &c) {
     }
 }
 
-void remember_panel() {
-    ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
-    g_panels.push_back(ImVec4(p.x, p.y, p.x + sz.x, p.y + sz.y));
-}
-
 float thickness(const Control &c) {
     return std::max(8.0f, c.width * kPixelsPerWidthStep) * g_scale;
 }
@@ -208,7 +203,7 @@ void panel(const char *name, ImVec2 pos, ImVec2 pivot, ControlKind kind, Draw dr
             first = false;
             ImGui::PopID();
         }
-        remember_panel();
+        ui_remember_panel();
     }
     ImGui::End();
 }
@@ -315,6 +310,11 @@ void ui_frame(int width, int height) {
 
     panels_frame(width, height);
     ImGui::Render();
+}
+
+void ui_remember_panel() {
+    ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
+    g_panels.push_back(ImVec4(p.x, p.y, p.x + sz.x, p.y + sz.y));
 }
 
 void ui_render() { ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData()); }

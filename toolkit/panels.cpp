@@ -50,6 +50,7 @@ void help_panel(int width, int height) {
         ImGui::End();
         return;
     }
+    ui_remember_panel();
     bool any_key = false;
     s.keys.for_each([&](unsigned char, const KeyBinding &) { any_key = true; });
     if (any_key) {
@@ -93,6 +94,7 @@ void camera_panel(int width) {
         ImGui::End();
         return;
     }
+    ui_remember_panel();
     Orbit o = s.orbit;
     double fovy = s.projection.fovy;
     bool changed = false;
