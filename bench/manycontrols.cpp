@@ -23,8 +23,7 @@ static double doubles[kMaxCount];
 static char labels[kMaxCount][16];
 static char helps[kMaxCount][32];
 
-static void Init(void)
-{
+static void Init(void) {
     for (int i = 0; i < count; ++i) {
         std::snprintf(labels[i], sizeof labels[i], "c%d", i);
         std::snprintf(helps[i], sizeof helps[i], "control number %d", i);
@@ -42,16 +41,14 @@ static void Init(void)
 }
 
 // One small cube: the frame is the toolkit's, not the scene's.
-static void Draw(void)
-{
+static void Draw(void) {
     Color gris = {0.7f, 0.7f, 0.7f, 1};
 
     q4v_Material(&gris, 0.3f, 0.6f, 0.3f, 0.3f, 1);
     glutSolidCube(1.0);
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc > 1) {
         char *end = nullptr;
         long n = std::strtol(argv[1], &end, 10);

@@ -119,7 +119,8 @@ void sleep_ms(double ms) {
     timespec ts;
     ts.tv_sec = static_cast<time_t>(ms / 1000);
     ts.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
 }
 
 [[noreturn]] void fail(const std::string &why) {
@@ -154,8 +155,8 @@ void start_server(Server &s) {
         setpgid(0, 0);  // a Ctrl+C meant for the benchmark reaches it through us
         std::string fd_arg = std::to_string(fds[1]);
         std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_arg.c_str(), "-screen", "0", screen.c_str(),
-               "-dpi", "96", "-br", "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd_arg.c_str(), "-screen", "0", screen.c_str(), "-dpi",
+               "96", "-br", "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -210,8 +211,8 @@ std::string renderer_name(Server &s) {
     GLXContext ctx = glXCreateContext(s.dpy, vi, nullptr, True);
     XSetWindowAttributes swa{};
     swa.colormap = XCreateColormap(s.dpy, DefaultRootWindow(s.dpy), vi->visual, AllocNone);
-    Window w = XCreateWindow(s.dpy, DefaultRootWindow(s.dpy), 0, 0, 8, 8, 0, vi->depth,
-                             InputOutput, vi->visual, CWColormap, &swa);
+    Window w = XCreateWindow(s.dpy, DefaultRootWindow(s.dpy), 0, 0, 8, 8, 0, vi->depth, InputOutput,
+                             vi->visual, CWColormap, &swa);
     std::string name = "unknown";
     if (ctx && glXMakeCurrent(s.dpy, w, ctx)) {
         const char *r = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
@@ -263,8 +264,8 @@ bool exited(Run &r) {
 std::vector<unsigned long> right_of_middle_row(Server &server) {
     std::vector<unsigned long> out;
     int x0 = kWidth * 4 / 5;
-    XImage *img = XGetImage(server.dpy, DefaultRootWindow(server.dpy), x0, kHeight / 2,
-                            kWidth - x0, 1, AllPlanes, ZPixmap);
+    XImage *img = XGetImage(server.dpy, DefaultRootWindow(server.dpy), x0, kHeight / 2, kWidth - x0,
+                            1, AllPlanes, ZPixmap);
     if (!img) return out;
     for (int x = 0; x < kWidth - x0; ++x) out.push_back(XGetPixel(img, x, 0) & 0xFFFFFF);
     XDestroyImage(img);
@@ -448,7 +449,7 @@ struct Pair {
 };
 
 std::map<std::string, std::vector<Pair>> g_frames;  // per subject, one per round
-std::vector<Run> g_idle[2];  // primer, bistro
+std::vector<Run> g_idle[2];                         // primer, bistro
 std::vector<Run> g_anim, g_anim_hidden;
 std::map<std::string, std::vector<double>> g_startup;
 std::map<std::string, std::vector<double>> g_memory;
@@ -659,8 +660,8 @@ std::string load_average() {
 }
 
 void print_table(const std::string &load_before) {
-    std::printf("\nq4v benchmark: %s build in %s, Xvfb %dx%d, 96 DPI\n", "Release",
-                g_build.c_str(), kWidth, kHeight);
+    std::printf("\nq4v benchmark: %s build in %s, Xvfb %dx%d, 96 DPI\n", "Release", g_build.c_str(),
+                kWidth, kHeight);
     std::printf("renderer: %s; %ld processors; load average %s before, %s after\n",
                 g_renderer.c_str(), sysconf(_SC_NPROCESSORS_ONLN), load_before.c_str(),
                 load_average().c_str());
@@ -669,8 +670,9 @@ void print_table(const std::string &load_before) {
     if (std::atof(load_before.c_str()) > cores / 2 || std::atof(load_average().c_str()) > cores / 2)
         std::printf("NOTE: other work kept this machine busy; times are noisier than usual\n");
 
-    std::printf("\nFrame cost, redrawing continuously (Q4V_CONTINUOUS=1), controls shown and "
-                "hidden (Q4V_HIDE_CONTROLS=1)\n");
+    std::printf(
+        "\nFrame cost, redrawing continuously (Q4V_CONTINUOUS=1), controls shown and "
+        "hidden (Q4V_HIDE_CONTROLS=1)\n");
     std::printf("  %-10s %9s %10s %13s %13s %13s %10s %10s %10s\n", "program", "fps shown",
                 "fps hidden", "shown/hidden", "toolkit share", "share range", "CPU ms/fr",
                 "CPU ms/fr", "CPU share");
@@ -691,25 +693,30 @@ void print_table(const std::string &load_before) {
         std::printf("  %-10s %9.1f %10.1f %13.3f %12.1f%% %13s %10.2f %10.2f %9.1f%%\n", l.c_str(),
                     median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[0]; })),
                     median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[1]; })),
-                    median(over_pairs(l, [](const Pair &p) { return ratio(p.frame_ms[0], p.frame_ms[1]); })),
+                    median(over_pairs(
+                        l, [](const Pair &p) { return ratio(p.frame_ms[0], p.frame_ms[1]); })),
                     100 * median(shares), range,
                     median(over_pairs(l, [](const Pair &p) { return cpu_per_frame(p, 0); })),
                     median(over_pairs(l, [](const Pair &p) { return cpu_per_frame(p, 1); })),
                     100 * median(over_pairs(l, [](const Pair &p) {
-                              return share(cpu_per_frame(p, 0), cpu_per_frame(p, 1));
-                          })));
+                        return share(cpu_per_frame(p, 0), cpu_per_frame(p, 1));
+                    })));
     }
-    std::printf("  (one launch per program and round; Tab shows and hides the controls every %.0f "
-                "ms, %d phases)\n", kPhaseMs, kPhases);
+    std::printf(
+        "  (one launch per program and round; Tab shows and hides the controls every %.0f "
+        "ms, %d phases)\n",
+        kPhaseMs, kPhases);
     if (!switched)
-        std::printf("  WARNING: in some launch Tab did not change the picture; the figures above "
-                    "may compare a side with itself\n");
-    double bistro_share =
-        median(over_pairs("bistro", [](const Pair &p) { return share(p.frame_ms[0], p.frame_ms[1]); }));
+        std::printf(
+            "  WARNING: in some launch Tab did not change the picture; the figures above "
+            "may compare a side with itself\n");
+    double bistro_share = median(
+        over_pairs("bistro", [](const Pair &p) { return share(p.frame_ms[0], p.frame_ms[1]); }));
     std::printf("  target: the toolkit's drawing at most %.0f%% of bistro's frame time: %s\n",
                 kMaxToolkitShare * 100, verdict(bistro_share <= kMaxToolkitShare).c_str());
 
-    std::printf("\nIdle cost, left alone for %.0f s after the first frame\n", kIdleMeasureMs / 1000);
+    std::printf("\nIdle cost, left alone for %.0f s after the first frame\n",
+                kIdleMeasureMs / 1000);
     std::printf("  %-14s %15s %14s\n", "program", "CPU % of a core", "frames drawn");
     const char *idle_names[2] = {"primer", "bistro"};
     bool idle_met = true;
@@ -722,7 +729,8 @@ void print_table(const std::string &load_before) {
     }
     std::printf("  (CPU is counted in clock ticks of %.0f ms: %.2f%% over the window)\n",
                 1000.0 / g_clock_tick, 100.0 * (1000.0 / g_clock_tick) / kIdleMeasureMs);
-    std::printf("  target: under %.1f%% of a core: %s\n", kMaxIdleCpuPct, verdict(idle_met).c_str());
+    std::printf("  target: under %.1f%% of a core: %s\n", kMaxIdleCpuPct,
+                verdict(idle_met).c_str());
 
     std::printf("\nAnimation, showcase as it normally runs, over %.0f s\n", kAnimMeasureMs / 1000);
     double afps = median(over_rounds(g_anim, [](const Run &r) { return r.fps; }));
@@ -744,16 +752,18 @@ void print_table(const std::string &load_before) {
     std::printf("  %-16s %6s %10s %8.1f %16s %7.1f\n", "controls hidden", "", "", ap99_hidden, "",
                 acpu_hidden);
     std::printf("  the same redrawing flat out (continuous) uses %.0f%% of a core\n", busy);
-    std::printf("  (intervals are whole milliseconds, as GLUT's clock gives them: 60 fps shows as "
-                "16 and 17)\n");
-    std::printf("  target: %.0f fps or more: %s; p99 under %.0f ms: %s; CPU under %.0f%% of a core "
-                "(a busy loop takes 100%%): %s\n",
-                kMinAnimFps, verdict(afps >= kMinAnimFps).c_str(), kMaxP99Ms,
-                verdict(ap99 < kMaxP99Ms).c_str(), kMaxAnimCpuPct,
-                verdict(acpu < kMaxAnimCpuPct).c_str());
+    std::printf(
+        "  (intervals are whole milliseconds, as GLUT's clock gives them: 60 fps shows as "
+        "16 and 17)\n");
+    std::printf(
+        "  target: %.0f fps or more: %s; p99 under %.0f ms: %s; CPU under %.0f%% of a core "
+        "(a busy loop takes 100%%): %s\n",
+        kMinAnimFps, verdict(afps >= kMinAnimFps).c_str(), kMaxP99Ms,
+        verdict(ap99 < kMaxP99Ms).c_str(), kMaxAnimCpuPct, verdict(acpu < kMaxAnimCpuPct).c_str());
 
-    std::printf("\nStart-up, process start to the first frame on screen (screen pixels polled "
-                "every millisecond)\n");
+    std::printf(
+        "\nStart-up, process start to the first frame on screen (screen pixels polled "
+        "every millisecond)\n");
     std::printf("  %-10s %10s %6s %6s %9s %15s %20s\n", "program", "median ms", "min", "max",
                 "launches", "with controls", "first launch, empty");
     std::printf("  %-10s %10s %6s %6s %9s %15s %20s\n", "", "", "", "", "", "(median ms)",
@@ -771,9 +781,10 @@ void print_table(const std::string &load_before) {
                     *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()),
                     v.size(), complete, g_cold_startup.count(name) ? g_cold_startup[name] : -1.0);
     }
-    std::printf("  (every launch with the controls shown: idle, animation and frame-cost runs; the\n"
-                "  controls show from the second frame; the first launch of each program found the\n"
-                "  benchmark's own Mesa shader cache empty, as a first run on a machine does)\n");
+    std::printf(
+        "  (every launch with the controls shown: idle, animation and frame-cost runs; the\n"
+        "  controls show from the second frame; the first launch of each program found the\n"
+        "  benchmark's own Mesa shader cache empty, as a first run on a machine does)\n");
     std::printf("  target: within %.0f ms: %s\n", kMaxStartupMs, verdict(startup_met).c_str());
 
     std::printf("\nMemory, peak resident set (VmHWM) before the end\n");
@@ -781,8 +792,9 @@ void print_table(const std::string &load_before) {
     for (const char *name : {"primer", "bistro", "showcase"})
         std::printf("  %-14s %10.1f\n", name, median(g_memory[name]));
 
-    std::printf("\nScale, the synthetic program with N controls (switches, vertical and "
-                "horizontal scrollbars)\n");
+    std::printf(
+        "\nScale, the synthetic program with N controls (switches, vertical and "
+        "horizontal scrollbars)\n");
     std::printf("  %-9s %10s %11s %17s %15s %15s %16s\n", "controls", "fps shown", "fps hidden",
                 "toolkit ms/frame", "us per control", "growth k (N^k)", "toolkit CPU ms");
     double last_cost = -1, last_n = 0, worst_k = -1e9;
@@ -792,7 +804,8 @@ void print_table(const std::string &load_before) {
         const std::string &l = s.label;
         double fs = median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[0]; }));
         double fh = median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[1]; }));
-        double c = median(over_pairs(l, [](const Pair &p) { return cost(p.frame_ms[0], p.frame_ms[1]); }));
+        double c =
+            median(over_pairs(l, [](const Pair &p) { return cost(p.frame_ms[0], p.frame_ms[1]); }));
         double cc = median(over_pairs(
             l, [](const Pair &p) { return cost(cpu_per_frame(p, 0), cpu_per_frame(p, 1)); }));
         char growth[32] = "";
@@ -807,8 +820,9 @@ void print_table(const std::string &load_before) {
         last_cost = c;
         last_n = n;
     }
-    std::printf("  (growth k between a row and the one above; judged only where the smaller cost "
-                "is at least 0.1 ms)\n");
+    std::printf(
+        "  (growth k between a row and the one above; judged only where the smaller cost "
+        "is at least 0.1 ms)\n");
     std::printf("  target: grows no faster than the number of controls (k <= %.1f): %s\n",
                 kMaxGrowthExponent, verdict(worst_k <= kMaxGrowthExponent).c_str());
 }
@@ -837,8 +851,7 @@ void write_details() {
     out << "what\tstartup_ms\twith_controls_ms\tcpu_pct\tfps\tmedian_ms\tp99_ms\tpeak_kb\n";
     auto line = [&out](const Run &r) {
         out << r.what << '\t' << r.startup_ms << '\t' << r.complete_ms << '\t' << r.cpu_pct << '\t'
-            << r.fps << '\t'
-            << r.median_ms << '\t' << r.p99_ms << '\t' << r.hwm_kb << '\n';
+            << r.fps << '\t' << r.median_ms << '\t' << r.p99_ms << '\t' << r.hwm_kb << '\n';
     };
     for (const std::vector<Run> *v : {&g_idle[0], &g_idle[1], &g_anim, &g_anim_hidden})
         for (const Run &r : *v) line(r);
