@@ -58,8 +58,8 @@
 namespace {
 
 constexpr int kWidth = 768, kHeight = 512;
-constexpr double kFrameWarmMs = 500;
-constexpr int kPhases = 8;  // of controls shown and hidden in turn, per launch
+constexpr double kFrameWarmMs = 1500;  // frames get faster over the first second or two
+constexpr int kPhases = 8;             // of controls shown or hidden, per launch
 constexpr double kPhaseMs = 450;
 constexpr int kPhaseSkipFrames = 2;  // the frame in flight at the switch, and one more
 constexpr double kIdleSettleMs = 1000, kIdleMeasureMs = 10000;
@@ -477,8 +477,15 @@ void type_tab(Server &server) {
     XFlush(server.dpy);
 }
 
+// The side of phase i: shown, hidden, hidden, shown, hidden, shown, shown,
+// hidden (the Thue-Morse order), so that a program that speeds up or slows
+// down steadily during the launch favours neither side.
+int phase_side(int i, bool start_hidden) {
+    return (__builtin_popcount(static_cast<unsigned>(i)) % 2) ^ (start_hidden ? 1 : 0);
+}
+
 // Frame cost of one subject: one launch redrawing continuously, in which
-// Tab (the toolkit's own key) shows and hides the controls every
+// Tab (the toolkit's own key) shows and hides the controls in phases of
 // kPhaseMs, so that both sides meet the same machine within a second. Every
 // other round starts hidden through Q4V_HIDE_CONTROLS=1.
 Pair frame_run(const Subject &s, bool start_hidden) {
@@ -495,7 +502,7 @@ Pair frame_run(const Subject &s, bool start_hidden) {
     double t_from[kPhases], t_to[kPhases], cpu_spent[2] = {0, 0}, time_spent[2] = {0, 0};
     std::vector<unsigned long> rows[2];
     for (int i = 0; i < kPhases; ++i) {
-        int side = (i % 2) ^ (start_hidden ? 1 : 0);
+        int side = phase_side(i, start_hidden);
         double t0 = now_ms(), c0 = cpu_ms(r.pid);
         sleep_ms(kPhaseMs);
         double t1 = now_ms(), c1 = cpu_ms(r.pid);
@@ -504,7 +511,7 @@ Pair frame_run(const Subject &s, bool start_hidden) {
         cpu_spent[side] += c1 - c0;
         time_spent[side] += t1 - t0;
         rows[side] = right_of_middle_row(*r.server);
-        if (i + 1 < kPhases) type_tab(*r.server);
+        if (i + 1 < kPhases && phase_side(i + 1, start_hidden) != side) type_tab(*r.server);
     }
     finish(r, 0, 1e300);
     if (!r.ok) return p;
@@ -514,7 +521,7 @@ Pair frame_run(const Subject &s, bool start_hidden) {
     size_t next = 0;
     double t = 0;
     for (int i = 0; i < kPhases; ++i) {
-        int side = (i % 2) ^ (start_hidden ? 1 : 0);
+        int side = phase_side(i, start_hidden);
         int seen = 0;
         for (; next < r.all.size(); ++next) {
             double end = t + r.all[next];
@@ -703,9 +710,9 @@ void print_table(const std::string &load_before) {
                     })));
     }
     std::printf(
-        "  (one launch per program and round; Tab shows and hides the controls every %.0f "
-        "ms, %d phases)\n",
-        kPhaseMs, kPhases);
+        "  (one launch per program and round: %d phases of %.0f ms after %.0f ms of warm-up, the\n"
+        "  controls shown or hidden as S H H S H S S H and switched by typing Tab)\n",
+        kPhases, kPhaseMs, kFrameWarmMs);
     if (!switched)
         std::printf(
             "  WARNING: in some launch Tab did not change the picture; the figures above "
