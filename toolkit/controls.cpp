@@ -41,9 +41,6 @@ bool g_edit_started = false;
 int g_reset_hold = -1;
 double g_edit_value = 0.0;
 
-// Releases held back until a frame has seen the press.
-std::vector<int> g_held_keys, g_held_buttons;
-std::vector<int> g_pressed_keys, g_pressed_buttons;
 
 const char *value_format(const Control &c) {
     if (c.is_int) return "%.0f";
@@ -221,20 +218,6 @@ void load_font(float scale) {
     io.Fonts->AddFontDefault(&config);
 }
 
-void release_held(std::vector<int> &held, bool keys) {
-    ImGuiIO &io = ImGui::GetIO();
-    for (int k : held) {
-        if (!keys) {
-            io.MouseDown[k] = false;
-        } else if (k < 256 && std::isalpha(k)) {
-            io.KeysDown[std::tolower(k)] = io.KeysDown[std::toupper(k)] = false;
-        } else if (k < IM_ARRAYSIZE(io.KeysDown)) {
-            io.KeysDown[k] = false;
-        }
-    }
-    held.clear();
-}
-
 }  // namespace
 
 void ui_init(float scale) {
@@ -263,13 +246,9 @@ void ui_shutdown() {
 void ui_frame(int width, int height) {
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    if (events_apply()) request_redraw();
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
-    // This frame has seen every press so far; let the held releases go.
-    release_held(g_held_keys, true);
-    release_held(g_held_buttons, false);
-    g_pressed_keys.clear();
-    g_pressed_buttons.clear();
     g_panels.clear();
     g_hovered = -1;
     // Held through the frame of the release too: a checkbox toggles then.
@@ -333,31 +312,6 @@ int ui_arrow_target() {
 }
 
 void ui_clear_focus() { g_focused = -1; }
-
-void ui_set_modifiers(bool shift, bool ctrl, bool alt) {
-    ImGuiIO &io = ImGui::GetIO();
-    io.KeyShift = shift;
-    io.KeyCtrl = ctrl;
-    io.KeyAlt = alt;
-}
-
-void ui_note_key_press(int key) { g_pressed_keys.push_back(key); }
-void ui_note_button_press(int button) { g_pressed_buttons.push_back(button); }
-
-bool ui_hold_key_release(int key) {
-    if (std::find(g_pressed_keys.begin(), g_pressed_keys.end(), key) == g_pressed_keys.end())
-        return false;
-    g_held_keys.push_back(key);
-    return true;
-}
-
-bool ui_hold_button_release(int button) {
-    if (std::find(g_pressed_buttons.begin(), g_pressed_buttons.end(), button) ==
-        g_pressed_buttons.end())
-        return false;
-    g_held_buttons.push_back(button);
-    return true;
-}
 
 }  // namespace q4v
 

@@ -1,6 +1,6 @@
 // How the parts of the toolkit meet during a frame and around input. Only
-// window.cpp talks to GLUT's event API; controls.cpp and panels.cpp are the
-// only parts that talk to Dear ImGui.
+// window.cpp talks to GLUT's event API; controls.cpp, panels.cpp and
+// events.cpp are the only parts that talk to Dear ImGui.
 #pragma once
 
 #include "bindings.h"
@@ -33,16 +33,20 @@ void ui_remember_panel();        // inside Begin/End: this window takes the mous
 bool ui_typing();                // does a text field have the keyboard?
 int ui_arrow_target();           // control that arrow keys step, or -1
 void ui_clear_focus();
-// Dear ImGui polls keys and buttons once a frame, so a press and release
-// that both arrive between two frames would be lost. Presses are noted; a
-// release of something pressed since the last frame is held back until the
-// next frame has seen the press (true: held, do not pass it on now). Keys
-// are characters, or 256 + a special key; buttons are Dear ImGui's.
-void ui_note_key_press(int key);
-void ui_set_modifiers(bool shift, bool ctrl, bool alt);
-void ui_note_button_press(int button);
-bool ui_hold_key_release(int key);
-bool ui_hold_button_release(int button);
+// events.cpp: input waits in one queue and is handed to Dear ImGui, the
+// key actions and the toolkit's keys at the start of each frame.
+struct Mods {
+    bool shift = false, ctrl = false, alt = false;
+};
+// A move that needs no frame of its own (the pointer over the scene) waits
+// for the next one.
+void events_move(int x, int y, bool redraw = true);
+void events_button(int button, bool down, int x, int y, Mods m);  // Dear ImGui's numbering
+void events_wheel(int direction, int x, int y, Mods m);
+void events_char(unsigned char c, bool down, Mods m);
+void events_special(int key, bool down, Mods m);
+bool events_apply();  // true when events are left for the next frame
+void events_clear();
 
 // panels.cpp: the help, the camera panel and the frame-rate line.
 void panels_frame(int width, int height);

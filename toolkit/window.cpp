@@ -244,48 +244,27 @@ void on_reshape(int w, int h) {
 
 // GLUT reports the modifiers as they were before the event, so pressing or
 // releasing a modifier key itself is folded in here.
-void update_modifiers(int special_key, bool down) {
+Mods modifiers(int special_key = 0, bool down = false) {
     int mods = glutGetModifiers();
-    bool shift = mods & GLUT_ACTIVE_SHIFT, ctrl = mods & GLUT_ACTIVE_CTRL,
-         alt = mods & GLUT_ACTIVE_ALT;
+    Mods m{(mods & GLUT_ACTIVE_SHIFT) != 0, (mods & GLUT_ACTIVE_CTRL) != 0,
+           (mods & GLUT_ACTIVE_ALT) != 0};
     switch (special_key) {
     case GLUT_KEY_SHIFT_L:
-    case GLUT_KEY_SHIFT_R: shift = down; break;
+    case GLUT_KEY_SHIFT_R: m.shift = down; break;
     case GLUT_KEY_CTRL_L:
-    case GLUT_KEY_CTRL_R: ctrl = down; break;
+    case GLUT_KEY_CTRL_R: m.ctrl = down; break;
     case GLUT_KEY_ALT_L:
-    case GLUT_KEY_ALT_R: alt = down; break;
+    case GLUT_KEY_ALT_R: m.alt = down; break;
     default: break;
     }
-    ui_set_modifiers(shift, ctrl, alt);
+    return m;
 }
 
-void on_keyboard(unsigned char c, int x, int y) {
-    ImGui_ImplGLUT_KeyboardFunc(c, x, y);
-    ui_note_key_press(c);
-    input_key(c);
-    request_redraw();
-}
+void on_keyboard(unsigned char c, int, int) { events_char(c, true, modifiers()); }
+void on_keyboard_up(unsigned char c, int, int) { events_char(c, false, modifiers()); }
 
-void on_keyboard_up(unsigned char c, int x, int y) {
-    if (!ui_hold_key_release(c)) ImGui_ImplGLUT_KeyboardUpFunc(c, x, y);
-    request_redraw();
-}
-
-void on_special(int key, int x, int y) {
-    ImGui_ImplGLUT_SpecialFunc(key, x, y);
-    update_modifiers(key, true);
-    ui_note_key_press(256 + key);
-    int mods = glutGetModifiers();
-    input_special(key, (mods & GLUT_ACTIVE_SHIFT) != 0, (mods & GLUT_ACTIVE_CTRL) != 0);
-    request_redraw();
-}
-
-void on_special_up(int key, int x, int y) {
-    if (!ui_hold_key_release(256 + key)) ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
-    update_modifiers(key, false);
-    request_redraw();
-}
+void on_special(int key, int, int) { events_special(key, true, modifiers(key, true)); }
+void on_special_up(int key, int, int) { events_special(key, false, modifiers(key, false)); }
 
 // GLUT numbers the buttons left, middle, right; Dear ImGui left, right, middle.
 int imgui_button(int glut_button) {
@@ -299,42 +278,36 @@ int imgui_button(int glut_button) {
 
 void on_mouse(int button, int button_state, int x, int y) {
     int b = imgui_button(button);
-    update_modifiers(0, false);
-    if (button_state == GLUT_DOWN) {
-        ImGui_ImplGLUT_MouseFunc(button, button_state, x, y);
-        if (b >= 0) ui_note_button_press(b);
-    } else if (b < 0 || !ui_hold_button_release(b)) {
-        ImGui_ImplGLUT_MouseFunc(button, button_state, x, y);
-    } else {
-        ImGui_ImplGLUT_MotionFunc(x, y);
-    }
-    input_mouse(button, button_state == GLUT_DOWN, x, y);
+    bool down = button_state == GLUT_DOWN;
+    if (b >= 0)
+        events_button(b, down, x, y, modifiers());
+    else
+        events_move(x, y);
+    input_mouse(button, down, x, y);
     request_redraw();
 }
 
 void on_motion(int x, int y) {
-    ImGui_ImplGLUT_MotionFunc(x, y);
+    events_move(x, y);
     input_motion(x, y);
-    request_redraw();
 }
 
 // Moving over the scene changes nothing; only hovering the controls does.
 void on_passive_motion(int x, int y) {
     static bool was_on_ui = false;
-    ImGui_ImplGLUT_MotionFunc(x, y);
     bool on_ui = ui_contains(x, y);
-    if (on_ui || was_on_ui) request_redraw();
+    events_move(x, y, on_ui || was_on_ui);
     was_on_ui = on_ui;
 }
 
-void on_wheel(int wheel, int direction, int x, int y) {
-    ImGui_ImplGLUT_MouseWheelFunc(wheel, direction, x, y);
+void on_wheel(int, int direction, int x, int y) {
+    events_wheel(direction, x, y, modifiers());
     input_wheel(direction, x, y);
-    request_redraw();
 }
 
 void on_close() {
     g_window_gone = true;
+    events_clear();
     ui_shutdown();
 }
 

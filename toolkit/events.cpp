@@ -1,0 +1,147 @@
+// The queue between GLUT's input events and everything that reads Dear
+// ImGui's state. Dear ImGui polls its input once a frame, so a click whose
+// press, release and the move away all arrive between two frames would be
+// lost, and a key typed right after a click could reach a key action before
+// the text field that the click opened. Events therefore wait here and are
+// handed over in order at the start of each frame, each state change that
+// Dear ImGui must see on a frame of its own ending that frame's share. Key
+// actions and the toolkit's keys run as their key comes out of the queue,
+// so they always see the controls as the earlier input left them.
+#include <imgui.h>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "frame.h"
+
+namespace q4v {
+namespace {
+
+struct Event {
+    enum Type { Move, Button, Wheel, Char, Special } type;
+    int code = 0;  // button, character or special key
+    bool down = false;
+    int x = 0, y = 0;
+    Mods mods;
+};
+
+std::deque<Event> g_queue;
+// Keys whose press went to the field being typed in: only their release
+// follows them there. Every other key is the program's or the toolkit's,
+// and Dear ImGui never sees it (Tab, say, would move its focus).
+std::vector<int> g_keys_in_field;
+
+// What Dear ImGui must see on a frame of its own: button changes, and the
+// keys of its key map (a field acts on them while they are down); plain
+// characters go through with the text.
+bool needs_own_frame(const Event &e) {
+    switch (e.type) {
+    case Event::Button: return true;
+    case Event::Special: return true;
+    case Event::Char:
+        if (e.code < 32 || e.code == 127 || e.code == ' ') return true;
+        return e.mods.ctrl;  // Ctrl+A, C, V, X, Y, Z edit text
+    default: return false;
+    }
+}
+
+void set_key(int index, bool down) {
+    ImGuiIO &io = ImGui::GetIO();
+    if (index >= 0 && index < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[index] = down;
+}
+
+// A character key (or 256 + a special key) as Dear ImGui's key map names it.
+// GLUT gives Ctrl+letter as 1..26; the map names letters in upper case.
+void set_keys(int c, bool down) {
+    if (c >= 1 && c <= 26) {
+        set_key('a' + c - 1, down);
+        set_key('A' + c - 1, down);
+    } else if (c >= 'a' && c <= 'z') {
+        set_key(c - 'a' + 'A', down);
+    } else if (c >= 'A' && c <= 'Z') {
+        set_key(c - 'A' + 'a', down);
+    }
+    set_key(c, down);
+}
+
+void apply(const Event &e) {
+    ImGuiIO &io = ImGui::GetIO();
+    io.KeyShift = e.mods.shift;
+    io.KeyCtrl = e.mods.ctrl;
+    io.KeyAlt = e.mods.alt;
+    switch (e.type) {
+    case Event::Move: io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y)); break;
+    case Event::Button:
+        io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
+        if (e.code >= 0 && e.code < IM_ARRAYSIZE(io.MouseDown)) io.MouseDown[e.code] = e.down;
+        break;
+    case Event::Wheel:
+        io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
+        io.MouseWheel += e.code > 0 ? 1.0f : -1.0f;
+        break;
+    case Event::Char:
+    case Event::Special: {
+        int key = e.type == Event::Char ? e.code : 256 + e.code;
+        if (e.down && ui_typing()) {
+            g_keys_in_field.push_back(key);
+            set_keys(key, true);
+            if (e.type == Event::Char && e.code >= 32 && e.code != 127)
+                io.AddInputCharacter(static_cast<unsigned>(e.code));
+        } else if (e.down) {
+            if (e.type == Event::Char)
+                input_key(static_cast<unsigned char>(e.code));
+            else
+                input_special(e.code, e.mods.shift, e.mods.ctrl);
+        } else {
+            auto it = std::find(g_keys_in_field.begin(), g_keys_in_field.end(), key);
+            if (it != g_keys_in_field.end()) {
+                g_keys_in_field.erase(it);
+                set_keys(key, false);
+            }
+        }
+        break;
+    }
+    }
+}
+
+void push(const Event &e, bool redraw = true) {
+    // Moves between two state changes only matter by their last position.
+    if (e.type == Event::Move && !g_queue.empty() && g_queue.back().type == Event::Move) {
+        g_queue.back() = e;
+    } else {
+        g_queue.push_back(e);
+    }
+    if (redraw) request_redraw();
+}
+
+}  // namespace
+
+void events_move(int x, int y, bool redraw) {
+    push(Event{Event::Move, 0, false, x, y, {}}, redraw);
+}
+void events_button(int button, bool down, int x, int y, Mods m) {
+    push(Event{Event::Button, button, down, x, y, m});
+}
+void events_wheel(int direction, int x, int y, Mods m) {
+    push(Event{Event::Wheel, direction, false, x, y, m});
+}
+void events_char(unsigned char c, bool down, Mods m) { push(Event{Event::Char, c, down, 0, 0, m}); }
+void events_special(int key, bool down, Mods m) { push(Event{Event::Special, key, down, 0, 0, m}); }
+
+bool events_apply() {
+    while (!g_queue.empty()) {
+        Event e = g_queue.front();
+        g_queue.pop_front();
+        apply(e);
+        if (needs_own_frame(e)) break;
+    }
+    return !g_queue.empty();
+}
+
+void events_clear() {
+    g_queue.clear();
+    g_keys_in_field.clear();
+}
+
+}  // namespace q4v
