@@ -451,6 +451,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     request_redraw();
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
 
+    if (s.recording) set_recording(false);  // says how many frames were kept
     s.phase = Phase::Over;
     ui_shutdown();
     if (s.exit_function) s.exit_function();
