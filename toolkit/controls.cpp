@@ -6,7 +6,10 @@
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 
+#include <GL/gl.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <cstdio>
 #include <cmath>
@@ -24,10 +27,13 @@ namespace {
 constexpr float kMargin = 8.0f;
 constexpr float kPixelsPerWidthStep = 4.0f;
 constexpr const char *kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Panels size themselves to their controls, up to the room they are given;
+// past that they scroll.
 constexpr ImGuiWindowFlags kPanelFlags =
-    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
-    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
+    ImGuiWindowFlags_NoNav;
 
 bool g_ui_live = false;
 float g_scale = 1.0f;
@@ -40,7 +46,6 @@ bool g_edit_started = false;
 // click, which would otherwise toggle it or drag it away again.
 int g_reset_hold = -1;
 double g_edit_value = 0.0;
-
 
 const char *value_format(const Control &c) {
     if (c.is_int) return "%.0f";
@@ -183,14 +188,17 @@ void draw_horizontal(Control &c, int index, float length) {
 }
 
 template <class Draw>
-void panel(const char *name, ImVec2 pos, ImVec2 pivot, ControlKind kind, Draw draw) {
+void panel(const char *name, ImVec2 pos, ImVec2 pivot, ImVec2 room, ImGuiWindowFlags flags,
+           ControlKind kind, Draw draw) {
     State &s = state();
     bool any = std::any_of(s.controls.begin(), s.controls.end(),
                            [kind](const Control &c) { return c.kind == kind; });
     if (!any) return;
     ImGui::SetNextWindowPos(pos, ImGuiCond_Always, pivot);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                        ImVec2(std::max(room.x, 1.0f), std::max(room.y, 1.0f)));
     ImGui::SetNextWindowBgAlpha(0.35f);
-    if (ImGui::Begin(name, nullptr, kPanelFlags)) {
+    if (ImGui::Begin(name, nullptr, kPanelFlags | flags)) {
         bool first = true;
         for (size_t i = 0; i < s.controls.size(); ++i) {
             Control &c = s.controls[i];
@@ -232,6 +240,15 @@ void ui_init(float scale) {
     load_font(scale);
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
+    // Glyphs land on whole pixels, so nearest sampling looks the same and
+    // costs a software renderer far less.
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(io.Fonts->TexID)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     g_ui_live = true;
 }
 
@@ -243,10 +260,9 @@ void ui_shutdown() {
     ImGui::DestroyContext();
 }
 
-void ui_frame(int width, int height) {
-    ImGuiIO &io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    if (events_apply()) request_redraw();
+namespace {
+
+void new_frame() {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
     g_panels.clear();
@@ -256,38 +272,76 @@ void ui_frame(int width, int height) {
         !ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
         g_reset_hold = -1;
     }
+}
 
+// The width the vertical scrollbars want side by side.
+float vertical_panel_width(const State &s) {
+    const ImGuiStyle &style = ImGui::GetStyle();
+    float value_w = ImGui::CalcTextSize("0.000").x;
+    float total = 2 * style.WindowPadding.x;
+    for (const Control &c : s.controls)
+        if (c.kind == ControlKind::ScrollV)
+            total += std::max({thickness(c), ImGui::CalcTextSize(c.label.c_str()).x, value_w}) +
+                     style.ItemSpacing.x;
+    return total;
+}
+
+void build(int width, int height) {
     State &s = state();
     if (!s.controls_hidden) {
-        bool has_h = std::any_of(s.controls.begin(), s.controls.end(),
-                                 [](const Control &c) { return c.kind == ControlKind::ScrollH; });
+        const ImGuiStyle &style = ImGui::GetStyle();
         float line = ImGui::GetTextLineHeightWithSpacing();
         float margin = kMargin * g_scale;
         float w = static_cast<float>(width), h = static_cast<float>(height);
 
-        panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ControlKind::Switch,
-              [](Control &c, int i, bool) { draw_switch(c, i); });
-
+        // The horizontal bars take the bottom, up to almost half the height.
         float hbar_area = 0.0f;
-        if (has_h) {
-            for (const Control &c : s.controls)
-                if (c.kind == ControlKind::ScrollH)
-                    hbar_area += std::max(thickness(c), line) + ImGui::GetStyle().ItemSpacing.y;
-            hbar_area += 2 * margin + ImGui::GetStyle().WindowPadding.y * 2;
+        for (const Control &c : s.controls)
+            if (c.kind == ControlKind::ScrollH)
+                hbar_area += std::max(thickness(c), line) + style.ItemSpacing.y;
+        if (hbar_area > 0) {
+            hbar_area += 2 * style.WindowPadding.y;
+            hbar_area = std::min(hbar_area, 0.45f * h);
         }
-        float vlen = std::max(16.0f * g_scale, h - 2 * margin - hbar_area - 3 * line);
-        panel("##vertical", ImVec2(w - margin, margin), ImVec2(1, 0), ControlKind::ScrollV,
+        float above = h - 2 * margin - (hbar_area > 0 ? hbar_area + margin : 0.0f);
+
+        panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ImVec2(0.45f * w, above), 0,
+              ControlKind::Switch, [](Control &c, int i, bool) { draw_switch(c, i); });
+
+        ImVec2 vroom(0.55f * w, above);
+        float vlen = std::max(16.0f * g_scale, above - 2 * style.WindowPadding.y - 2 * line -
+                                                   2 * style.ItemSpacing.y);
+        if (vertical_panel_width(s) > vroom.x) vlen -= style.ScrollbarSize;
+        panel("##vertical", ImVec2(w - margin, margin), ImVec2(1, 0), vroom,
+              ImGuiWindowFlags_HorizontalScrollbar, ControlKind::ScrollV,
               [vlen](Control &c, int i, bool first) {
                   if (!first) ImGui::SameLine();
                   draw_vertical(c, i, vlen);
               });
 
         float hlen = std::clamp(w * 0.3f, 40.0f * g_scale, 360.0f * g_scale);
-        panel("##horizontal", ImVec2(margin, h - margin), ImVec2(0, 1), ControlKind::ScrollH,
+        panel("##horizontal", ImVec2(margin, h - margin), ImVec2(0, 1),
+              ImVec2(w - 2 * margin, hbar_area), 0, ControlKind::ScrollH,
               [hlen](Control &c, int i, bool) { draw_horizontal(c, i, hlen); });
     }
-
     panels_frame(width, height);
+}
+
+}  // namespace
+
+void ui_frame(int width, int height) {
+    ImGuiIO &io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    if (events_apply()) request_redraw();
+    // Dear ImGui measures a new auto-sized panel on its first frame and
+    // shows it on the next; the first picture should have its controls.
+    if (ImGui::GetFrameCount() == 0) {
+        new_frame();
+        build(width, height);
+        ImGui::EndFrame();
+    }
+    new_frame();
+    build(width, height);
     ImGui::Render();
 }
 

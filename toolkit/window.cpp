@@ -8,6 +8,7 @@
 #include <backends/imgui_impl_glut.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -60,9 +61,14 @@ bool fixed_step() {
     return s.settings.frames > 0 || s.recording;
 }
 
+double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
 void note_frame_time() {
     State &s = state();
-    double now = glutGet(GLUT_ELAPSED_TIME);
+    double now = now_ms();
     if (g_last_frame_ms >= 0 && !s.settings.stats_file.empty() &&
         g_intervals_ms.size() < kMaxIntervals) {
         g_intervals_ms.push_back(static_cast<float>(now - g_last_frame_ms));
