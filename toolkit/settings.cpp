@@ -51,6 +51,8 @@ bool parse_view(const std::string &line, View &v) {
     View out = v;
     bool target = false, theta = false, phi = false, d = false, first = true;
     while (in >> word) {
+        // The line as printed starts with the program's name.
+        if (first && word.size() > 1 && word.back() == ':') continue;
         if (first && word == "camera") {
             first = false;
             continue;

@@ -19,8 +19,9 @@ struct View {
 // written so that reading it back gives the same double.
 std::string format_view(const View &v);
 
-// Reads a line that format_view wrote (the leading "camera" may be left
-// out). target, theta, phi and d are required; fovy keeps `v`'s value when
+// Reads a line that format_view wrote, also as the toolkit prints it (with
+// the program's name and a colon first); the leading "camera" may be left
+// out. target, theta, phi and d are required; fovy keeps `v`'s value when
 // absent. Returns false, leaving `v` alone, on anything malformed.
 bool parse_view(const std::string &line, View &v);
 
