@@ -186,7 +186,8 @@ struct Storm {
         where();
     }
 
-    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    // From lo to hi; at sizes too small for the range, lo.
+    int uniform(int lo, int hi) { return hi <= lo ? lo : std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
 
     void where() {
@@ -249,6 +250,8 @@ struct Storm {
     }
     KeyCode code(KeySym k) { return XKeysymToKeycode(d, k); }
     void resize(int nw, int nh) {
+        // Recording writes every frame as a picture; keep those small.
+        if (recording_seen) nw = std::min(nw, 800), nh = std::min(nh, 600);
         XResizeWindow(d, win, nw, nh);
         note("resize", nw, nh);
         ++sent.resizes;
@@ -321,7 +324,30 @@ struct Storm {
         return p < 0.6 ? 1 : p < 0.8 ? 3 : 2;
     }
 
+    // Now and then a drag is made the way a person makes it, with time for
+    // the frames to see the pointer arrive, the press and every step, so
+    // that the controls are moved for sure even when the program lags.
+    void careful_drag() {
+        auto [x, y] = on_controls();
+        motion(x, y);
+        rest(60);
+        KeyCode mod = chance(0.2) ? code(XK_Shift_L) : 0;
+        key(mod, true);
+        button(1, true);
+        rest(60);
+        auto [ex, ey] = chance(0.5) ? on_controls() : anywhere();
+        int steps = uniform(4, 10);
+        for (int i = 1; i <= steps; ++i) {
+            motion(x + (ex - x) * i / steps, y + (ey - y) * i / steps);
+            rest(15);
+        }
+        rest(40);
+        button(1, false);
+        key(mod, false);
+    }
+
     void drag() {
+        if (chance(0.12)) return careful_drag();
         auto [x, y] = chance(0.7) ? on_controls() : in_scene();
         KeyCode mod = chord_key();
         int b = pick_button();
@@ -433,8 +459,6 @@ struct Storm {
         else if (p < 0.4) nw = chance(0.5) ? 1 : uniform(1000, 3000), nh = nw == 1 ? uniform(500, 3000) : 1, kind = "sliver";
         else if (p < 0.8) nw = uniform(17, sw), nh = uniform(17, sh), kind = "on screen";
         else nw = uniform(sw + 1, kHugeWidth), nh = uniform(sh + 1, kHugeHeight), kind = "beyond the screen";
-        // Recording writes every frame as a picture; keep those small.
-        if (recording_seen && nw * static_cast<long>(nh) > 1600L * 1200) nw = 1600, nh = 1200;
         resize(nw, nh);
         sizes.insert(kind);
         // An odd size lasts a few gestures, then the window gets a usable
@@ -450,24 +474,33 @@ struct Storm {
         return count_of(err, ": recording frames as ") > count_of(err, ": recorded ");
     }
 
+    // The F7 that follows every F7 of the deck ends a take; should a text
+    // field have taken it, a take still running a few seconds later is
+    // stopped here, once: a program that lags shows a take as running for a
+    // while after its stop has been sent, and a second stop would start a
+    // new take.
+    long take = 0, take_stopped = 0;
+    double take_since = 0;
+
     void upkeep() {
         XSetInputFocus(d, win, RevertToPointerRoot, CurrentTime);
         where();
-        if (recording()) {
-            if (recording_seen) {
-                // A text field would take the F7: click away from it first.
-                motion(std::min(3, w - 1), h / 2);
-                rest(20);
-                button(1, true);
-                rest(30);
-                button(1, false);
-                rest(20);
-                key(code(XK_F7), true);
-                key(code(XK_F7), false);
-            }
-            recording_seen = true;
-        } else {
-            recording_seen = false;
+        std::string err = app.err();
+        long started = count_of(err, ": recording frames as ");
+        recording_seen = started > count_of(err, ": recorded ");
+        if (!recording_seen) return;
+        if (started != take) take = started, take_since = now_s();
+        if (now_s() - take_since > 3 && take_stopped != take) {
+            // A text field would take the F7: click away from it first.
+            motion(std::min(3, w - 1), h / 2);
+            rest(20);
+            button(1, true);
+            rest(30);
+            button(1, false);
+            rest(20);
+            key(code(XK_F7), true);
+            key(code(XK_F7), false);
+            take_stopped = take;
         }
     }
 
@@ -639,6 +672,14 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
     char dir_template[] = "/tmp/q4v-storm-XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     const std::string capture_dir = dir_template;
+    // The pictures go with the folder however the test ends.
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            for (const std::string &f : files_in(dir)) unlink((dir + "/" + f).c_str());
+            rmdir(dir.c_str());
+        }
+    } cleanup{capture_dir};
 
     xh::App app(xh::program_path(name), {}, storm_env(capture_dir));
     ASSERT_TRUE(app.wait_window()) << app.err();
@@ -675,6 +716,22 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
     for (KeySym k : missed) missed_names += std::string(" ") + (XKeysymToString(k) ? XKeysymToString(k) : "?");
     EXPECT_TRUE(missed.empty() || wanted < kDefaultEvents) << "never typed:" << missed_names;
     EXPECT_TRUE(storm.sizes.count("1x1") && storm.sizes.count("beyond the screen"));
+
+    // Let the program catch up: a click away from any text field, then F4,
+    // whose line shows that every event before it has been handled.
+    storm.motion(std::min(3, storm.w - 1), storm.h / 2);
+    storm.rest(60);
+    storm.button(1, true);
+    storm.rest(60);
+    storm.button(1, false);
+    storm.rest(60);
+    long before_sync = count_of(app.err(), ": camera target=");
+    storm.key(storm.code(XK_F4), true);
+    storm.key(storm.code(XK_F4), false);
+    storm.sync();
+    for (int i = 0; i < 2250 && count_of(app.err(), ": camera target=") == before_sync; ++i)
+        xh::pause_ms(20);
+    EXPECT_GT(count_of(app.err(), ": camera target="), before_sync) << "the program never caught up";
 
     // Back to a normal window with nothing held and no text field taking the
     // keys, then the program must answer.
@@ -786,9 +843,7 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         } else {
             ADD_FAILURE() << "unexpected file " << f;
         }
-        unlink((capture_dir + "/" + f).c_str());
     }
-    rmdir(capture_dir.c_str());
     EXPECT_EQ(pictures, saved);
     EXPECT_EQ(takes, recorded);
     std::printf("storm %s: %ld pictures, %ld recorded frames, %ld frames drawn\n", prog.name,
