@@ -127,24 +127,8 @@ bool behind_glass(const std::vector<Rect> &boxes, Px p)
 // ---------------------------------------------------------------------------
 // Colours
 
-struct Hsv {
-    double h, s, v;  // hue in degrees, saturation 0..1, value 0..255
-};
-
-Hsv hsv(Rgb c)
-{
-    double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
-    Hsv o{0, mx > 0 ? (mx - mn) / mx : 0, mx};
-    if (mx == mn) return o;
-    double d = mx - mn;
-    if (mx == c.r)
-        o.h = 60 * std::fmod((c.g - c.b) / d + 6, 6);
-    else if (mx == c.g)
-        o.h = 60 * ((c.b - c.r) / d + 2);
-    else
-        o.h = 60 * ((c.r - c.g) / d + 4);
-    return o;
-}
+using xh::Hsv;
+using xh::hsv;
 
 double lum(Rgb c) { return (c.r + c.g + c.b) / 3.0; }
 

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +43,18 @@
 #endif
 
 namespace xh {
+
+Hsv hsv(Rgb c) {
+    double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    Hsv o{0, mx > 0 ? (mx - mn) / mx : 0, static_cast<double>(mx)};
+    if (mx == mn) return o;
+    double d = mx - mn;
+    if (mx == c.r) o.h = 60 * std::fmod((c.g - c.b) / d + 6, 6);
+    else if (mx == c.g) o.h = 60 * ((c.b - c.r) / d + 2);
+    else o.h = 60 * ((c.r - c.g) / d + 4);
+    return o;
+}
+
 
 const char *const kUnset = "\x01unset";
 

@@ -16,6 +16,12 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 
+// A colour as hue in degrees, saturation 0..1 and value 0..255.
+struct Hsv {
+    double h, s, v;
+};
+Hsv hsv(Rgb c);
+
 // A picture of a window, top row first.
 struct Image {
     int w = 0, h = 0;

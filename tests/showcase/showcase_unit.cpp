@@ -19,6 +19,7 @@
 
 #include <GL/glut.h>
 
+#include "gl_model.h"
 #include "q4v.h"
 
 #define main showcase_main
@@ -104,28 +105,9 @@ std::string str_or_null(const char *s)
 // the modelview stack, so each shape can be checked for where it lands and
 // under which state it was drawn.
 
-struct Mat {
-    double m[16];  // column-major, as GL stores it
-};
-
-Mat identity()
-{
-    Mat r{};
-    r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1;
-    return r;
-}
-
-Mat mul(const Mat &a, const Mat &b)
-{
-    Mat r{};
-    for (int c = 0; c < 4; c++)
-        for (int row = 0; row < 4; row++) {
-            double s = 0;
-            for (int k = 0; k < 4; k++) s += a.m[k * 4 + row] * b.m[c * 4 + k];
-            r.m[c * 4 + row] = s;
-        }
-    return r;
-}
+using glmodel::identity;
+using glmodel::Mat;
+using glmodel::mul;
 
 std::vector<Mat> g_stack{identity()};
 int g_max_depth = 0;
@@ -213,41 +195,19 @@ void glPopMatrix(void)
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 {
     rec("glTranslatef", {x, y, z});
-    Mat t = identity();
-    t.m[12] = x;
-    t.m[13] = y;
-    t.m[14] = z;
-    apply(t);
+    apply(glmodel::translation(x, y, z));
 }
 
 void glScalef(GLfloat x, GLfloat y, GLfloat z)
 {
     rec("glScalef", {x, y, z});
-    Mat t = identity();
-    t.m[0] = x;
-    t.m[5] = y;
-    t.m[10] = z;
-    apply(t);
+    apply(glmodel::scaling(x, y, z));
 }
 
 void glRotatef(GLfloat deg, GLfloat x, GLfloat y, GLfloat z)
 {
     rec("glRotatef", {deg, x, y, z});
-    double len = std::sqrt((double)x * x + (double)y * y + (double)z * z);
-    if (len == 0) return;
-    double ux = x / len, uy = y / len, uz = z / len;
-    double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a), t = 1 - c;
-    Mat r = identity();
-    r.m[0] = t * ux * ux + c;
-    r.m[1] = t * ux * uy + s * uz;
-    r.m[2] = t * ux * uz - s * uy;
-    r.m[4] = t * ux * uy - s * uz;
-    r.m[5] = t * uy * uy + c;
-    r.m[6] = t * uy * uz + s * ux;
-    r.m[8] = t * ux * uz + s * uy;
-    r.m[9] = t * uy * uz - s * ux;
-    r.m[10] = t * uz * uz + c;
-    apply(r);
+    apply(glmodel::rotation(deg, x, y, z));
 }
 
 void glutSolidSphere(double radius, GLint slices, GLint stacks)
