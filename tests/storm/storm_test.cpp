@@ -260,11 +260,12 @@ struct Storm {
     }
 
     // ------------------------------------------------ places
-    // Somewhere on a control, as the toolkit lays them out at this size:
-    // switches top left, vertical scrollbars along the right edge,
-    // horizontal ones along the bottom, panels at the top and in the middle.
-    std::vector<Anchor> anchors;
+    std::vector<Anchor> anchors;  // the controls seen at the first size
 
+    // Somewhere on a control: mostly on one of the anchors, else where the
+    // toolkit lays controls out at this size (switches top left, vertical
+    // scrollbars along the right edge, horizontal ones along the bottom,
+    // panels at the top and in the middle).
     std::pair<int, int> on_controls() {
         int mw = std::max(1, w), mh = std::max(1, h);
         if (!anchors.empty() && chance(0.6)) {
