@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
 #include "messages.h"
 #include "state.h"
@@ -17,6 +18,31 @@ const char *const kFormats[] = {
 
 LogSink g_sink = nullptr;
 
+// Lines a user asked for are printed every time; a warning about a misuse
+// is printed once, so that a bad call made at every frame says so once
+// instead of sixty times a second.
+bool said_on_request(Msg id) {
+    switch (id) {
+    case Msg::CameraLine:
+    case Msg::Saved:
+    case Msg::SaveFailed:
+    case Msg::RecordStarted:
+    case Msg::RecordStopped: return true;
+    default: return false;
+    }
+}
+
+// Once full, further new warnings are printed every time rather than kept.
+constexpr size_t kMaxRemembered = 512;
+
+bool already_said(Msg id, const std::string &line) {
+    static std::unordered_set<std::string> said;
+    if (said_on_request(id)) return false;
+    if (said.count(line)) return true;
+    if (said.size() < kMaxRemembered) said.insert(line);
+    return false;
+}
+
 }  // namespace
 
 void set_log_sink(LogSink sink) { g_sink = sink; }
@@ -31,6 +57,7 @@ void warn(Msg id, ...) {
     const std::string &name = state().program;
     std::string line =
         (name.empty() ? std::string(program_invocation_short_name) : name) + ": " + body;
+    if (already_said(id, line)) return;
     if (g_sink) {
         g_sink(line.c_str());
         return;

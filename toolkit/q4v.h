@@ -22,7 +22,8 @@
  * Misuse (a null pointer where one is needed, a range whose min is not
  * below its max, a call made before q4v_InitWindow or after the loop has
  * ended) prints one line on stderr that starts with the program's name; the
- * call is then ignored and the program goes on.
+ * call is then ignored and the program goes on. The same line is printed
+ * only once, however often the call is repeated (say, at every frame).
  */
 #ifndef Q4V_H
 #define Q4V_H

@@ -115,8 +115,16 @@ float screen_scale(Display *dpy) {
 
 void bad_setting(const char *name, const char *value) { warn(Msg::BadSetting, name, value); }
 
+// Set while glutMainLoop runs and nothing has asked it to end yet. Once
+// the loop is told to end, GLUT shuts itself down on the way out, at a
+// moment no signal handler can know, so whatever ends the loop clears this
+// first and a later signal never calls into GLUT.
+volatile std::sig_atomic_t g_in_loop = 0;
+
 void on_signal(int) {
     g_signalled = 1;
+    if (!g_in_loop) return;
+    g_in_loop = 0;
     glutLeaveMainLoop();  // only stores the loop's state; safe here
 }
 
@@ -312,6 +320,7 @@ void on_wheel(int, int direction, int x, int y) {
 }
 
 void on_close() {
+    g_in_loop = 0;
     g_window_gone = true;
     events_clear();
     ui_shutdown();
@@ -320,7 +329,9 @@ void on_close() {
 void install_signal_handlers() {
     struct sigaction sa {};
     sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
+    sigemptyset(&sa.sa_mask);  // the two handlers never interrupt each other
+    sigaddset(&sa.sa_mask, SIGINT);
+    sigaddset(&sa.sa_mask, SIGTERM);
     sigaction(SIGINT, &sa, &g_old_int);
     sigaction(SIGTERM, &sa, &g_old_term);
 }
@@ -339,7 +350,10 @@ void request_redraw() {
     post_redisplay();
 }
 
-void leave_loop() { glutLeaveMainLoop(); }
+void leave_loop() {
+    g_in_loop = 0;
+    glutLeaveMainLoop();
+}
 
 void animation_changed() {
     start_anim_timer();
@@ -455,7 +469,9 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     start_anim_timer();
     request_redraw();
+    g_in_loop = 1;
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
+    g_in_loop = 0;
 
     if (s.recording) set_recording(false);  // says how many frames were kept
     s.phase = Phase::Over;

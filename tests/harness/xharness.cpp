@@ -49,12 +49,14 @@ Hsv hsv(Rgb c) {
     Hsv o{0, mx > 0 ? (mx - mn) / mx : 0, static_cast<double>(mx)};
     if (mx == mn) return o;
     double d = mx - mn;
-    if (mx == c.r) o.h = 60 * std::fmod((c.g - c.b) / d + 6, 6);
-    else if (mx == c.g) o.h = 60 * ((c.b - c.r) / d + 2);
-    else o.h = 60 * ((c.r - c.g) / d + 4);
+    if (mx == c.r)
+        o.h = 60 * std::fmod((c.g - c.b) / d + 6, 6);
+    else if (mx == c.g)
+        o.h = 60 * ((c.b - c.r) / d + 2);
+    else
+        o.h = 60 * ((c.r - c.g) / d + 4);
     return o;
 }
-
 
 const char *const kUnset = "\x01unset";
 
@@ -237,7 +239,8 @@ long window_pid(Display *d, Window w) {
     if (XGetWindowProperty(d, w, a, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
                            &data) == Success &&
         data) {
-        if (format == 32 && count == 1) pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+        if (format == 32 && count == 1)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
         XFree(data);
     }
     return pid;
@@ -295,8 +298,7 @@ bool waiting_call(long nr) {
     case 271:  // ppoll
     case 281:  // epoll_pwait
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -386,7 +388,9 @@ std::string program_path(const std::string &name) {
 std::string artifacts_dir() {
     static std::string dir;
     if (dir.empty()) {
-        dir = XH_ARTIFACTS_DIR;
+        // A folder of one's own, for running one test many times at once.
+        const char *own = std::getenv("XH_ARTIFACTS_DIR");
+        dir = own && *own ? own : XH_ARTIFACTS_DIR;
         mkdirs(dir + "/logs");
     }
     return dir;
@@ -418,8 +422,8 @@ App::App(const std::string &exe, const std::vector<std::string> &args,
     const std::string disp = display();
     dpy();
     name_ = exe.substr(exe.find_last_of('/') + 1);
-    std::string base = artifacts_dir() + "/logs/" + test_tag() + "." + name_ + "." +
-                       std::to_string(++g_app_count);
+    std::string base =
+        artifacts_dir() + "/logs/" + test_tag() + "." + name_ + "." + std::to_string(++g_app_count);
     out_path_ = base + ".stdout";
     err_path_ = base + ".stderr";
 
@@ -642,7 +646,8 @@ void App::wait_idle(double timeout_s) {
     flush();
     flush();
     if (pid_ <= 0 || exited_) return;
-    std::string path = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/syscall";
+    std::string path =
+        "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/syscall";
     double deadline = now_s() + timeout_s;
     int calm = 0;
     while (calm < 2 && now_s() < deadline && running()) {

@@ -110,7 +110,8 @@ TEST_P(Misuse, OneClearLineAndTheProgramGoesOn) {
     const std::string &line = err[0];
     EXPECT_EQ(line.rfind(kPrefix, 0), 0u) << line;
     EXPECT_EQ(r.err.back(), '\n');
-    for (const std::string &part : c.says) EXPECT_TRUE(contains(line, part)) << line << "\nlacks: " << part;
+    for (const std::string &part : c.says)
+        EXPECT_TRUE(contains(line, part)) << line << "\nlacks: " << part;
 
     // The exit function ran once, and nothing that the wrong call named
     // changed what the program holds.
@@ -213,8 +214,9 @@ TEST(MisuseEffects, ABadWindowSizeOpensTheDefaultSize) {
     EXPECT_EQ(r.height, 512);
 }
 
-// Far more controls than the toolkit takes: every refused creation says so
-// in the same line, the ones it took all work, and the program stays usable.
+// Far more controls than the toolkit takes: the first refused creation says
+// so, the same line is not repeated for the thousands after it, the ones it
+// took all work, and the program stays usable.
 TEST(MisuseEffects, FarTooManyControlsAreRefusedBeyondTheLimit) {
     for (const char *name : {"many-switches", "many-scrollbars"}) {
         SCOPED_TRACE(name);
@@ -229,16 +231,15 @@ TEST(MisuseEffects, FarTooManyControlsAreRefusedBeyondTheLimit) {
         ASSERT_NE(at, std::string::npos) << err[0];
         limit = std::atoi(err[0].c_str() + at + 10);
         ASSERT_GT(limit, 3);
-        for (const std::string &l : err) ASSERT_EQ(l, err[0]);
+        ASSERT_LT(limit, 5000 + 3);  // the probe's own three controls count too
         EXPECT_EQ(err[0].rfind(kPrefix, 0), 0u) << err[0];
-        // The probe's own three controls count too.
-        EXPECT_EQ(static_cast<long>(err.size()), 5000 + 3 - limit);
+        EXPECT_EQ(err.size(), 1u) << r.err.substr(0, 2000);
     }
 }
 
-// A wrong call made in every frame is refused every time, with the same
-// line each time and with nothing else going wrong.
-TEST(MisuseEffects, AWrongCallInEveryFrameGivesOneLinePerCall) {
+// A wrong call made in every frame is refused every time, says so once
+// rather than at every frame, and nothing else goes wrong.
+TEST(MisuseEffects, AWrongCallInEveryFrameSaysSoOnce) {
     ProbeRun r = run_probe("material-null-every-frame", "", 1000);
     ASSERT_FALSE(r.report.empty()) << r.err;
     EXPECT_EQ(r.status, 0);
@@ -249,8 +250,7 @@ TEST(MisuseEffects, AWrongCallInEveryFrameGivesOneLinePerCall) {
     std::vector<std::string> err = lines(r.err);
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err[0], std::string(kPrefix) + "q4v_Material: the colour is null; call ignored");
-    for (const std::string &l : err) ASSERT_EQ(l, err[0]);
-    EXPECT_EQ(static_cast<long>(err.size()), frames);
+    EXPECT_EQ(err.size(), 1u) << r.err.substr(0, 2000);
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ std::vector<Anchor> find_anchors(const xh::Image &img) {
             bool m = near(c, mark), g = !m && near(c, grab);
             if (!m && !g) continue;
             auto hit = std::find_if(blobs.begin(), blobs.end(), [&](const Blob &b) {
-                return b.is_mark == m && x >= b.x0 - 4 && x <= b.x1 + 4 && y >= b.y0 - 4 && y <= b.y1 + 4;
+                return b.is_mark == m && x >= b.x0 - 4 && x <= b.x1 + 4 && y >= b.y0 - 4 &&
+                       y <= b.y1 + 4;
             });
             if (hit == blobs.end()) {
                 blobs.push_back({x, y, x, y, m});
@@ -143,9 +144,12 @@ std::vector<Anchor> find_anchors(const xh::Image &img) {
     std::vector<Anchor> out;
     for (const Blob &b : blobs) {
         int cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
-        if (b.is_mark && cx < img.w / 3 && cy < img.h / 2) out.push_back({Spot::Switch, cx, cy});
-        else if (!b.is_mark && cx > img.w * 2 / 3) out.push_back({Spot::Vertical, cx, cy});
-        else if (!b.is_mark && cy > img.h / 2) out.push_back({Spot::Horizontal, cx, cy});
+        if (b.is_mark && cx < img.w / 3 && cy < img.h / 2)
+            out.push_back({Spot::Switch, cx, cy});
+        else if (!b.is_mark && cx > img.w * 2 / 3)
+            out.push_back({Spot::Vertical, cx, cy});
+        else if (!b.is_mark && cy > img.h / 2)
+            out.push_back({Spot::Horizontal, cx, cy});
     }
     return out;
 }
@@ -187,7 +191,9 @@ struct Storm {
     }
 
     // From lo to hi; at sizes too small for the range, lo.
-    int uniform(int lo, int hi) { return hi <= lo ? lo : std::uniform_int_distribution<int>(lo, hi)(rng); }
+    int uniform(int lo, int hi) {
+        return hi <= lo ? lo : std::uniform_int_distribution<int>(lo, hi)(rng);
+    }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
 
     void where() {
@@ -220,10 +226,14 @@ struct Storm {
         if (down == (buttons_down.count(b) > 0)) return;
         note(down ? "press" : "release", b);
         XTestFakeButtonEvent(d, b, down, CurrentTime);
-        if (b >= 4 && b <= 7) ++sent.wheel;
-        else ++sent.buttons;
-        if (down) buttons_down.insert(b);
-        else buttons_down.erase(b);
+        if (b >= 4 && b <= 7)
+            ++sent.wheel;
+        else
+            ++sent.buttons;
+        if (down)
+            buttons_down.insert(b);
+        else
+            buttons_down.erase(b);
     }
     // With Ctrl held, X types the keys of '[' and '3' as the Escape
     // character, which would end the program: Ctrl is let go first.
@@ -242,11 +252,14 @@ struct Storm {
         XTestFakeKeyEvent(d, kc, down, CurrentTime);
         if (trace) {
             const char *name = XKeysymToString(XkbKeycodeToKeysym(d, kc, 0, 0));
-            std::fprintf(trace, "%ld key %s %s\n", sent.total(), down ? "down" : "up", name ? name : "?");
+            std::fprintf(trace, "%ld key %s %s\n", sent.total(), down ? "down" : "up",
+                         name ? name : "?");
         }
         ++sent.keys;
-        if (down) keys_down.insert(kc);
-        else keys_down.erase(kc);
+        if (down)
+            keys_down.insert(kc);
+        else
+            keys_down.erase(kc);
     }
     KeyCode code(KeySym k) { return XKeysymToKeycode(d, k); }
     void resize(int nw, int nh) {
@@ -291,7 +304,9 @@ struct Storm {
         default: return {uniform(mw / 5, mw * 4 / 5), uniform(mh / 5, mh * 4 / 5)};
         }
     }
-    std::pair<int, int> in_scene() { return {uniform(0, std::max(0, w - 1)), uniform(0, std::max(0, h - 1))}; }
+    std::pair<int, int> in_scene() {
+        return {uniform(0, std::max(0, w - 1)), uniform(0, std::max(0, h - 1))};
+    }
     // Anywhere at all: in the window, beside it, or at the screen's edges.
     std::pair<int, int> anywhere() {
         double p = std::uniform_real_distribution<double>(0, 1)(rng);
@@ -305,8 +320,10 @@ struct Storm {
         int n = uniform(1, 30);
         auto [x, y] = anywhere();
         for (int i = 0; i < n; ++i) {
-            if (chance(0.2)) std::tie(x, y) = anywhere();
-            else x += uniform(-40, 40), y += uniform(-40, 40);
+            if (chance(0.2))
+                std::tie(x, y) = anywhere();
+            else
+                x += uniform(-40, 40), y += uniform(-40, 40);
             motion(x, y);
             if (chance(0.1)) rest(uniform(0, 4));
         }
@@ -360,7 +377,8 @@ struct Storm {
         auto [ex, ey] = anywhere();
         int steps = uniform(1, 25);
         for (int i = 1; i <= steps; ++i) {
-            motion(x + (ex - x) * i / steps + uniform(-3, 3), y + (ey - y) * i / steps + uniform(-3, 3));
+            motion(x + (ex - x) * i / steps + uniform(-3, 3),
+                   y + (ey - y) * i / steps + uniform(-3, 3));
             if (chance(0.3)) rest(uniform(0, 10));
         }
         if (chance(0.05)) random_resize();  // the window changes under the drag
@@ -433,14 +451,23 @@ struct Storm {
             return;
         }
         bool shifted = XkbKeycodeToKeysym(d, kc, 0, 0) != k && XkbKeycodeToKeysym(d, kc, 0, 1) == k;
-        KeyCode mod = shifted ? code(XK_Shift_L) : chord_key();
+        // A toggle and its echo must do the same thing, and with Shift they
+        // do nothing (Shift+Tab is another key to X, Shift+F1 is unbound):
+        // they come without any modifier, a held one let go first.
+        if (toggles(k)) {
+            std::vector<KeyCode> mods;
+            for (KeyCode down : keys_down)
+                if (is_modifier(XkbKeycodeToKeysym(d, down, 0, 0))) mods.push_back(down);
+            for (KeyCode m : mods) key(m, false);
+            held.clear();
+        }
+        KeyCode mod = shifted ? code(XK_Shift_L) : toggles(k) ? 0 : chord_key();
         key(mod, true);
         key(kc, true);
         if (chance(0.3)) rest(uniform(0, 30));
         if (chance(0.1)) {
             KeySym other = next_key();
-            if (!is_modifier(other) && !toggles(other) && code(other) &&
-                code(other) != kc) {
+            if (!is_modifier(other) && !toggles(other) && code(other) && code(other) != kc) {
                 pressed_once.insert(other);
                 key(code(other), true);
                 key(kc, false);
@@ -455,11 +482,18 @@ struct Storm {
         double p = std::uniform_real_distribution<double>(0, 1)(rng);
         int nw, nh;
         const char *kind;
-        if (p < 0.12) nw = nh = 1, kind = "1x1";
-        else if (p < 0.3) nw = uniform(1, 16), nh = uniform(1, 16), kind = "tiny";
-        else if (p < 0.4) nw = chance(0.5) ? 1 : uniform(1000, 3000), nh = nw == 1 ? uniform(500, 3000) : 1, kind = "sliver";
-        else if (p < 0.8) nw = uniform(17, sw), nh = uniform(17, sh), kind = "on screen";
-        else nw = uniform(sw + 1, kHugeWidth), nh = uniform(sh + 1, kHugeHeight), kind = "beyond the screen";
+        if (p < 0.12)
+            nw = nh = 1, kind = "1x1";
+        else if (p < 0.3)
+            nw = uniform(1, 16), nh = uniform(1, 16), kind = "tiny";
+        else if (p < 0.4)
+            nw = chance(0.5) ? 1 : uniform(1000, 3000), nh = nw == 1 ? uniform(500, 3000) : 1,
+            kind = "sliver";
+        else if (p < 0.8)
+            nw = uniform(17, sw), nh = uniform(17, sh), kind = "on screen";
+        else
+            nw = uniform(sw + 1, kHugeWidth), nh = uniform(sh + 1, kHugeHeight),
+            kind = "beyond the screen";
         resize(nw, nh);
         sizes.insert(kind);
         // An odd size lasts a few gestures, then the window gets a usable
@@ -509,7 +543,8 @@ struct Storm {
         double start = now_s();
         XSetInputFocus(d, win, RevertToPointerRoot, CurrentTime);
         // The extremes come once for sure; the rest is left to chance.
-        long tiny_at = uniform(1, std::max(2L, events / 2)), huge_at = uniform(1, std::max(2L, events / 2));
+        long tiny_at = uniform(1, std::max(2L, events / 2)),
+             huge_at = uniform(1, std::max(2L, events / 2));
         bool tiny_done = false, huge_done = false;
         long actions = 0;
         while (sent.total() < events) {
@@ -526,13 +561,20 @@ struct Storm {
                 back_to_normal = uniform(1, 8);
             }
             double p = std::uniform_real_distribution<double>(0, 1)(rng);
-            if (p < 0.22) wander();
-            else if (p < 0.44) drag();
-            else if (p < 0.54) click();
-            else if (p < 0.62) scroll_wheel();
-            else if (p < 0.95) type_one();
-            else if (p < 0.98) random_resize();
-            else rest(uniform(20, 80));
+            if (p < 0.22)
+                wander();
+            else if (p < 0.44)
+                drag();
+            else if (p < 0.54)
+                click();
+            else if (p < 0.62)
+                scroll_wheel();
+            else if (p < 0.95)
+                type_one();
+            else if (p < 0.98)
+                random_resize();
+            else
+                rest(uniform(20, 80));
             if (back_to_normal > 0 && --back_to_normal == 0)
                 resize(uniform(320, sw), uniform(240, sh));
             for (auto it = again.begin(); it != again.end();) {
@@ -556,8 +598,10 @@ struct Storm {
                 upkeep();
                 if (!app.running()) return;
             }
-            if (now_s() - start < budget_s && chance(0.5)) rest(uniform(1, 12));
-            else if (actions % 8 == 0) sync();
+            if (now_s() - start < budget_s && chance(0.5))
+                rest(uniform(1, 12));
+            else if (actions % 8 == 0)
+                sync();
         }
         // Whatever keys chance left out come last.
         for (KeySym k : pool)
@@ -574,9 +618,11 @@ struct Storm {
         sync();
         XkbStateRec st;
         if (XkbGetState(d, XkbUseCoreKbd, &st) == Success) {
-            if (st.locked_mods & LockMask) key(code(XK_Caps_Lock), true), key(code(XK_Caps_Lock), false);
+            if (st.locked_mods & LockMask)
+                key(code(XK_Caps_Lock), true), key(code(XK_Caps_Lock), false);
             unsigned num = XkbKeysymToModifiers(d, XK_Num_Lock);
-            if (num && (st.locked_mods & num)) key(code(XK_Num_Lock), true), key(code(XK_Num_Lock), false);
+            if (num && (st.locked_mods & num))
+                key(code(XK_Num_Lock), true), key(code(XK_Num_Lock), false);
         }
         sync();
     }
@@ -594,11 +640,12 @@ struct WatchLine {
 bool parse_watch(const std::string &l, WatchLine &w) {
     char kind[8] = {}, label[64] = {};
     int is_int = 0, used = 0;
-    if (std::sscanf(l.c_str(),
-                    "watch %7s \"%63[^\"]\" value=%lf min=%lf max=%lf int=%d initial=%lf lowest=%lf "
-                    "highest=%lf changes=%ld%n",
-                    kind, label, &w.value, &w.min, &w.max, &is_int, &w.initial, &w.lowest,
-                    &w.highest, &w.changes, &used) != 10 ||
+    if (std::sscanf(
+            l.c_str(),
+            "watch %7s \"%63[^\"]\" value=%lf min=%lf max=%lf int=%d initial=%lf lowest=%lf "
+            "highest=%lf changes=%ld%n",
+            kind, label, &w.value, &w.min, &w.max, &is_int, &w.initial, &w.lowest, &w.highest,
+            &w.changes, &used) != 10 ||
         used != static_cast<int>(l.size()))
         return false;
     w.kind = kind;
@@ -612,7 +659,9 @@ bool parse_watch(const std::string &l, WatchLine &w) {
 // everything else stands for itself.
 bool like(const char *s, const char *pattern) {
     if (!*pattern) return !*s;
-    auto number = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.'; };
+    auto number = [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+    };
     auto word = [](char c) { return c && c != ' '; };
     switch (*pattern) {
     case '#': return std::isdigit(static_cast<unsigned char>(*s)) && like(s + 1, pattern + 1);
@@ -625,13 +674,16 @@ bool like(const char *s, const char *pattern) {
     }
 }
 
-bool like(const std::string &s, const std::string &pattern) { return like(s.c_str(), pattern.c_str()); }
+bool like(const std::string &s, const std::string &pattern) {
+    return like(s.c_str(), pattern.c_str());
+}
 
 std::vector<std::string> files_in(const std::string &dir) {
     std::vector<std::string> out;
     if (DIR *dp = opendir(dir.c_str())) {
         while (dirent *e = readdir(dp))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) out.push_back(e->d_name);
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                out.push_back(e->d_name);
         closedir(dp);
     }
     return out;
@@ -654,7 +706,8 @@ std::map<std::string, std::string> storm_env(const std::string &capture_dir) {
     // The watcher goes in front of whatever the environment preloads
     // already; a sanitized program must be told not to mind the order.
     std::string preload = STORM_WATCH_LIBRARY;
-    if (const char *p = std::getenv("LD_PRELOAD"); p && *p) preload = std::string(p) + " " + preload;
+    if (const char *p = std::getenv("LD_PRELOAD"); p && *p)
+        preload = std::string(p) + " " + preload;
     std::string asan = "verify_asan_link_order=0";
     if (const char *a = std::getenv("ASAN_OPTIONS"); a && *a) asan = std::string(a) + ":" + asan;
     return {{"Q4V_CAPTURE_DIR", capture_dir}, {"LD_PRELOAD", preload}, {"ASAN_OPTIONS", asan}};
@@ -686,7 +739,8 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
     ASSERT_TRUE(app.wait_window()) << app.err();
     app.move(2, kHeight / 2);
     app.key("F4");
-    for (int i = 0; i < 100 && last_line_with(app.err(), ": camera target=").empty(); ++i) xh::pause_ms(20);
+    for (int i = 0; i < 100 && last_line_with(app.err(), ": camera target=").empty(); ++i)
+        xh::pause_ms(20);
     const std::string first_camera = last_line_with(app.err(), ": camera target=");
     ASSERT_FALSE(first_camera.empty()) << "F4 printed nothing before the storm";
     const xh::Image before = app.grab_settled(1.0);
@@ -696,14 +750,16 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
     ASSERT_NE(d, nullptr);
     Storm storm(app, d, seed);
     storm.anchors = find_anchors(before);
-    std::printf("storm %s: %zu controls found on the screen to aim at\n", prog.name, storm.anchors.size());
+    std::printf("storm %s: %zu controls found on the screen to aim at\n", prog.name,
+                storm.anchors.size());
     double t0 = now_s();
     storm.run(wanted, 30.0);
     double took = now_s() - t0;
     storm.calm();
     const Counts &n = storm.sent;
-    std::printf("storm %s: %ld events in %.1f s: %ld motion, %ld button, %ld wheel, %ld key, %ld resize\n",
-                prog.name, n.total(), took, n.motion, n.buttons, n.wheel, n.keys, n.resizes);
+    std::printf(
+        "storm %s: %ld events in %.1f s: %ld motion, %ld button, %ld wheel, %ld key, %ld resize\n",
+        prog.name, n.total(), took, n.motion, n.buttons, n.wheel, n.keys, n.resizes);
     std::fflush(stdout);
     ASSERT_TRUE(app.running()) << "the program died in the storm; stderr:\n" << app.err();
     EXPECT_GE(n.total(), wanted);
@@ -714,7 +770,8 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
     for (KeySym k : key_pool())
         if (storm.code(k) && !storm.pressed_once.count(k)) missed.push_back(k);
     std::string missed_names;
-    for (KeySym k : missed) missed_names += std::string(" ") + (XKeysymToString(k) ? XKeysymToString(k) : "?");
+    for (KeySym k : missed)
+        missed_names += std::string(" ") + (XKeysymToString(k) ? XKeysymToString(k) : "?");
     EXPECT_TRUE(missed.empty() || wanted < kDefaultEvents) << "never typed:" << missed_names;
     EXPECT_TRUE(storm.sizes.count("1x1") && storm.sizes.count("beyond the screen"));
 
@@ -732,7 +789,8 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
     storm.sync();
     for (int i = 0; i < 2250 && count_of(app.err(), ": camera target=") == before_sync; ++i)
         xh::pause_ms(20);
-    EXPECT_GT(count_of(app.err(), ": camera target="), before_sync) << "the program never caught up";
+    EXPECT_GT(count_of(app.err(), ": camera target="), before_sync)
+        << "the program never caught up";
 
     // Back to a normal window with nothing held and no text field taking the
     // keys, then the program must answer.
@@ -749,26 +807,31 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
 
     long cameras = count_of(app.err(), ": camera target=");
     app.key("F4");
-    for (int i = 0; i < 500 && count_of(app.err(), ": camera target=") == cameras; ++i) xh::pause_ms(20);
+    for (int i = 0; i < 500 && count_of(app.err(), ": camera target=") == cameras; ++i)
+        xh::pause_ms(20);
     EXPECT_GT(count_of(app.err(), ": camera target="), cameras) << "F4 no longer answers";
     const std::string after = last_line_with(app.err(), ": camera target=");
     // The camera line must be sane whatever the storm did to the camera.
     double phi = 0, d_ = 0;
-    ASSERT_EQ(std::sscanf(after.substr(after.find(" phi=")).c_str(), " phi=%lf d=%lf", &phi, &d_), 2) << after;
+    ASSERT_EQ(std::sscanf(after.substr(after.find(" phi=")).c_str(), " phi=%lf d=%lf", &phi, &d_),
+              2)
+        << after;
     EXPECT_TRUE(std::isfinite(phi) && std::fabs(phi) < M_PI / 2) << after;
     EXPECT_TRUE(std::isfinite(d_) && d_ > 0) << after;
     // Home brings back the camera the program started with.
     app.key("Home");
     cameras = count_of(app.err(), ": camera target=");
     app.key("F4");
-    for (int i = 0; i < 500 && count_of(app.err(), ": camera target=") == cameras; ++i) xh::pause_ms(20);
+    for (int i = 0; i < 500 && count_of(app.err(), ": camera target=") == cameras; ++i)
+        xh::pause_ms(20);
     EXPECT_EQ(last_line_with(app.err(), ": camera target="), first_camera);
     if (prog.camera_report) {
         long reports = count_of(app.err(), "coord. spheriques (d:");
         app.key("c");
         for (int i = 0; i < 500 && count_of(app.err(), "coord. spheriques (d:") == reports; ++i)
             xh::pause_ms(20);
-        EXPECT_EQ(count_of(app.err(), "coord. spheriques (d:"), reports + 1) << "c no longer answers";
+        EXPECT_EQ(count_of(app.err(), "coord. spheriques (d:"), reports + 1)
+            << "c no longer answers";
     }
     xh::Image last = app.grab_after(300);
     last.save_png(xh::artifact_path("storm-" + name + "-after.png"));
@@ -804,7 +867,8 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
                                  [&](const std::string &form) { return like(l, form); });
         EXPECT_TRUE(known) << "unexpected on stderr: " << l;
         if (l.find(": saved ") != std::string::npos) ++saved;
-        if (l.find(": recorded ") != std::string::npos) recorded += std::atol(l.c_str() + l.find(": recorded ") + 11);
+        if (l.find(": recorded ") != std::string::npos)
+            recorded += std::atol(l.c_str() + l.find(": recorded ") + 11);
         if (l.rfind("watch frames=", 0) == 0) frames = std::atol(l.c_str() + 13);
     }
     EXPECT_GT(frames, 100) << "frames drawn during the storm";
