@@ -39,6 +39,7 @@ bool g_ui_live = false;
 float g_scale = 1.0f;
 std::vector<ImVec4> g_panels;  // x0, y0, x1, y1 of each panel drawn last frame
 int g_hovered = -1;            // scrollbar under the pointer last frame
+bool g_text_active = false;    // a text field held the keyboard last frame
 int g_focused = -1;            // scrollbar last touched
 int g_editing = -1;            // scrollbar whose value is being typed
 bool g_edit_started = false;
@@ -104,6 +105,7 @@ void draw_editor(Control &c, float width) {
     bool entered = ImGui::InputDouble("##edit", &g_edit_value, 0.0, 0.0, "%.10g",
                                       ImGuiInputTextFlags_EnterReturnsTrue |
                                           ImGuiInputTextFlags_AutoSelectAll);
+    ui_note_text_field();
     if (entered) {
         write_value(c, admit(c, g_edit_value));
         g_editing = -1;
@@ -267,6 +269,7 @@ void new_frame() {
     ImGui_ImplGLUT_NewFrame();
     g_panels.clear();
     g_hovered = -1;
+    g_text_active = false;
     // Held through the frame of the release too: a checkbox toggles then.
     if (!ImGui::IsAnyMouseDown() && !ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
         !ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
@@ -358,7 +361,14 @@ bool ui_contains(int x, int y) {
     return false;
 }
 
-bool ui_typing() { return g_ui_live && (ImGui::GetIO().WantTextInput || g_editing >= 0); }
+// Whether a field held the keyboard at the end of the last frame. Dear
+// ImGui's own WantTextInput lags a frame behind a click that leaves the
+// field, which would hand the next key to a field no longer there.
+void ui_note_text_field() {
+    if (ImGui::IsItemActive()) g_text_active = true;
+}
+
+bool ui_typing() { return g_ui_live && (g_text_active || g_editing >= 0); }
 
 int ui_arrow_target() {
     if (state().controls_hidden) return -1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "state.h"
 
 namespace q4v {
 namespace {
@@ -32,14 +33,18 @@ std::deque<Event> g_queue;
 // and Dear ImGui never sees it (Tab, say, would move its focus).
 std::vector<int> g_keys_in_field;
 
-// What Dear ImGui must see on a frame of its own: button changes, and the
-// keys of its key map (a field acts on them while they are down); plain
-// characters go through with the text.
-bool needs_own_frame(const Event &e) {
+// What must be seen on a frame of its own: button changes, the keys of
+// Dear ImGui's key map going to a field (it acts on them while they are
+// down; plain characters go through with the text), and a key that asked
+// for a picture of this frame. Keys that go to key actions and the
+// toolkit's commands need no frame of their own, so that a slow frame
+// (recording, a heavy scene) never makes typed keys wait in a queue.
+bool needs_own_frame(const Event &e, bool to_field) {
     switch (e.type) {
     case Event::Button: return true;
-    case Event::Special: return true;
+    case Event::Special: return to_field || state().capture_requested;
     case Event::Char:
+        if (!to_field) return state().capture_requested;
         if (e.code < 32 || e.code == 127 || e.code == ' ') return true;
         return e.mods.ctrl;  // Ctrl+A, C, V, X, Y, Z edit text
     default: return false;
@@ -65,7 +70,9 @@ void set_keys(int c, bool down) {
     set_key(c, down);
 }
 
-void apply(const Event &e) {
+// Applies one event; true when it was a key that went to the field being
+// typed in.
+bool apply(const Event &e) {
     ImGuiIO &io = ImGui::GetIO();
     io.KeyShift = e.mods.shift;
     io.KeyCtrl = e.mods.ctrl;
@@ -88,6 +95,7 @@ void apply(const Event &e) {
             set_keys(key, true);
             if (e.type == Event::Char && e.code >= 32 && e.code != 127)
                 io.AddInputCharacter(static_cast<unsigned>(e.code));
+            return true;
         } else if (e.down) {
             if (e.type == Event::Char)
                 input_key(static_cast<unsigned char>(e.code));
@@ -98,11 +106,13 @@ void apply(const Event &e) {
             if (it != g_keys_in_field.end()) {
                 g_keys_in_field.erase(it);
                 set_keys(key, false);
+                return true;
             }
         }
         break;
     }
     }
+    return false;
 }
 
 void push(const Event &e, bool redraw = true) {
@@ -130,11 +140,18 @@ void events_char(unsigned char c, bool down, Mods m) { push(Event{Event::Char, c
 void events_special(int key, bool down, Mods m) { push(Event{Event::Special, key, down, 0, 0, m}); }
 
 bool events_apply() {
+    bool keyed = false;
     while (!g_queue.empty()) {
-        Event e = g_queue.front();
+        const Event &next = g_queue.front();
+        // A click or a wheel turn after a key waits for a frame that shows
+        // what the key did (a panel it opened, controls it hid): Dear ImGui
+        // finds what is under the pointer in the last frame drawn.
+        if (keyed && (next.type == Event::Button || next.type == Event::Wheel)) break;
+        Event e = next;
         g_queue.pop_front();
-        apply(e);
-        if (needs_own_frame(e)) break;
+        bool to_field = apply(e);
+        if (needs_own_frame(e, to_field)) break;
+        if (e.type == Event::Char || e.type == Event::Special) keyed = true;
     }
     return !g_queue.empty();
 }

@@ -30,6 +30,7 @@ void ui_frame(int width, int height);  // NewFrame, every widget, Render
 void ui_render();
 bool ui_contains(int x, int y);  // is this window pixel on a control or panel?
 void ui_remember_panel();        // inside Begin/End: this window takes the mouse
+void ui_note_text_field();       // after a text field: it may hold the keyboard
 bool ui_typing();                // does a text field have the keyboard?
 int ui_arrow_target();           // control that arrow keys step, or -1
 void ui_clear_focus();

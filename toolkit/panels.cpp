@@ -99,13 +99,17 @@ void camera_panel(int width) {
     double fovy = s.projection.fovy;
     bool changed = false;
     ImGui::PushItemWidth(140.0f * s.ui_scale);
-    changed |= ImGui::InputDouble("target x", &o.target.x, 0, 0, "%.10g");
-    changed |= ImGui::InputDouble("target y", &o.target.y, 0, 0, "%.10g");
-    changed |= ImGui::InputDouble("target z", &o.target.z, 0, 0, "%.10g");
-    changed |= ImGui::InputDouble("theta", &o.theta, 0, 0, "%.10g");
-    changed |= ImGui::InputDouble("phi", &o.phi, 0, 0, "%.10g");
-    changed |= ImGui::InputDouble("d", &o.d, 0, 0, "%.10g");
-    changed |= ImGui::InputDouble("fovy", &fovy, 0, 0, "%.10g");
+    auto field = [&changed](const char *label, double *value) {
+        changed |= ImGui::InputDouble(label, value, 0, 0, "%.10g");
+        ui_note_text_field();
+    };
+    field("target x", &o.target.x);
+    field("target y", &o.target.y);
+    field("target z", &o.target.z);
+    field("theta", &o.theta);
+    field("phi", &o.phi);
+    field("d", &o.d);
+    field("fovy", &fovy);
     ImGui::PopItemWidth();
     if (changed) {
         apply_view_setting(

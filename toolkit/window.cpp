@@ -30,7 +30,7 @@ constexpr double kFramePeriodMs = 1000.0 / 60.0;
 const float kBackground[4] = {0.13f, 0.14f, 0.16f, 1.0f};
 
 volatile std::sig_atomic_t g_signalled = 0;
-struct sigaction g_old_int, g_old_term;
+struct sigaction g_old_int, g_old_term, g_old_pipe;
 
 // Frames still to draw after an event: Dear ImGui settles its layout (auto
 // sizes, hover states) over a frame or two.
@@ -341,6 +341,19 @@ void restore_signal_handlers() {
     sigaction(SIGTERM, &g_old_term, nullptr);
 }
 
+// A write to an X server that has gone away must come back as an error,
+// which the I/O error handler reports, instead of a SIGPIPE that ends the
+// process without a word. A program that set its own SIGPIPE keeps it.
+void ignore_broken_pipe() {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGPIPE, nullptr, &g_old_pipe);
+    if (g_old_pipe.sa_handler == SIG_DFL) sigaction(SIGPIPE, &sa, nullptr);
+}
+
+void restore_broken_pipe() { sigaction(SIGPIPE, &g_old_pipe, nullptr); }
+
 }  // namespace
 
 void request_redraw() {
@@ -381,6 +394,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
 
     // GLUT ends the process with its own message when there is no display;
     // say plainly what to do instead.
+    ignore_broken_pipe();
     Display *probe = XOpenDisplay(nullptr);
     if (!probe) {
         const char *d = std::getenv("DISPLAY");
@@ -479,5 +493,6 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (s.exit_function) s.exit_function();
     write_stats();
     restore_signal_handlers();
+    restore_broken_pipe();
     return 0;
 }

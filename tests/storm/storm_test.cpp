@@ -439,6 +439,13 @@ struct Storm {
 
     void type_one() { type(next_key(), true); }
 
+    // The echoes still due when the storm ends, so that it leaves every
+    // state of the viewer as it found it.
+    void echo_toggles() {
+        for (const auto &a : again) type(a.second, false);
+        again.clear();
+    }
+
     void type(KeySym k, bool first_time) {
         if (first_time && toggles(k)) again.push_back({uniform(1, 8), k});
         KeyCode kc = code(k);
@@ -755,6 +762,7 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
     double t0 = now_s();
     storm.run(wanted, 30.0);
     double took = now_s() - t0;
+    storm.echo_toggles();
     storm.calm();
     const Counts &n = storm.sent;
     std::printf(
@@ -776,7 +784,11 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
     EXPECT_TRUE(storm.sizes.count("1x1") && storm.sizes.count("beyond the screen"));
 
     // Let the program catch up: a click away from any text field, then F4,
-    // whose line shows that every event before it has been handled.
+    // whose line shows that every event before it has been handled. The
+    // window may have lost the keyboard focus (unmapped at a full-screen
+    // toggle, say, with nothing to give it back as a window manager would).
+    storm.where();
+    XSetInputFocus(d, app.window(), RevertToPointerRoot, CurrentTime);
     storm.motion(std::min(3, storm.w - 1), storm.h / 2);
     storm.rest(60);
     storm.button(1, true);
