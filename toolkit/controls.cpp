@@ -72,7 +72,7 @@ float thickness(const Control &c) {
 bool reset_requested(bool double_click) {
     if (!ImGui::IsItemHovered()) return false;
     return ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
-           (double_click && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left));
+           (double_click && events_double_clicked());
 }
 
 void reset(Control &c, int index) {

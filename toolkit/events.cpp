@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <vector>
 
@@ -25,7 +26,30 @@ struct Event {
     bool down = false;
     int x = 0, y = 0;
     Mods mods;
+    double seconds = 0;  // when it came in
 };
+
+double now_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Double clicks are told by when the presses came in, not by the frames
+// that apply them: a slow frame must not split a quick double click.
+double g_last_press = -1e9;
+int g_last_press_x = 0, g_last_press_y = 0;
+bool g_double_clicked = false;  // by the left button, in this frame
+
+void note_press(const Event &e) {
+    const ImGuiIO &io = ImGui::GetIO();
+    double dx = e.x - g_last_press_x, dy = e.y - g_last_press_y;
+    bool near = dx * dx + dy * dy <= io.MouseDoubleClickMaxDist * io.MouseDoubleClickMaxDist;
+    g_double_clicked = near && e.seconds - g_last_press <= io.MouseDoubleClickTime;
+    // A third click starts a new pair, as it does in Dear ImGui.
+    g_last_press = g_double_clicked ? -1e9 : e.seconds;
+    g_last_press_x = e.x;
+    g_last_press_y = e.y;
+}
 
 std::deque<Event> g_queue;
 // Keys whose press went to the field being typed in: only their release
@@ -82,6 +106,7 @@ bool apply(const Event &e) {
     case Event::Button:
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
         if (e.code >= 0 && e.code < IM_ARRAYSIZE(io.MouseDown)) io.MouseDown[e.code] = e.down;
+        if (e.code == ImGuiMouseButton_Left && e.down) note_press(e);
         break;
     case Event::Wheel:
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
@@ -115,7 +140,8 @@ bool apply(const Event &e) {
     return false;
 }
 
-void push(const Event &e, bool redraw = true) {
+void push(Event e, bool redraw = true) {
+    e.seconds = now_seconds();
     // Moves between two state changes only matter by their last position.
     if (e.type == Event::Move && !g_queue.empty() && g_queue.back().type == Event::Move) {
         g_queue.back() = e;
@@ -139,7 +165,10 @@ void events_wheel(int direction, int x, int y, Mods m) {
 void events_char(unsigned char c, bool down, Mods m) { push(Event{Event::Char, c, down, 0, 0, m}); }
 void events_special(int key, bool down, Mods m) { push(Event{Event::Special, key, down, 0, 0, m}); }
 
+bool events_double_clicked() { return g_double_clicked; }
+
 bool events_apply() {
+    g_double_clicked = false;
     bool keyed = false;
     while (!g_queue.empty()) {
         const Event &next = g_queue.front();
@@ -158,6 +187,8 @@ bool events_apply() {
 
 void events_clear() {
     g_queue.clear();
+    g_double_clicked = false;
+    g_last_press = -1e9;
     g_keys_in_field.clear();
 }
 

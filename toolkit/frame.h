@@ -46,7 +46,8 @@ void events_button(int button, bool down, int x, int y, Mods m);  // Dear ImGui'
 void events_wheel(int direction, int x, int y, Mods m);
 void events_char(unsigned char c, bool down, Mods m);
 void events_special(int key, bool down, Mods m);
-bool events_apply();  // true when events are left for the next frame
+bool events_apply();           // true when events are left for the next frame
+bool events_double_clicked();  // did this frame's left press make a double click?
 void events_clear();
 
 // panels.cpp: the help, the camera panel and the frame-rate line.

@@ -695,6 +695,21 @@ void App::click(int x, int y, int button) {
     release(button);
 }
 
+void App::double_click(int x, int y, int button) {
+    move(x, y);
+    pause_ms(kSettleMs);
+    Display *d = dpy();
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(d, button, True, CurrentTime);
+        XSync(d, False);
+        pause_ms(40);
+        XTestFakeButtonEvent(d, button, False, CurrentTime);
+        XSync(d, False);
+        pause_ms(40);
+    }
+    wait_idle();
+}
+
 void App::drag(int x0, int y0, int x1, int y1, int button, int steps) {
     steps = std::max(1, steps);
     move(x0, y0);

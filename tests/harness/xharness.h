@@ -129,6 +129,9 @@ public:
     void press(int button);
     void release(int button);
     void click(int x, int y, int button = 1);
+    // Two clicks as a hand makes them, 40 ms apart, whatever the program's
+    // frames take: the events go out together and only then is it awaited.
+    void double_click(int x, int y, int button = 1);
     void drag(int x0, int y0, int x1, int y1, int button = 1, int steps = 12);
     void wheel(int x, int y, int clicks);  // > 0 up (zoom in), < 0 down
 

@@ -22,10 +22,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "q4v.h"
 
 static int FLAG_MOBILE = 1;
+static int slow_key = 0; /* "slow": the s key makes every frame take 200 ms, or no longer */
+static int slow_ms = 0;
 static double taille = 1.0;
 static double hauteur = 0.25;
 static int nombre = 50;
@@ -68,6 +71,7 @@ static void draw_steps(void)
 
 static void Draw(void)
 {
+    if (slow_ms) usleep(slow_ms * 1000);
     Color orange = {1.0f, 0.55f, 0.1f, 1};
     Color bleu = {0.2f, 0.4f, 1.0f, 1};
     Color vert = {0.2f, 0.9f, 0.3f, 1};
@@ -107,6 +111,8 @@ static void print_vars(void)
     std::fflush(stdout);
 }
 
+static void toggle_slow(void) { slow_ms = slow_ms ? 0 : 200; }
+
 static void marker(void)
 {
     std::printf("marker\n");
@@ -127,6 +133,7 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "key=space") == 0) marker_key = ' ';
         else if (std::strncmp(argv[i], "key=", 4) == 0 && argv[i][4]) marker_key = argv[i][4];
         else if (std::strcmp(argv[i], "still") == 0) FLAG_MOBILE = 0;
+        else if (std::strcmp(argv[i], "slow") == 0) slow_key = 1;
     }
 
     q4v_InitWindow(argv[0], 768, 512);
@@ -138,6 +145,7 @@ int main(int argc, char **argv)
     q4v_CreateScrollh_d("hauteur", &hauteur, -1.0, 3.0, 2.0, "hauteur de la boule");
     q4v_SetKeyAction('p', print_vars, "print every variable");
     q4v_SetKeyAction(marker_key, marker, "print a marker");
+    if (slow_key) q4v_SetKeyAction('s', toggle_slow, "slow frames, or not");
     q4v_SetDrawFunction(Draw);
     q4v_SetAnimFunction(Anim);
     q4v_SetExitFunction(Exit);

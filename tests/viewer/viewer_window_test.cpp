@@ -36,8 +36,8 @@ struct Range {
     double min, max, initial, factor;
     bool is_int;
 };
-const Range kTaille{"taille", 0.5, 2.0, 1.0, 1.0, false};    // vertical, double
-const Range kNombre{"nombre", 0, 200, 50, 1.0, true};        // vertical, int
+const Range kTaille{"taille", 0.5, 2.0, 1.0, 1.0, false};      // vertical, double
+const Range kNombre{"nombre", 0, 200, 50, 1.0, true};          // vertical, int
 const Range kHauteur{"hauteur", -1.0, 3.0, 0.25, 2.0, false};  // horizontal, double
 
 // ---------------------------------------------------------------- pictures
@@ -142,8 +142,10 @@ xh::TextMatch locate_text(const Image &img, const std::string &text) {
     std::vector<std::pair<int, int>> bands;
     for (int y = 0; y < img.h; ++y) {
         if (!light(y)) continue;
-        if (!bands.empty() && y <= bands.back().second + 3) bands.back().second = y;
-        else bands.push_back({y, y});
+        if (!bands.empty() && y <= bands.back().second + 3)
+            bands.back().second = y;
+        else
+            bands.push_back({y, y});
     }
     xh::TextMatch best;
     for (auto [y0, y1] : bands) {
@@ -178,14 +180,14 @@ std::string best_text(const Image &img, const std::vector<std::string> &candidat
 // ---------------------------------------------------------------- controls
 
 // Dear ImGui's dark style as the controls show it over the dark background.
-const Rgb kFrame{34, 53, 81};       // a scrollbar's track or a switch's box
-const Rgb kGrab{61, 133, 224};      // a scrollbar's handle
+const Rgb kFrame{34, 53, 81};        // a scrollbar's track or a switch's box
+const Rgb kGrab{61, 133, 224};       // a scrollbar's handle
 const Rgb kCheckMark{66, 150, 250};  // the mark of a switch that is on
 
 bool control_colour(Rgb c) { return distance(c, kFrame) <= 6 || distance(c, kGrab) <= 6; }
 
 struct Layout {
-    Box sw;                 // the switch's box
+    Box sw;                  // the switch's box
     std::vector<Box> vbars;  // tracks, left to right
     std::vector<Box> hbars;  // tracks, top to bottom
 };
@@ -233,8 +235,10 @@ long shown_step(const Image &img) {
     long v = 0;
     for (int bit = 0; bit < 12; ++bit) {
         Rgb c = img.at(x0 + bit * 12 + 4, y);
-        if (distance(c, Rgb{255, 255, 255}) <= 20) v |= 1L << bit;
-        else if (distance(c, Rgb{77, 77, 77}) > 20) return -1;
+        if (distance(c, Rgb{255, 255, 255}) <= 20)
+            v |= 1L << bit;
+        else if (distance(c, Rgb{77, 77, 77}) > 20)
+            return -1;
     }
     return v;
 }
@@ -271,7 +275,8 @@ std::string test_name() {
 std::string fresh_dir() {
     static std::map<std::string, int> count;
     std::string name = test_name();
-    std::string dir = std::string(VIEWER_SCRATCH) + "/" + name + "/" + std::to_string(++count[name]);
+    std::string dir =
+        std::string(VIEWER_SCRATCH) + "/" + name + "/" + std::to_string(++count[name]);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -299,9 +304,7 @@ struct Probe : xh::App {
         : xh::App(VIEWER_PROBE, args, with_defaults(env, folder)), dir(folder) {}
 
     // A frame raises no GL error, whatever the test did.
-    ~Probe() {
-        EXPECT_EQ(err().find("OpenGL error"), std::string::npos) << err();
-    }
+    ~Probe() { EXPECT_EQ(err().find("OpenGL error"), std::string::npos) << err(); }
 
     // Opens the window and finds the controls; false, with the reason
     // reported, if either fails.
@@ -379,7 +382,9 @@ struct Probe : xh::App {
     size_t markers() { return lines_starting(out(), "marker").size(); }
 
     const Box &bar(const Range &r) const {
-        return &r == &kTaille ? layout.vbars[0] : &r == &kNombre ? layout.vbars[1] : layout.hbars[0];
+        return &r == &kTaille   ? layout.vbars[0]
+               : &r == &kNombre ? layout.vbars[1]
+                                : layout.hbars[0];
     }
 
     // Ctrl+click on a scrollbar, at `along` (0 to 1) from its start.
@@ -398,18 +403,6 @@ struct Probe : xh::App {
         xh::pause_ms(120);
     }
 
-    // Two clicks well within any double-click time.
-    void double_click(int x, int y) {
-        move(x, y);
-        xh::pause_ms(80);
-        for (int i = 0; i < 2; ++i) {
-            press(1);
-            xh::pause_ms(40);
-            release(1);
-            xh::pause_ms(40);
-        }
-    }
-
     // Types an exact value into a scrollbar.
     void type_value(const Range &r, const std::string &text, const std::string &end = "Return") {
         ctrl_click(r, 0.9);
@@ -419,7 +412,6 @@ struct Probe : xh::App {
         park();
     }
 };
-
 
 // ---------------------------------------------------------------- camera
 
@@ -472,12 +464,14 @@ TEST_P(Help, ListsTheProgramsKeysAndHidesAgain) {
               "Keys of viewer_probe")
         << scores;
     // Each action's text, with its key on the left of the same row.
-    for (auto [key, text] : {std::pair{"m", "print a marker"}, std::pair{"p", "print every variable"}}) {
+    for (auto [key, text] :
+         {std::pair{"m", "print a marker"}, std::pair{"p", "print every variable"}}) {
         xh::TextMatch m = locate_text(shown, text);
         EXPECT_GT(m.score, 0.9) << text;
         Image row = shown.crop(0, m.y - 2, m.x, m.h + 4);
         std::string keys;
-        EXPECT_EQ(best_text(row, {"m", "p", "r", "n", "q", "g"}, &keys), key) << text << ": " << keys;
+        EXPECT_EQ(best_text(row, {"m", "p", "r", "n", "q", "g"}, &keys), key)
+            << text << ": " << keys;
     }
     EXPECT_LT(text_score(shown, "print the marker"), 0.8);
     // The viewer's keys, as they are reached while the probe binds m and p.
@@ -763,23 +757,24 @@ TEST_P(TypedValue, LandsInTheVariable) {
     Image img = app.still();
     std::string scores;
     EXPECT_EQ(best_text(value_area(img, app, *c.bar),
-                        {shown_text(*c.bar, c.expect), shown_text(*c.bar, c.bar->initial)}, &scores),
+                        {shown_text(*c.bar, c.expect), shown_text(*c.bar, c.bar->initial)},
+                        &scores),
               shown_text(*c.bar, c.expect))
         << scores;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , TypedValue,
-    ::testing::Values(TypedCase{"taille_exact", &kTaille, "1.375", 1.375},
-                      TypedCase{"taille_decimal", &kTaille, "0.7", 0.7},
-                      TypedCase{"taille_above_max", &kTaille, "7", 2.0},
-                      TypedCase{"hauteur_negative", &kHauteur, "-0.625", -0.625},
-                      TypedCase{"hauteur_below_min", &kHauteur, "-12.5", -1.0},
-                      TypedCase{"nombre_whole", &kNombre, "73", 73},
-                      TypedCase{"nombre_rounded", &kNombre, "12.6", 13},
-                      TypedCase{"nombre_below_min", &kNombre, "-40", 0},
-                      TypedCase{"nombre_above_max", &kNombre, "250", 200}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, TypedValue,
+                         ::testing::Values(TypedCase{"taille_exact", &kTaille, "1.375", 1.375},
+                                           TypedCase{"taille_decimal", &kTaille, "0.7", 0.7},
+                                           TypedCase{"taille_above_max", &kTaille, "7", 2.0},
+                                           TypedCase{"hauteur_negative", &kHauteur, "-0.625",
+                                                     -0.625},
+                                           TypedCase{"hauteur_below_min", &kHauteur, "-12.5", -1.0},
+                                           TypedCase{"nombre_whole", &kNombre, "73", 73},
+                                           TypedCase{"nombre_rounded", &kNombre, "12.6", 13},
+                                           TypedCase{"nombre_below_min", &kNombre, "-40", 0},
+                                           TypedCase{"nombre_above_max", &kNombre, "250", 200}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 void PrintTo(const Range *r, std::ostream *os) { *os << r->label; }
 
@@ -817,7 +812,8 @@ TEST(ValueField, KeysTypedThereFireNoAction) {
 
     app.ctrl_click(kTaille, 0.9);
     app.type("1.25");
-    for (const char *k : {"m", "p", "space", "question", "r", "F1", "F4", "F5", "Home", "Up", "F12"})
+    for (const char *k :
+         {"m", "p", "space", "question", "r", "F1", "F4", "F5", "Home", "Up", "F12"})
         app.key(k);
     save(app.grab(), "field-keys-typing");
     app.key("Return");
@@ -937,6 +933,7 @@ struct ResetCase {
     const char *name;
     const Range *bar;  // null: the switch
     bool right_click;
+    bool slow_frames = false;  // each frame takes longer than a double click
 };
 void PrintTo(const ResetCase &c, std::ostream *os) { *os << c.name; }
 
@@ -944,7 +941,8 @@ class ResetGesture : public ::testing::TestWithParam<ResetCase> {};
 
 TEST_P(ResetGesture, PutsTheControlBackToItsInitialValue) {
     const ResetCase &c = GetParam();
-    Probe app({"still"});
+    Probe app(c.slow_frames ? std::vector<std::string>{"still", "slow"}
+                            : std::vector<std::string>{"still"});
     ASSERT_TRUE(app.open());
     int x, y;
     if (c.bar) {
@@ -962,11 +960,13 @@ TEST_P(ResetGesture, PutsTheControlBackToItsInitialValue) {
         app.park();
         ASSERT_EQ(app.vars().mobile, 1) << "the click turned the switch on";
     }
+    if (c.slow_frames) app.key("s");
     if (c.right_click) {
         app.click(x, y, 3);
     } else {
         app.double_click(x, y);
     }
+    if (c.slow_frames) app.key("s");
     app.park();
     Vars v = app.vars();
     if (c.bar) {
@@ -985,7 +985,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ResetCase{"hauteur_double_click", &kHauteur, false},
                       ResetCase{"hauteur_right_click", &kHauteur, true},
                       ResetCase{"switch_double_click", nullptr, false},
-                      ResetCase{"switch_right_click", nullptr, true}),
+                      ResetCase{"switch_right_click", nullptr, true},
+                      // Told by when the clicks came, not by the frames.
+                      ResetCase{"taille_double_click_slow_frames", &kTaille, false, true},
+                      ResetCase{"switch_double_click_slow_frames", nullptr, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- tooltips
@@ -1016,13 +1019,12 @@ TEST_P(Tooltip, HoverShowsTheControlsHelpText) {
     EXPECT_EQ(app.still().diff(before), 0) << "the tooltip goes with the pointer";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , Tooltip,
-    ::testing::Values(TipCase{"mobile", nullptr, "montrer la boule"},
-                      TipCase{"taille", &kTaille, "taille du cube"},
-                      TipCase{"nombre", &kNombre, "facettes"},
-                      TipCase{"hauteur", &kHauteur, "hauteur de la boule"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, Tooltip,
+                         ::testing::Values(TipCase{"mobile", nullptr, "montrer la boule"},
+                                           TipCase{"taille", &kTaille, "taille du cube"},
+                                           TipCase{"nombre", &kNombre, "facettes"},
+                                           TipCase{"hauteur", &kHauteur, "hauteur de la boule"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- pause and step
 
@@ -1221,10 +1223,9 @@ TEST(Controls, TabHidesAndShowsThemAndHiddenOnesTakeNoInput) {
         b.x0 -= left, b.y0 -= top, b.x1 += right, b.y1 += bottom;
         return b;
     };
-    std::vector<Box> areas = {grown(app.layout.sw, 12, 12, 90, 12),
-                              grown(app.layout.vbars[0], 30, 30, 30, 30),
-                              grown(app.layout.vbars[1], 30, 30, 30, 30),
-                              grown(app.layout.hbars[0], 12, 12, 80, 12)};
+    std::vector<Box> areas = {
+        grown(app.layout.sw, 12, 12, 90, 12), grown(app.layout.vbars[0], 30, 30, 30, 30),
+        grown(app.layout.vbars[1], 30, 30, 30, 30), grown(app.layout.hbars[0], 12, 12, 80, 12)};
     long outside = 0, inside = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -1365,9 +1366,9 @@ TEST(HelpPanel, ListsEveryControlWithItsHelpText) {
           "hauteur de la boule", "Left-drag", "Middle-drag", "Double-click a control"})
         EXPECT_GT(text_score(shown, text), 0.9) << text;
     std::string scores;
-    EXPECT_EQ(best_text(shown, {"nombre (vertical scrollbar)", "nombre (horizontal scrollbar)"},
-                        &scores),
-              "nombre (vertical scrollbar)")
+    EXPECT_EQ(
+        best_text(shown, {"nombre (vertical scrollbar)", "nombre (horizontal scrollbar)"}, &scores),
+        "nombre (vertical scrollbar)")
         << scores;
 }
 
@@ -1431,7 +1432,8 @@ TEST(Recording, F7SavesOneNumberedPictureForEveryStep) {
     app.key("F7");
     xh::pause_ms(100);
     long pas1 = app.vars().pas;
-    std::vector<std::string> said = lines_starting(app.err(), std::string(kProgram) + ": recorded ");
+    std::vector<std::string> said =
+        lines_starting(app.err(), std::string(kProgram) + ": recorded ");
     ASSERT_EQ(said.size(), 1u) << app.err();
     long n = std::stol(said[0].substr(std::string(kProgram).size() + 11));
     EXPECT_GE(n, 3);
@@ -1450,7 +1452,8 @@ TEST(Recording, F7SavesOneNumberedPictureForEveryStep) {
     // One animation step from each saved frame to the next, from about
     // where the program was when F7 was pressed.
     long first = shown_step(frames[0]);
-    for (long i = 0; i < n; ++i) EXPECT_EQ(shown_step(frames[i]), (first + i) % 4096) << "frame " << i;
+    for (long i = 0; i < n; ++i)
+        EXPECT_EQ(shown_step(frames[i]), (first + i) % 4096) << "frame " << i;
     EXPECT_GE(first, pas0);
     EXPECT_LE(first + n - 1, pas1);
     save(frames[0], "recording-first");
