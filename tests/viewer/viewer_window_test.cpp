@@ -1414,7 +1414,9 @@ TEST(FrameRate, F3ShowsTheFrameCounterAndRate) {
     Image shown = app.grab_after(300);
     save(shown, "frame-rate");
     Image top = shown.crop(kWidth / 4, 0, kWidth / 2, 60);
-    EXPECT_GT(text_score(top, "fps"), 0.9);
+    // "fps" follows the rate's digits, whose advances are not whole pixels,
+    // so its glyphs land at a sub-pixel phase that changes with the rate.
+    EXPECT_GT(text_score(top, "fps"), 0.85);
     EXPECT_GT(text_score(top, "frame"), 0.9);
     EXPECT_LT(text_score(top_before, "fps"), 0.8);
     app.key("F3");
