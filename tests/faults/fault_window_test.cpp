@@ -34,17 +34,8 @@
 
 namespace {
 
-double now_s() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::vector<std::string> lines(const std::string &text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using xh::lines;
+using xh::now_s;
 
 std::string exe(const std::string &program) {
     return program == "misuse_probe" ? std::string(MISUSE_PROBE) : xh::program_path(program);

@@ -77,11 +77,6 @@ Display *g_dpy = nullptr;
 std::set<unsigned long> g_claimed;  // windows that belong to a live App
 int g_app_count = 0;
 
-double now_s() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 void mkdirs(const std::string &path) {
     std::string part;
     std::stringstream ss(path);
@@ -394,6 +389,18 @@ std::string artifacts_dir() {
         mkdirs(dir + "/logs");
     }
     return dir;
+}
+
+double now_s() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<std::string> lines(const std::string &text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
 }
 
 std::string artifact_path(const std::string &file) { return artifacts_dir() + "/" + file; }

@@ -76,6 +76,9 @@ std::string artifacts_dir();
 // artifacts_dir() + "/" + file.
 std::string artifact_path(const std::string &file);
 
+double now_s();                                           // a steady clock, in seconds
+std::vector<std::string> lines(const std::string &text);  // split at newlines
+
 // A display name that no X server on this machine answers to.
 std::string unused_display();
 

@@ -35,12 +35,7 @@ struct Case {
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
-std::vector<std::string> lines(const std::string &text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using xh::lines;
 
 bool contains(const std::string &s, const std::string &part) {
     return s.find(part) != std::string::npos;

@@ -45,17 +45,8 @@ constexpr long kDefaultEvents = 6000;
 // Far beyond the 1280 x 1024 screen of the test server.
 constexpr int kHugeWidth = 4096, kHugeHeight = 3072;
 
-double now_s() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::vector<std::string> lines(const std::string &text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using xh::lines;
+using xh::now_s;
 
 long count_of(const std::string &text, const std::string &part) {
     long n = 0;
