@@ -32,7 +32,6 @@ extern "C" Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear) 
     if (!valid) return warn(Msg::BadPerspective, fovy, zfar, znear);
     State &s = state();
     s.projection = Projection{fovy, zfar, znear};
-    s.initial_fovy = fovy;
     sync_camera();
     request_redraw();
 }
@@ -51,7 +50,9 @@ extern "C" Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d,
     State &s = state();
     s.orbit = Orbit{theta, phi, d, t};
     sync_camera();
-    s.initial_orbit = s.orbit;
+    // The camera is kept inside the far plane; a program that placed it
+    // further would otherwise see its scene cut away without knowing why.
+    if (d >= s.projection.zfar) warn(Msg::CameraBeyondFar, d, s.projection.zfar, s.orbit.d);
     request_redraw();
 }
 

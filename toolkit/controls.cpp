@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,14 +49,6 @@ bool g_edit_started = false;
 // click, which would otherwise toggle it or drag it away again.
 int g_reset_hold = -1;
 double g_edit_value = 0.0;
-
-const char *value_format(const Control &c) {
-    if (c.is_int) return "%.0f";
-    double span = c.max - c.min;
-    if (span >= 100) return "%.1f";
-    if (span >= 10) return "%.2f";
-    return "%.3f";
-}
 
 void tooltip(const Control &c) {
     if (!c.help.empty() && ImGui::IsItemHovered()) {
@@ -115,8 +109,9 @@ void draw_editor(Control &c, float width) {
     g_edit_started = true;
 }
 
-// After a scrollbar widget: hover, focus, typed values and reset.
-void scrollbar_behaviour(Control &c, int index, bool changed, double v) {
+// After a scrollbar widget: hover, focus, typed values and reset. `t` is
+// where the slider now stands, from 0 to 1.
+void scrollbar_behaviour(Control &c, int index, bool changed, double t) {
     ImGuiIO &io = ImGui::GetIO();
     if (ImGui::IsItemHovered()) g_hovered = index;
     if (ImGui::IsItemActivated()) {
@@ -132,13 +127,20 @@ void scrollbar_behaviour(Control &c, int index, bool changed, double v) {
         reset(c, index);
         return;
     }
-    if (changed && !io.KeyCtrl && g_reset_hold != index) write_value(c, admit(c, v));
+    if (changed && !io.KeyCtrl && g_reset_hold != index) write_value(c, admit(c, value_at(c, t)));
 }
+
+// The sliders move a position from 0 to 1, which the control maps to its
+// range: Dear ImGui's own sliders refuse ranges wider than half of what a
+// double holds, and would round the value to the text they show.
+constexpr double kStart = 0.0, kEnd = 1.0;
+constexpr ImGuiSliderFlags kSliderFlags = ImGuiSliderFlags_AlwaysClamp |
+                                          ImGuiSliderFlags_NoRoundToFormat;
 
 // Slides a copy of the value so that nothing outside the range ever reaches
 // the program's variable.
 void draw_vertical(Control &c, int index, float height) {
-    double v = clamp_value(c, read_value(c));
+    double t = position_of(c, read_value(c));
     float w = thickness(c);
     ImGui::BeginGroup();
     float label_w = ImGui::CalcTextSize(c.label.c_str()).x;
@@ -148,20 +150,18 @@ void draw_vertical(Control &c, int index, float height) {
     tooltip(c);
     float x0 = ImGui::GetCursorPosX();
     ImGui::SetCursorPosX(x0 + (column - w) * 0.5f);
-    double lo = c.min, hi = c.max;
-    bool changed = ImGui::VSliderScalar("##v", ImVec2(w, height), ImGuiDataType_Double, &v, &lo,
-                                        &hi, "", ImGuiSliderFlags_AlwaysClamp);
-    scrollbar_behaviour(c, index, changed, v);
+    bool changed = ImGui::VSliderScalar("##v", ImVec2(w, height), ImGuiDataType_Double, &t, &kStart,
+                                        &kEnd, "", kSliderFlags);
+    scrollbar_behaviour(c, index, changed, t);
     tooltip(c);
-    char text[32];
-    std::snprintf(text, sizeof text, value_format(c), clamp_value(c, read_value(c)));
+    std::string text = value_text(c, read_value(c));
     ImGui::SetCursorPosX(x0);
     if (g_editing == index) {
         draw_editor(c, column);
     } else {
-        float text_w = ImGui::CalcTextSize(text).x;
+        float text_w = ImGui::CalcTextSize(text.c_str()).x;
         ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - text_w) * 0.5f));
-        ImGui::TextUnformatted(text);
+        ImGui::TextUnformatted(text.c_str());
         tooltip(c);
     }
     ImGui::EndGroup();
@@ -171,17 +171,18 @@ void draw_horizontal(Control &c, int index, float length) {
     if (g_editing == index) {
         draw_editor(c, length);
     } else {
-        double v = clamp_value(c, read_value(c));
-        double lo = c.min, hi = c.max;
+        double t = position_of(c, read_value(c));
+        // Shown as it is, whatever the position: the value's own text.
+        std::string text;
+        for (char ch : value_text(c, read_value(c))) text += ch == '%' ? "%%" : std::string(1, ch);
         float h = thickness(c);
         float pad = std::max(1.0f, (h - ImGui::GetFontSize()) * 0.5f);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f * g_scale, pad));
         ImGui::SetNextItemWidth(length);
-        bool changed = ImGui::SliderScalar("##h", ImGuiDataType_Double, &v, &lo, &hi,
-                                           value_format(c),
-                                           ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput);
+        bool changed = ImGui::SliderScalar("##h", ImGuiDataType_Double, &t, &kStart, &kEnd,
+                                           text.c_str(), kSliderFlags | ImGuiSliderFlags_NoInput);
         ImGui::PopStyleVar();
-        scrollbar_behaviour(c, index, changed, v);
+        scrollbar_behaviour(c, index, changed, t);
     }
     tooltip(c);
     ImGui::SameLine();
@@ -215,6 +216,84 @@ void panel(const char *name, ImVec2 pos, ImVec2 pivot, ImVec2 room, ImGuiWindowF
     ImGui::End();
 }
 
+// Dear ImGui starts a new vertex offset (VtxOffset) in a window's list
+// whenever its vertices would overrun 16-bit indices, but the OpenGL2
+// renderer of this version always draws from the start of a list's
+// vertices. So each run of commands that share one offset is handed over
+// as a list of its own, its vertices starting at that offset.
+std::vector<std::unique_ptr<ImDrawList>> g_pieces;  // reused from frame to frame
+std::vector<ImDrawList *> g_lists;
+ImDrawData g_split;
+
+ImDrawList *next_piece(size_t &used) {
+    if (used == g_pieces.size())
+        g_pieces.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
+    return g_pieces[used++].get();
+}
+
+// Copies the commands first..end-1, which share one vertex offset, with
+// the indices they use and the vertices those reach. Offsets need not grow
+// from command to command: a table draws its columns into channels of
+// their own, merged one after the other.
+void copy_run(const ImDrawList &from, int first, int end, ImDrawList &to) {
+    const ImVector<ImDrawCmd> &cmds = from.CmdBuffer;
+    unsigned i0 = cmds[first].IdxOffset;
+    unsigned i1 = cmds[end - 1].IdxOffset + cmds[end - 1].ElemCount;
+    unsigned v0 = cmds[first].VtxOffset, v1 = v0;
+    for (unsigned i = i0; i < i1; ++i)
+        v1 = std::max(v1, v0 + from.IdxBuffer[static_cast<int>(i)] + 1u);
+    v1 = std::min(v1, static_cast<unsigned>(from.VtxBuffer.Size));
+    to.CmdBuffer.resize(end - first);
+    for (int k = first; k < end; ++k) {
+        ImDrawCmd cmd = cmds[k];
+        cmd.VtxOffset = 0;
+        cmd.IdxOffset -= i0;
+        to.CmdBuffer[k - first] = cmd;
+    }
+    to.IdxBuffer.resize(static_cast<int>(i1 - i0));
+    if (i1 > i0)
+        std::memcpy(to.IdxBuffer.Data, from.IdxBuffer.Data + i0, (i1 - i0) * sizeof(ImDrawIdx));
+    to.VtxBuffer.resize(static_cast<int>(v1 - v0));
+    if (v1 > v0)
+        std::memcpy(to.VtxBuffer.Data, from.VtxBuffer.Data + v0, (v1 - v0) * sizeof(ImDrawVert));
+}
+
+ImDrawData *drawable(ImDrawData *data) {
+    if (!data) return data;
+    g_lists.clear();
+    size_t used = 0;
+    bool split = false;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        ImDrawList *list = data->CmdLists[n];
+        const ImVector<ImDrawCmd> &cmds = list->CmdBuffer;
+        bool offset = std::any_of(cmds.begin(), cmds.end(),
+                                  [](const ImDrawCmd &c) { return c.VtxOffset != 0; });
+        if (!offset) {
+            g_lists.push_back(list);
+            continue;
+        }
+        split = true;
+        for (int first = 0; first < cmds.Size;) {
+            int end = first + 1;
+            while (end < cmds.Size && cmds[end].VtxOffset == cmds[first].VtxOffset) ++end;
+            ImDrawList *piece = next_piece(used);
+            copy_run(*list, first, end, *piece);
+            g_lists.push_back(piece);
+            first = end;
+        }
+    }
+    if (!split) return data;
+    g_split = *data;
+    g_split.CmdLists = g_lists.data();
+    g_split.CmdListsCount = static_cast<int>(g_lists.size());
+    return &g_split;
+}
+
+void release_pieces() {
+    g_pieces.clear();
+    g_lists.clear();
+}
+
 void load_font(float scale) {
     ImGuiIO &io = ImGui::GetIO();
     // The default glyph ranges cover ISO-8859-1, so accented labels show.
@@ -242,6 +321,9 @@ void ui_init(float scale) {
     load_font(scale);
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
+    // Lets a window hold more vertices than 16-bit indices reach; see
+    // drawable() for how the renderer is handed them.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     // Glyphs land on whole pixels, so nearest sampling looks the same and
     // costs a software renderer far less.
     ImGui_ImplOpenGL2_CreateFontsTexture();
@@ -257,6 +339,7 @@ void ui_init(float scale) {
 void ui_shutdown() {
     if (!g_ui_live) return;
     g_ui_live = false;
+    release_pieces();
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGLUT_Shutdown();
     ImGui::DestroyContext();
@@ -353,7 +436,7 @@ void ui_remember_panel() {
     g_panels.push_back(ImVec4(p.x, p.y, p.x + sz.x, p.y + sz.y));
 }
 
-void ui_render() { ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData()); }
+void ui_render() { ImGui_ImplOpenGL2_RenderDrawData(drawable(ImGui::GetDrawData())); }
 
 bool ui_contains(int x, int y) {
     for (const ImVec4 &r : g_panels)
@@ -383,13 +466,26 @@ using namespace q4v;
 
 namespace {
 
-// The checks that every control's creation shares.
-bool acceptable(const char *what, const char *label, const void *var) {
+// The checks that every control's creation shares. Creating the same
+// control again (same label, kind and variable) is accepted and adds
+// nothing: a draw function that makes its controls at every frame then
+// shows them once.
+bool acceptable(const char *what, ControlKind kind, const char *label, const void *var) {
     if (!check_ready(what)) return false;
     if (!label) return warn(Msg::NullArgument, what, "the label"), false;
     if (!*label) return warn(Msg::EmptyLabel, what), false;
     if (!var) return warn(Msg::NullArgument, what, "the variable pointer"), false;
-    if (state().controls.size() >= static_cast<size_t>(kMaxControls)) {
+    State &s = state();
+    if (s.phase == Phase::Running && !s.in_init && !s.said_late_control) {
+        s.said_late_control = true;
+        warn(Msg::LateControl, what);
+    }
+    std::string shown = cut_text(to_utf8(label));
+    for (const Control &c : s.controls) {
+        const void *other = c.ivar ? static_cast<const void *>(c.ivar) : c.dvar;
+        if (c.kind == kind && other == var && c.label == shown) return false;
+    }
+    if (s.controls.size() >= static_cast<size_t>(kMaxControls)) {
         return warn(Msg::TooManyControls, what, label, kMaxControls), false;
     }
     return true;
@@ -399,8 +495,8 @@ Control &add_control(const char *label, const char *help, ControlKind kind) {
     State &s = state();
     Control c;
     c.kind = kind;
-    c.label = to_utf8(label);
-    c.help = to_utf8(help);
+    c.label = cut_text(to_utf8(label));
+    c.help = cut_text(to_utf8(help));
     c.width = s.scroll_width;
     s.controls.push_back(std::move(c));
     request_redraw();
@@ -410,7 +506,7 @@ Control &add_control(const char *label, const char *help, ControlKind kind) {
 void add_scroll(const char *what, ControlKind kind, const char *label, int *ivar, double *dvar,
                 double min, double max, double factor, const char *help) {
     const void *var = ivar ? static_cast<const void *>(ivar) : static_cast<const void *>(dvar);
-    if (!acceptable(what, label, var)) return;
+    if (!acceptable(what, kind, label, var)) return;
     if (!std::isfinite(min) || !std::isfinite(max)) return warn(Msg::BadNumber, what, "min or max");
     if (!(min < max)) return warn(Msg::BadRange, what, label, min, max);
     if (!(factor > 0) || !std::isfinite(factor)) {
@@ -430,7 +526,7 @@ void add_scroll(const char *what, ControlKind kind, const char *label, int *ivar
 }  // namespace
 
 extern "C" Q4V_API void q4v_CreateSwitch(const char *label, int *value, const char *help) {
-    if (!acceptable("q4v_CreateSwitch", label, value)) return;
+    if (!acceptable("q4v_CreateSwitch", ControlKind::Switch, label, value)) return;
     Control &c = add_control(label, help, ControlKind::Switch);
     c.is_int = true;
     c.ivar = value;

@@ -52,6 +52,8 @@ void note_press(const Event &e) {
 }
 
 std::deque<Event> g_queue;
+// The buttons as the queue last heard of them, Dear ImGui's numbering.
+bool g_down[3] = {false, false, false};
 // Keys whose press went to the field being typed in: only their release
 // follows them there. Every other key is the program's or the toolkit's,
 // and Dear ImGui never sees it (Tab, say, would move its focus).
@@ -151,18 +153,58 @@ void push(Event e, bool redraw = true) {
     if (redraw) request_redraw();
 }
 
+bool pointer_event(const Event &e) {
+    return e.type == Event::Move || e.type == Event::Button || e.type == Event::Wheel;
+}
+
+// Escape quits at once rather than after everything queued before it: a
+// slow frame makes every queued click cost a frame, and whoever presses
+// Escape has given up on the clicks and drags still waiting. Those are
+// dropped; keys typed before Escape still run, in order. When a field has
+// the keyboard, Escape is the field's (it cancels the typing) and waits its
+// turn, as does a program's own action bound to Escape.
+bool quit_at_once(unsigned char c, Mods m) {
+    if (c != 27 || ui_typing()) return false;
+    const CommandInfo *command = command_for_key(state().keys, c);
+    if (!command || command->command != Command::Quit) return false;
+    g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(), pointer_event), g_queue.end());
+    while (!g_queue.empty() && !state().capture_requested) {
+        Event e = g_queue.front();
+        g_queue.pop_front();
+        apply(e);
+    }
+    // A picture asked for before Escape is taken first: Escape then waits
+    // for its frame.
+    if (state().capture_requested) {
+        push(Event{Event::Char, c, true, 0, 0, m});
+        return true;
+    }
+    events_clear();
+    leave_loop();
+    return true;
+}
+
 }  // namespace
 
 void events_move(int x, int y, bool redraw) {
     push(Event{Event::Move, 0, false, x, y, {}}, redraw);
 }
 void events_button(int button, bool down, int x, int y, Mods m) {
+    if (button >= 0 && button < 3) g_down[button] = down;
     push(Event{Event::Button, button, down, x, y, m});
+}
+
+void events_release_held(int x, int y) {
+    for (int b = 0; b < 3; ++b)
+        if (g_down[b]) events_button(b, false, x, y, Mods{});
 }
 void events_wheel(int direction, int x, int y, Mods m) {
     push(Event{Event::Wheel, direction, false, x, y, m});
 }
-void events_char(unsigned char c, bool down, Mods m) { push(Event{Event::Char, c, down, 0, 0, m}); }
+void events_char(unsigned char c, bool down, Mods m) {
+    if (down && quit_at_once(c, m)) return;
+    push(Event{Event::Char, c, down, 0, 0, m});
+}
 void events_special(int key, bool down, Mods m) { push(Event{Event::Special, key, down, 0, 0, m}); }
 
 bool events_double_clicked() { return g_double_clicked; }
@@ -190,6 +232,7 @@ void events_clear() {
     g_double_clicked = false;
     g_last_press = -1e9;
     g_keys_in_field.clear();
+    for (bool &d : g_down) d = false;
 }
 
 }  // namespace q4v

@@ -49,6 +49,8 @@ void events_special(int key, bool down, Mods m);
 bool events_apply();           // true when events are left for the next frame
 bool events_double_clicked();  // did this frame's left press make a double click?
 void events_clear();
+// Releases every button the queue still holds down, at (x, y).
+void events_release_held(int x, int y);
 
 // panels.cpp: the help, the camera panel and the frame-rate line.
 void panels_frame(int width, int height);
@@ -64,6 +66,9 @@ void input_special(int key, bool shift, bool ctrl);
 void input_mouse(int button, bool down, int x, int y);
 void input_motion(int x, int y);
 void input_wheel(int direction, int x, int y);
+// The pointer moved with no button down: any button still held (its
+// release was lost, say while the window was unmapped) is released.
+void release_held_buttons(int x, int y);
 void run_command(Command c);
 
 }  // namespace q4v

@@ -150,6 +150,14 @@ void input_motion(int x, int y) {
     camera_moved();
 }
 
+void release_held_buttons(int x, int y) {
+    events_release_held(x, y);
+    if (g_gesture != Drag::None) {
+        g_gesture = Drag::None;
+        g_gesture_button = -1;
+    }
+}
+
 void input_wheel(int direction, int x, int y) {
     if (ui_contains(x, y)) return;
     zoom(state().orbit, direction > 0 ? 1.0 : -1.0);
@@ -167,5 +175,12 @@ extern "C" Q4V_API void q4v_SetKeyAction(char key, q4v_Function action, const ch
         s.keys.unbind(k);
         return;
     }
-    if (s.keys.bind(k, action, to_utf8(help))) warn(Msg::KeyRebound, key_name(k).c_str());
+    if (s.keys.bind(k, action, cut_text(to_utf8(help)))) warn(Msg::KeyRebound, key_name(k).c_str());
+    // A toolkit key that has no other key: say what the user loses. Keys
+    // with another one (r beside Home) need no word; the help shows it.
+    for (const CommandInfo &c : commands()) {
+        if (c.key != k || c.special != 0) continue;
+        if (c.command == Command::Quit) warn(Msg::EscapeTaken);
+        if (c.command == Command::HideControls) warn(Msg::TabTaken);
+    }
 }

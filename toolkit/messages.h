@@ -30,7 +30,22 @@
     X(Saved, "saved %s")                                                                           \
     X(SaveFailed, "cannot save a picture in %s: %s")                                               \
     X(RecordStarted, "recording frames as %s")                                                     \
-    X(RecordStopped, "recorded %ld frames")
+    X(RecordStopped, "recorded %ld frames")                                                       \
+    X(LateControl,                                                                                 \
+      "%s called while the loop runs; the control is made, but create controls in main or in "     \
+      "the init function, not in the draw function, the anim function or a key action")           \
+    X(NoDrawFunction,                                                                              \
+      "no draw function is registered, so the window shows only the background and the "           \
+      "controls; register one with q4v_SetDrawFunction before q4v_MainStart")                      \
+    X(CameraBeyondFar,                                                                             \
+      "q4v_SetCameraSpheric: distance %g is beyond the far clipping distance %g, so the camera "   \
+      "stays at %g; call q4v_SetPerspective with a larger far distance before this call")          \
+    X(EscapeTaken,                                                                                 \
+      "key Escape now runs the program's action and no longer quits; the window's close "         \
+      "button, SIGINT and SIGTERM still end the program")                                          \
+    X(TabTaken,                                                                                    \
+      "key Tab now runs the program's action and no longer hides or shows the controls; "          \
+      "Q4V_HIDE_CONTROLS=1 still starts without them")
 
 namespace q4v {
 

@@ -2,6 +2,7 @@
 // registry), the camera panel and the frame-rate line.
 #include <imgui.h>
 
+#include <cmath>
 #include <string>
 
 #include "bindings.h"
@@ -111,7 +112,13 @@ void camera_panel(int width) {
     field("d", &o.d);
     field("fovy", &fovy);
     ImGui::PopItemWidth();
-    if (changed) {
+    // A value that is not a finite number (1e400 reads as infinity) is
+    // refused, as q4v_SetCameraSpheric refuses it: the camera stays as it
+    // was and the field shows its value again once left.
+    bool finite = std::isfinite(o.target.x) && std::isfinite(o.target.y) &&
+                  std::isfinite(o.target.z) && std::isfinite(o.theta) && std::isfinite(o.phi) &&
+                  std::isfinite(o.d);
+    if (changed && finite) {
         apply_view_setting(
             View{o.target, o.theta, o.phi, o.d, fovy > 0 && fovy < 180 ? fovy : s.projection.fovy});
     }

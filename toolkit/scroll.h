@@ -34,6 +34,17 @@ enum class StepSize { Fine, Normal, Coarse };
 // The value `steps` steps away from `v`, within the range.
 double step_value(const Control &c, double v, int steps, StepSize size);
 
+// Where a value sits along a scrollbar, from 0 at min to 1 at max, and the
+// value at such a place. Both hold for every finite range, even one whose
+// span is too large for a double (-1e308 to 1e308); the slider itself only
+// ever moves between 0 and 1.
+double position_of(const Control &c, double v);
+double value_at(const Control &c, double t);
+
+// The text a scrollbar shows for `v`: rounded for reading only, never for
+// what is written into the variable.
+std::string value_text(const Control &c, double v);
+
 // Reads and writes the variable behind a scrollbar or switch.
 double read_value(const Control &c);
 void write_value(const Control &c, double v);

@@ -31,6 +31,21 @@ void apply_view_setting(const View &v) {
     sync_camera();
 }
 
+void run_init_function() {
+    State &s = state();
+    if (!s.init) return;
+    s.in_init = true;
+    s.init();
+    s.in_init = false;
+}
+
+void loop_starts() {
+    State &s = state();
+    s.initial_orbit = s.orbit;
+    s.initial_fovy = s.projection.fovy;
+    if (!s.draw) warn(Msg::NoDrawFunction);
+}
+
 bool check_ready(const char *what) {
     switch (state().phase) {
     case Phase::Before: warn(Msg::NotInitialised, what); return false;

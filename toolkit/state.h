@@ -36,7 +36,7 @@ struct State {
 
     Projection projection;
     Orbit orbit;
-    Orbit initial_orbit;  // as the program placed it
+    Orbit initial_orbit;  // as the loop started, where Home goes back to
     Point3 eye{};
     Point3 target{};
     Camera record{&eye, &target, 0.0, 0.0, 0.0};
@@ -45,6 +45,8 @@ struct State {
 
     std::vector<Control> controls;
     int scroll_width = 5;
+    bool in_init = false;            // the init function is running
+    bool said_late_control = false;  // a control was created from a later callback
     KeyTable keys;
 
     Settings settings;
@@ -79,6 +81,14 @@ bool check_ready(const char *what);
 // The camera as the camera line and the camera setting give it.
 View current_view();
 void apply_view_setting(const View &v);
+
+// Runs the program's init function, if any, noting that it runs.
+void run_init_function();
+
+// The loop is about to start, with the init function and the camera
+// setting applied: takes the camera as the one Home goes back to and
+// says what the program has left out.
+void loop_starts();
 
 // The most controls a program may create.
 constexpr int kMaxControls = 4096;

@@ -51,4 +51,13 @@ std::string to_utf8(const char *s) {
     return out;
 }
 
+std::string cut_text(std::string utf8, size_t max_bytes) {
+    if (utf8.size() <= max_bytes) return utf8;
+    size_t keep = max_bytes >= 3 ? max_bytes - 3 : 0;
+    // Back off continuation bytes so no character is split.
+    while (keep > 0 && (static_cast<unsigned char>(utf8[keep]) & 0xC0) == 0x80) --keep;
+    utf8.resize(keep);
+    return utf8 + std::string("...").substr(0, max_bytes - keep);
+}
+
 }  // namespace q4v

@@ -15,4 +15,13 @@ bool is_utf8(const std::string &s);
 // A null pointer gives the empty string.
 std::string to_utf8(const char *s);
 
+// The most bytes of a label or help text that the controls and the help
+// show. Dear ImGui lays out a whole text in one go, with four vertices a
+// character, and one list of 16-bit indices holds no more than 65536.
+constexpr size_t kMaxShownText = 1024;
+
+// `utf8` cut to at most `max_bytes` bytes at a character boundary, with
+// "..." at the end when anything was cut.
+std::string cut_text(std::string utf8, size_t max_bytes = kMaxShownText);
+
 }  // namespace q4v

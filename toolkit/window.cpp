@@ -213,7 +213,7 @@ void report_gl_errors() {
 
 void on_display() {
     State &s = state();
-    if (s.phase != Phase::Running || g_window_gone) return;
+    if (s.phase != Phase::Running || g_window_gone || !g_in_loop) return;
     ui_frame(s.width, s.height);
     draw_scene();
     // Pictures without the controls are read before the controls are drawn.
@@ -308,6 +308,7 @@ void on_motion(int x, int y) {
 
 // Moving over the scene changes nothing; only hovering the controls does.
 void on_passive_motion(int x, int y) {
+    release_held_buttons(x, y);  // GLUT reports this motion only with no button down
     static bool was_on_ui = false;
     bool on_ui = ui_contains(x, y);
     events_move(x, y, on_ui || was_on_ui);
@@ -479,8 +480,9 @@ extern "C" Q4V_API int q4v_MainStart(void) {
 
     s.phase = Phase::Running;
     install_signal_handlers();
-    if (s.init) s.init();
+    run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
+    loop_starts();
     start_anim_timer();
     request_redraw();
     g_in_loop = 1;
