@@ -77,7 +77,9 @@ Q4V_API void q4v_SetInitFunction(q4v_Function init);
 /* Draws one frame. It runs with lighting, depth test and normal
  * renormalisation on, blending off, and the modelview matrix set to the
  * camera's view (scene z up). Face culling starts off and is never reset by
- * the toolkit, so a program's own setting carries over between frames. */
+ * the toolkit, so a program's own setting carries over between frames.
+ * A loop started without one says so once: the window then shows only the
+ * background and the controls. */
 Q4V_API void q4v_SetDrawFunction(q4v_Function draw);
 
 /* Runs between frames, about 60 times a second, for as long as it is
@@ -104,7 +106,10 @@ Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear);
 /* Places the camera at distance `d` from `*target`, at azimuth `theta` and
  * elevation `phi` (radians), looking at the target with z up. The target is
  * copied. phi is kept short of the poles and d within the near and far
- * distances. A null target means the origin. */
+ * distances (a distance beyond the far one warns once: call
+ * q4v_SetPerspective first). A null target means the origin. Home goes back
+ * to the camera as the loop started (after the init function and the
+ * Q4V_CAMERA setting), whatever this call does later. */
 Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *target);
 
 /* The toolkit's own live camera record: it always shows the camera the
@@ -133,8 +138,12 @@ Q4V_API void q4v_SetLightDirection(float x, float y, float z);
 /* Every control keeps the pointer it is given and writes the variable
  * through it; the variable must outlive the loop. Labels and help texts are
  * shown exactly as given: UTF-8, or ISO-8859-1 when a text is not valid
- * UTF-8. The help text shows as the control's tooltip. Controls may be
- * created in main or in the init function; they appear at once. */
+ * UTF-8. The help text shows as the control's tooltip; texts longer than
+ * 1024 bytes are shown cut. Controls may be created in main or in the init
+ * function; they appear at once. Creating the same control again (the same
+ * label, kind and variable) adds nothing. Created later (from the draw or
+ * anim function or a key action) a control still appears, and the toolkit
+ * warns once. */
 
 /* A toggle that flips *value between 0 and 1 (a non-zero start shows on). */
 Q4V_API void q4v_CreateSwitch(const char *label, int *value, const char *help);
@@ -143,10 +152,11 @@ Q4V_API void q4v_CreateSwitch(const char *label, int *value, const char *help);
  * four pixels at normal scale (default 5). Values are kept within 2..16. */
 Q4V_API void q4v_SetScrollWidth(int width);
 
-/* A vertical scrollbar for a double, from min to max (min must be below max).
- * It shows the variable's value, kept within the range for display, and
- * writes the variable only when the user moves it, with values from min to
- * max. `factor` scales the arrow-key step (1.0 is normal). */
+/* A vertical scrollbar for a double, from min to max (min must be below max;
+ * any finite range). It shows the variable's value, kept within the range
+ * and rounded for display only, and writes the variable only when the user
+ * moves it, with the exact value under the pointer, from min to max.
+ * `factor` scales the arrow-key step (1.0 is normal). */
 Q4V_API void q4v_CreateScrollv_d(const char *label, double *value, double min, double max,
                                  double factor, const char *help);
 
@@ -165,8 +175,10 @@ Q4V_API void q4v_CreateScrollh_i(const char *label, int *value, int min, int max
 /* [SECTION] Keys --------------------------------------------------------- */
 
 /* Runs `action` when `key` is typed (case-sensitive: 'g' and 'G' differ).
- * A program's key wins over the toolkit's own use of it. Binding a key again
- * keeps the last binding and warns once; a null action removes the binding. */
+ * A program's key wins over the toolkit's own use of it; binding Escape or
+ * Tab, which the toolkit has no other key for, says once what the user loses.
+ * Binding a key again keeps the last binding and warns once; a null action
+ * removes the binding. */
 Q4V_API void q4v_SetKeyAction(char key, q4v_Function action, const char *help);
 
 /* [SECTION] Colour map --------------------------------------------------- */

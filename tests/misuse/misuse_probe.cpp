@@ -110,23 +110,19 @@ static void late_material() { q4v_Material(&red, 1, 1, 1, 1, 1); }
 static void late_perspective() { q4v_SetPerspective(30, 50, 1); }
 static void material_null() { q4v_Material(NULL, 0.25, 0.5, 0.5, 0.5, 1); }
 
-// More controls than anyone would make, each one its own (the same label
-// and variable again would be the same control); the caller counts the
-// refusals.
-static char many_labels[5000][8];
+// More controls than anyone would make, each with a variable of its own
+// (the same label and variable again would be the same control); the
+// caller counts the refusals.
+static int many_flags[5000];
+static double many_values[5000];
 static void many_switches()
 {
-    for (int i = 0; i < 5000; i++) {
-        snprintf(many_labels[i], sizeof many_labels[i], "s%d", i);
-        q4v_CreateSwitch(many_labels[i], &flag, "one of many");
-    }
+    for (int i = 0; i < 5000; i++) q4v_CreateSwitch("s", &many_flags[i], "one of many");
 }
 static void many_scrollbars()
 {
-    for (int i = 0; i < 5000; i++) {
-        snprintf(many_labels[i], sizeof many_labels[i], "v%d", i);
-        q4v_CreateScrollv_d(many_labels[i], &value, 0, 1, 1.0, "one of many");
-    }
+    for (int i = 0; i < 5000; i++)
+        q4v_CreateScrollv_d("v", &many_values[i], 0, 1, 1.0, "one of many");
 }
 
 // Faults of the program's own GL drawing, raised in every frame.

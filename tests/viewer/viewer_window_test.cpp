@@ -677,9 +677,10 @@ TEST_P(CameraSetting, OpensAtTheViewThatF4Printed) {
     } else {
         EXPECT_GT(now.diff(view), 1000);
     }
-    // Home goes back to where the program put the camera.
+    // Home goes back to the view it opened at, after moving away.
+    move_camera(app);
     app.key("Home");
-    EXPECT_EQ(app.camera(), start);
+    EXPECT_EQ(app.camera(), c.expect(line));
 }
 
 INSTANTIATE_TEST_SUITE_P(
