@@ -25,12 +25,20 @@
     X(KeyRebound, "key %s was already bound; the last binding wins")                               \
     X(TooManyControls, "%s \"%s\": more than %d controls; call ignored")                           \
     X(GlError, "OpenGL error %s raised during a frame")                                            \
-    X(BadSetting, "setting %s=\"%s\" is not valid; ignored")                                       \
+    X(BadSetting, "setting %s=\"%s\" is not valid (%s); ignored")                                  \
     X(CameraLine, "%s")                                                                            \
     X(Saved, "saved %s")                                                                           \
     X(SaveFailed, "cannot save a picture in %s: %s")                                               \
     X(RecordStarted, "recording frames as %s")                                                     \
-    X(RecordStopped, "recorded %ld frames")
+    X(RecordStopped, "recorded %ld frames")                                                        \
+    X(NullName, "q4v_InitWindow: the name is null; the window is titled after the program (%s)")   \
+    X(WindowTooLarge,                                                                              \
+      "q4v_InitWindow: size %d x %d is larger than this display can make (at most %d x %d); "      \
+      "using %d x %d")                                                                             \
+    X(RecordNameTaken, "recording stopped: %s already exists")                                     \
+    X(StatsFailed, "cannot write the statistics to %s: %s")                                        \
+    X(FramesCut, "ended after %ld of the %ld frames of Q4V_FRAMES; no picture saved")              \
+    X(NoAnswer, "the X server does not answer; ending without closing the window")
 
 namespace q4v {
 

@@ -59,7 +59,7 @@ const char *fake_getenv(const char *name) {
     auto it = g_env.find(name);
     return it == g_env.end() ? nullptr : it->second.c_str();
 }
-void note_bad(const char *name, const char *) { g_bad.push_back(name); }
+void note_bad(const char *name, const char *, const char *) { g_bad.push_back(name); }
 }  // namespace
 
 TEST(Settings, EnvironmentIsReadAndBadValuesAreReported) {
