@@ -1,14 +1,20 @@
 // Pictures of the window as PNG files. Names come from the program's base
-// name and a counter only, and files are created exclusively, so a capture
-// never overwrites a file and never lands outside the chosen folder.
+// name and a counter only, so a capture never lands outside the chosen
+// folder. A picture is written whole under a hidden temporary name in the
+// same folder and only then linked to its final name: a final name never
+// shows a partial file, even if the program dies while writing, and a name
+// that exists already is never overwritten.
 #include <GL/gl.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,33 +29,58 @@ namespace {
 
 constexpr int kMaxCounter = 99999;
 
-// Creates `dir/name` only if no such file exists; -1 otherwise.
-int create_new(const std::string &path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+// What went wrong while libpng wrote, said by the toolkit instead of
+// libpng's own lines on stderr.
+struct PngSink {
+    int fd = -1;
+    int error = 0;  // errno of a failed write
+    std::string message;
+};
+
+void png_write_fd(png_structp png, png_bytep data, size_t size) {
+    auto *sink = static_cast<PngSink *>(png_get_io_ptr(png));
+    while (size > 0) {
+        ssize_t n = ::write(sink->fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            sink->error = n < 0 ? errno : EIO;
+            png_error(png, "write failed");
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
 }
 
+void png_flush_fd(png_structp) {}
+
+[[noreturn]] void png_fail(png_structp png, png_const_charp message) {
+    auto *sink = static_cast<PngSink *>(png_get_error_ptr(png));
+    if (sink->message.empty()) sink->message = message ? message : "PNG encoding failed";
+    png_longjmp(png, 1);
+}
+
+void png_ignore_warning(png_structp, png_const_charp) {}
+
+// Writes the picture to `fd` and closes it; on failure says why.
 bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std::string &why) {
-    FILE *f = fdopen(fd, "wb");
-    if (!f) {
-        why = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngSink sink;
+    sink.fd = fd;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_fail, png_ignore_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(f);
-        why = "out of memory";
+        ::close(fd);
+        why = std::strerror(ENOMEM);
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        why = "PNG encoding failed";
+        ::close(fd);
+        why = sink.error ? std::strerror(sink.error) : sink.message;
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &sink, png_write_fd, png_flush_fd);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -58,22 +89,8 @@ bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std:
         png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * w * 3));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
+    if (::close(fd) != 0) {
         why = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-bool save_current(const std::string &path, int fd) {
-    State &s = state();
-    std::vector<unsigned char> rgb(static_cast<size_t>(s.width) * s.height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    std::string why;
-    if (!write_png(fd, s.width, s.height, rgb, why)) {
-        ::unlink(path.c_str());
-        warn(Msg::SaveFailed, s.settings.capture_dir.c_str(), why.c_str());
         return false;
     }
     return true;
@@ -84,23 +101,79 @@ std::string in_dir(const std::string &name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+void say_failed(const std::string &why) {
+    warn(Msg::SaveFailed, state().settings.capture_dir.c_str(), why.c_str());
+}
+
+// The current picture, written whole under a temporary name in the capture
+// folder; the name is empty when that failed (and was said).
+std::string save_current() {
+    State &s = state();
+    std::vector<unsigned char> rgb(static_cast<size_t>(s.width) * s.height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, s.width, s.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+
+    std::string temp = in_dir(".q4v-picture-XXXXXX");
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        say_failed(std::strerror(errno));
+        return std::string();
+    }
+    // mkostemp makes the file private; a picture gets the usual mode.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0644 & ~mask);
+    std::string why;
+    if (!write_png(fd, s.width, s.height, rgb, why)) {
+        ::unlink(temp.c_str());
+        say_failed(why);
+        return std::string();
+    }
+    return temp;
+}
+
+// Gives the written picture its final name unless that name exists; errno
+// is EEXIST when it does.
+bool place(const std::string &temp, const std::string &path) {
+    if (::link(temp.c_str(), path.c_str()) == 0) return true;
+    // Folders without hard links (FAT) still rename without replacing.
+    if (errno == EPERM || errno == EOPNOTSUPP)
+        return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+    return false;
+}
+
+// Every name in the capture folder; false (and said) when it cannot be read.
+bool folder_names(std::vector<std::string> &names) {
+    DIR *dir = ::opendir(state().settings.capture_dir.c_str());
+    if (!dir) {
+        say_failed(std::strerror(errno));
+        return false;
+    }
+    while (const dirent *e = ::readdir(dir)) names.emplace_back(e->d_name);
+    ::closedir(dir);
+    return true;
+}
+
 }  // namespace
 
-void capture_now() {
+bool capture_now() {
+    std::string temp = save_current();
+    if (temp.empty()) return false;
     std::string stem = safe_file_stem(state().program);
-    for (int i = 1; i <= kMaxCounter; ++i) {
+    bool saved = false, taken = true;
+    for (int i = 1; i <= kMaxCounter && !saved && taken; ++i) {
         std::string path = in_dir(capture_file_name(stem, i));
-        int fd = create_new(path);
-        if (fd >= 0) {
-            if (save_current(path, fd)) warn(Msg::Saved, path.c_str());
-            return;
-        }
-        if (errno != EEXIST) {
-            warn(Msg::SaveFailed, state().settings.capture_dir.c_str(), std::strerror(errno));
-            return;
+        if (place(temp, path)) {
+            warn(Msg::Saved, path.c_str());
+            saved = true;
+        } else if (errno != EEXIST) {
+            say_failed(std::strerror(errno));
+            taken = false;
         }
     }
-    warn(Msg::SaveFailed, state().settings.capture_dir.c_str(), "every file name is taken");
+    if (!saved && taken) say_failed("every file name is taken");
+    ::unlink(temp.c_str());
+    return saved;
 }
 
 void set_recording(bool on) {
@@ -111,34 +184,37 @@ void set_recording(bool on) {
         warn(Msg::RecordStopped, s.record_frame);
         return;
     }
+    // A take of which no name is used yet, not even by a dangling link, so
+    // that every one of its frames is free when the take starts; frames are
+    // still placed exclusively in case another program writes the same names.
+    std::vector<std::string> names;
+    if (!folder_names(names)) return;
     std::string stem = safe_file_stem(s.program);
-    // A take whose first frame's name is free; frames are still created
-    // exclusively in case another program writes the same names.
-    for (int take = 1; take <= 99; ++take) {
-        if (::access(in_dir(record_file_name(stem, take, 0)).c_str(), F_OK) != 0) {
-            s.record_take = take;
-            s.record_frame = 0;
-            s.recording = true;
-            std::string pattern = in_dir(stem + "-rec" + (take < 10 ? "0" : "") +
-                                         std::to_string(take) + "-NNNNNN.png");
-            warn(Msg::RecordStarted, pattern.c_str());
-            return;
-        }
-    }
-    warn(Msg::SaveFailed, s.settings.capture_dir.c_str(), "every recording name is taken");
+    int take = free_record_take(stem, names);
+    if (take == 0) return say_failed("every recording name is taken");
+    s.record_take = take;
+    s.record_frame = 0;
+    s.recording = true;
+    warn(Msg::RecordStarted, in_dir(record_file_prefix(stem, take) + "NNNNNN.png").c_str());
 }
 
 void record_frame() {
     State &s = state();
     std::string path =
         in_dir(record_file_name(safe_file_stem(s.program), s.record_take, s.record_frame));
-    int fd = create_new(path);
-    if (fd < 0) {
-        warn(Msg::SaveFailed, s.settings.capture_dir.c_str(), std::strerror(errno));
+    std::string temp = save_current();
+    if (temp.empty()) {
         set_recording(false);
         return;
     }
-    if (!save_current(path, fd)) {
+    bool placed = place(temp, path);
+    int error = errno;
+    ::unlink(temp.c_str());
+    if (!placed) {
+        if (error == EEXIST)
+            warn(Msg::RecordNameTaken, path.c_str());
+        else
+            say_failed(std::strerror(error));
         set_recording(false);
         return;
     }

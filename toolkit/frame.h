@@ -55,8 +55,9 @@ void events_release_held(int x, int y);
 // panels.cpp: the help, the camera panel and the frame-rate line.
 void panels_frame(int width, int height);
 
-// capture.cpp: saves the current GL read buffer as the next PNG.
-void capture_now();
+// capture.cpp: saves the current GL read buffer as the next PNG; false
+// when no picture was saved (and that was said).
+bool capture_now();
 void record_frame();
 void set_recording(bool on);
 

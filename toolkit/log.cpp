@@ -27,6 +27,7 @@ bool said_on_request(Msg id) {
     case Msg::Saved:
     case Msg::SaveFailed:
     case Msg::RecordStarted:
+    case Msg::RecordNameTaken:
     case Msg::RecordStopped: return true;
     default: return false;
     }
@@ -48,23 +49,37 @@ bool already_said(Msg id, const std::string &line) {
 void set_log_sink(LogSink sink) { g_sink = sink; }
 
 void warn(Msg id, ...) {
-    char body[512];
-    va_list args;
+    int saved_errno = errno;  // callers may still need the error they report
+    // Formatted whole, however long the arguments, so the end of the line
+    // (what the toolkit did about it) is never cut off.
+    const char *format = kFormats[static_cast<int>(id)];
+    va_list args, again;
     va_start(args, id);
-    std::vsnprintf(body, sizeof body, kFormats[static_cast<int>(id)], args);
+    va_copy(again, args);
+    int size = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string body(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(body.data(), body.size() + 1, format, again);
+    va_end(again);
+    // One message, one line.
+    for (char &c : body)
+        if (c == '\n' || c == '\r') c = ' ';
 
     const std::string &name = state().program;
     std::string line =
         (name.empty() ? std::string(program_invocation_short_name) : name) + ": " + body;
-    if (already_said(id, line)) return;
-    if (g_sink) {
-        g_sink(line.c_str());
+    if (already_said(id, line)) {
+        errno = saved_errno;
         return;
     }
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    if (g_sink) {
+        g_sink(line.c_str());
+    } else {
+        line += '\n';
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    errno = saved_errno;
 }
 
 }  // namespace q4v

@@ -25,15 +25,15 @@
     X(KeyRebound, "key %s was already bound; the last binding wins")                               \
     X(TooManyControls, "%s \"%s\": more than %d controls; call ignored")                           \
     X(GlError, "OpenGL error %s raised during a frame")                                            \
-    X(BadSetting, "setting %s=\"%s\" is not valid; ignored")                                       \
+    X(BadSetting, "setting %s=\"%s\" is not valid (%s); ignored")                                  \
     X(CameraLine, "%s")                                                                            \
     X(Saved, "saved %s")                                                                           \
     X(SaveFailed, "cannot save a picture in %s: %s")                                               \
     X(RecordStarted, "recording frames as %s")                                                     \
-    X(RecordStopped, "recorded %ld frames")                                                       \
+    X(RecordStopped, "recorded %ld frames")                                                        \
     X(LateControl,                                                                                 \
       "%s called while the loop runs; the control is made, but create controls in main or in "     \
-      "the init function, not in the draw function, the anim function or a key action")           \
+      "the init function, not in the draw function, the anim function or a key action")            \
     X(NoDrawFunction,                                                                              \
       "no draw function is registered, so the window shows only the background and the "           \
       "controls; register one with q4v_SetDrawFunction before q4v_MainStart")                      \
@@ -41,11 +41,19 @@
       "q4v_SetCameraSpheric: distance %g is beyond the far clipping distance %g, so the camera "   \
       "stays at %g; call q4v_SetPerspective with a larger far distance before this call")          \
     X(EscapeTaken,                                                                                 \
-      "key Escape now runs the program's action and no longer quits; the window's close "         \
+      "key Escape now runs the program's action and no longer quits; the window's close "          \
       "button, SIGINT and SIGTERM still end the program")                                          \
     X(TabTaken,                                                                                    \
       "key Tab now runs the program's action and no longer hides or shows the controls; "          \
-      "Q4V_HIDE_CONTROLS=1 still starts without them")
+      "Q4V_HIDE_CONTROLS=1 still starts without them")                                             \
+    X(NullName, "q4v_InitWindow: the name is null; the window is titled after the program (%s)")   \
+    X(WindowTooLarge,                                                                              \
+      "q4v_InitWindow: size %d x %d is larger than this display can make (at most %d x %d); "      \
+      "using %d x %d")                                                                             \
+    X(RecordNameTaken, "recording stopped: %s already exists")                                     \
+    X(StatsFailed, "cannot write the statistics to %s: %s")                                        \
+    X(FramesCut, "ended after %ld of the %ld frames of Q4V_FRAMES; no picture saved")              \
+    X(NoAnswer, "the X server does not answer; ending without closing the window")
 
 namespace q4v {
 

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,8 @@
 
 namespace q4v {
 namespace {
+
+constexpr long kMaxFrames = 100000000;
 
 std::string number(double v) {
     char buf[64];
@@ -92,35 +95,38 @@ bool parse_view(const std::string &line, View &v) {
 }
 
 Settings read_settings(const char *(*get)(const char *),
-                       void (*bad)(const char *name, const char *value)) {
+                       void (*bad)(const char *name, const char *value, const char *expected)) {
     Settings s;
     if (const char *v = get("Q4V_CAMERA")) {
         View view;
         if (parse_view(v, view))
             s.camera = view;
         else
-            bad("Q4V_CAMERA", v);
+            bad("Q4V_CAMERA", v,
+                "needs target=X,Y,Z theta=T phi=P d=D, may add fovy=F, as F4 prints it; "
+                "d > 0 and 0 < fovy < 180");
     }
     if (const char *v = get("Q4V_SCALE")) {
         double scale;
         if (read_number(v, scale) && scale >= 0.5 && scale <= 4.0)
             s.scale = scale;
         else
-            bad("Q4V_SCALE", v);
+            bad("Q4V_SCALE", v, "needs a number from 0.5 to 4");
     }
     if (const char *v = get("Q4V_CAPTURE_DIR")) {
         if (*v)
             s.capture_dir = v;
         else
-            bad("Q4V_CAPTURE_DIR", v);
+            bad("Q4V_CAPTURE_DIR", v, "needs a folder");
     }
     if (const char *v = get("Q4V_FRAMES")) {
         char *end = nullptr;
+        errno = 0;
         long n = std::strtol(v, &end, 10);
-        if (*v && end && !*end && n > 0 && n <= 100000000)
+        if (*v && end && !*end && errno == 0 && n >= 1 && n <= kMaxFrames)
             s.frames = n;
         else
-            bad("Q4V_FRAMES", v);
+            bad("Q4V_FRAMES", v, "needs a whole number from 1 to 100000000");
     }
     struct Flag {
         const char *name;
@@ -130,9 +136,41 @@ Settings read_settings(const char *(*get)(const char *),
                  {"Q4V_HIDE_CONTROLS", &s.hide_controls}};
     for (const Flag &f : flags)
         if (const char *v = get(f.name))
-            if (!read_flag(v, *f.out)) bad(f.name, v);
-    if (const char *v = get("Q4V_STATS_FILE")) s.stats_file = v;
+            if (!read_flag(v, *f.out)) bad(f.name, v, "needs 1 or 0, yes or no, on or off");
+    if (const char *v = get("Q4V_STATS_FILE")) {
+        if (*v)
+            s.stats_file = v;
+        else
+            bad("Q4V_STATS_FILE", v, "needs a file name");
+    }
     return s;
+}
+
+std::string shown_value(const char *value, size_t limit) {
+    std::string out;
+    size_t i = 0;
+    for (; value[i] && out.size() < limit; ++i) {
+        unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (!value[i]) return out;
+    // Cut before any UTF-8 continuation bytes, so the character stays whole.
+    while (i > 0 && (static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) {
+        --i;
+        out.pop_back();
+    }
+    size_t length = i + std::strlen(value + i);
+    return out + "... (" + std::to_string(length) + " bytes)";
 }
 
 std::string safe_file_stem(const std::string &program) {
@@ -155,10 +193,26 @@ std::string capture_file_name(const std::string &stem, int counter) {
     return stem + buf;
 }
 
-std::string record_file_name(const std::string &stem, int take, long frame) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "-rec%02d-%06ld.png", take, frame);
+std::string record_file_prefix(const std::string &stem, int take) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "-rec%02d-", take);
     return stem + buf;
+}
+
+std::string record_file_name(const std::string &stem, int take, long frame) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%06ld.png", frame);
+    return record_file_prefix(stem, take) + buf;
+}
+
+int free_record_take(const std::string &stem, const std::vector<std::string> &names) {
+    for (int take = 1; take <= 99; ++take) {
+        std::string prefix = record_file_prefix(stem, take);
+        bool used = false;
+        for (const std::string &n : names) used = used || n.compare(0, prefix.size(), prefix) == 0;
+        if (!used) return take;
+    }
+    return 0;
 }
 
 }  // namespace q4v

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "q4v.h"
 
@@ -37,9 +38,15 @@ struct Settings {
 };
 
 // Reads every setting through `get` (getenv in the toolkit); a malformed
-// value is reported through `bad(name, value)` and left at its default.
+// value is reported through `bad(name, value, expected)`, where `expected`
+// says what the setting takes, and left at its default.
 Settings read_settings(const char *(*get)(const char *),
-                       void (*bad)(const char *name, const char *value));
+                       void (*bad)(const char *name, const char *value, const char *expected));
+
+// A setting's value as a message shows it: on one line (control characters
+// written as \n, \t or \xNN) and cut to about `limit` bytes, at a whole
+// UTF-8 character, with "..." and the full length after a cut.
+std::string shown_value(const char *value, size_t limit = 60);
 
 // The part of a file name that comes from the program: its base name with
 // every character outside [A-Za-z0-9._-] replaced, never starting with a
@@ -50,5 +57,10 @@ std::string safe_file_stem(const std::string &program);
 std::string capture_file_name(const std::string &stem, int counter);
 // "<stem>-rec01-000000.png" and so on.
 std::string record_file_name(const std::string &stem, int take, long frame);
+// "<stem>-rec01-": how every name of a take starts.
+std::string record_file_prefix(const std::string &stem, int take);
+// The first take, 1 to 99, that no name in `names` (a folder's entries)
+// starts with, so that each of its frames is free; 0 if there is none.
+int free_record_take(const std::string &stem, const std::vector<std::string> &names);
 
 }  // namespace q4v

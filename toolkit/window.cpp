@@ -3,7 +3,10 @@
 // them at 60 per second, and without one an idle program sleeps in the
 // event wait and uses no CPU.
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <imgui.h>
 #include <backends/imgui_impl_glut.h>
 
@@ -13,24 +16,48 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame.h"
 #include "messages.h"
 #include "settings.h"
 #include "state.h"
+#include "wake.h"
 
 namespace q4v {
 namespace {
+
+// A program started with a standard stream closed hands that number to the
+// next file it opens, an X connection among them, and a message meant for
+// stderr would then be written into the X stream. Each closed one is opened
+// on /dev/null instead: when the library is loaded, before any other code
+// of the program runs, and again when the window opens.
+void open_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = ::open("/dev/null", O_RDWR);
+        if (null < 0) return;
+        if (null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+__attribute__((constructor)) void open_standard_streams_at_load() { open_standard_streams(); }
 
 constexpr int kDefaultWidth = 768, kDefaultHeight = 512;
 constexpr double kFramePeriodMs = 1000.0 / 60.0;
 const float kBackground[4] = {0.13f, 0.14f, 0.16f, 1.0f};
 
 volatile std::sig_atomic_t g_signalled = 0;
-struct sigaction g_old_int, g_old_term, g_old_pipe;
+struct sigaction g_old_int, g_old_term, g_old_hup, g_old_pipe;
+
+// How long a signal may go unanswered by the X server before the program
+// ends without it.
+constexpr int kSignalGraceMs = 1000;
 
 // Frames still to draw after an event: Dear ImGui settles its layout (auto
 // sizes, hover states) over a frame or two.
@@ -82,14 +109,21 @@ void note_frame_time() {
     s.fps = span > 0 ? (g_frame_times_ms.size() - 1) * 1000.0 / span : 0.0;
 }
 
-void write_stats() {
+// False (and said) when the statistics file was asked for and not written.
+bool write_stats() {
     const State &s = state();
-    if (s.settings.stats_file.empty()) return;
-    std::ofstream out(s.settings.stats_file);
-    out << "frames " << s.frames << "\n";
-    out << "intervals_ms";
-    for (float v : g_intervals_ms) out << ' ' << v;
-    out << "\n";
+    const char *path = s.settings.stats_file.c_str();
+    if (!*path) return true;
+    FILE *out = std::fopen(path, "we");
+    if (!out) return warn(Msg::StatsFailed, path, std::strerror(errno)), false;
+    std::fprintf(out, "frames %ld\nintervals_ms", s.frames);
+    for (float v : g_intervals_ms) std::fprintf(out, " %g", v);
+    std::fputc('\n', out);
+    bool written = std::fflush(out) == 0 && !std::ferror(out);
+    int error = errno;
+    if (std::fclose(out) != 0 && written) written = false, error = errno;
+    if (!written) warn(Msg::StatsFailed, path, std::strerror(error));
+    return written;
 }
 
 // The screen's scale: Xft.dpi when the desktop sets it, else the size the
@@ -113,7 +147,9 @@ float screen_scale(Display *dpy) {
     return static_cast<float>(std::clamp(scale, 1.0, 3.0));
 }
 
-void bad_setting(const char *name, const char *value) { warn(Msg::BadSetting, name, value); }
+void bad_setting(const char *name, const char *value, const char *expected) {
+    warn(Msg::BadSetting, name, shown_value(value).c_str(), expected);
+}
 
 // Set while glutMainLoop runs and nothing has asked it to end yet. Once
 // the loop is told to end, GLUT shuts itself down on the way out, at a
@@ -123,9 +159,18 @@ volatile std::sig_atomic_t g_in_loop = 0;
 
 void on_signal(int) {
     g_signalled = 1;
+    // GLUT may be past its check and about to wait for events: the wake-up
+    // ends that wait.
+    wake_signal();
     if (!g_in_loop) return;
     g_in_loop = 0;
     glutLeaveMainLoop();  // only stores the loop's state; safe here
+}
+
+// A signal that came between the check before glutMainLoop and the loop's
+// start was lost on the loop's own start; the loop's first timer ends it.
+void on_loop_start(int) {
+    if (g_signalled) leave_loop();
 }
 
 int on_io_error(Display *) {
@@ -137,8 +182,30 @@ int on_io_error(Display *) {
 // still fire before the loop returns, and must then do nothing.
 bool g_window_gone = false;
 
+void on_display();
+
+// GLUT draws only windows it believes visible; a window covered by another,
+// or off the screen, gets no frames from it. While frames are recorded or
+// counted they must come whatever the window's visibility, so those are
+// drawn from a timer that runs as soon as the pending events are handled.
+// The back buffer is drawn and read whether or not it shows.
+bool g_step_frame_pending = false;
+
+void on_step_frame(int) {
+    g_step_frame_pending = false;
+    if (g_window_gone || state().phase != Phase::Running || !fixed_step()) return;
+    glutSetWindow(state().window);
+    on_display();
+}
+
 void post_redisplay() {
-    if (!g_window_gone) glutPostRedisplay();
+    if (g_window_gone) return;
+    if (fixed_step() && state().phase == Phase::Running) {
+        if (!g_step_frame_pending) glutTimerFunc(0, on_step_frame, 0);
+        g_step_frame_pending = true;
+        return;
+    }
+    glutPostRedisplay();
 }
 
 void on_tick(int);
@@ -211,6 +278,9 @@ void report_gl_errors() {
 #endif
 }
 
+// Whether the picture that Q4V_FRAMES asks for was saved.
+bool g_frames_saved = false;
+
 void on_display() {
     State &s = state();
     if (s.phase != Phase::Running || g_window_gone || !g_in_loop) return;
@@ -219,10 +289,13 @@ void on_display() {
     // Pictures without the controls are read before the controls are drawn.
     bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
     bool with_controls = s.capture_with_controls || (last_counted && s.settings.frames_controls);
+    bool capture = s.capture_requested || last_counted;
+    bool saved = false;
     if (s.recording) record_frame();
-    if ((s.capture_requested || last_counted) && !with_controls) capture_now();
+    if (capture && !with_controls) saved = capture_now();
     ui_render();
-    if ((s.capture_requested || last_counted) && with_controls) capture_now();
+    if (capture && with_controls) saved = capture_now();
+    if (last_counted) g_frames_saved = saved;
     s.capture_requested = false;
     glutSwapBuffers();
     report_gl_errors();
@@ -333,13 +406,18 @@ void install_signal_handlers() {
     sigemptyset(&sa.sa_mask);  // the two handlers never interrupt each other
     sigaddset(&sa.sa_mask, SIGINT);
     sigaddset(&sa.sa_mask, SIGTERM);
+    sigaddset(&sa.sa_mask, SIGHUP);
     sigaction(SIGINT, &sa, &g_old_int);
     sigaction(SIGTERM, &sa, &g_old_term);
+    // A closed terminal ends the program as SIGTERM does, its pictures and
+    // exit function complete.
+    sigaction(SIGHUP, &sa, &g_old_hup);
 }
 
 void restore_signal_handlers() {
     sigaction(SIGINT, &g_old_int, nullptr);
     sigaction(SIGTERM, &g_old_term, nullptr);
+    sigaction(SIGHUP, &g_old_hup, nullptr);
 }
 
 // A write to an X server that has gone away must come back as an error,
@@ -354,6 +432,73 @@ void ignore_broken_pipe() {
 }
 
 void restore_broken_pipe() { sigaction(SIGPIPE, &g_old_pipe, nullptr); }
+
+// What ends every run, once the loop is over; false when something the
+// settings asked for was not delivered.
+bool finish_run(bool with_ui) {
+    State &s = state();
+    if (s.recording) set_recording(false);  // says how many frames were kept
+    s.phase = Phase::Over;
+    if (with_ui) ui_shutdown();
+    bool delivered = true;
+    if (s.settings.frames > 0 && !g_frames_saved) {
+        if (s.frames < s.settings.frames) warn(Msg::FramesCut, s.frames, s.settings.frames);
+        delivered = false;
+    }
+    if (s.exit_function) s.exit_function();
+    if (!write_stats()) delivered = false;
+    return delivered;
+}
+
+// The X server took a signal's wake-up and never answered: the loop, stuck
+// in a call to the server, cannot end. The run ends here, on the wake-up
+// thread, as far as it can without the server.
+void give_up() {
+    warn(Msg::NoAnswer);
+    finish_run(false);  // the controls' GL objects belong to the stuck thread
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// The largest window the display can make and draw into: X takes up to
+// 32767 pixels a side, the GL its viewport limit, which is at least the
+// screen's size and the largest buffer it can draw into. The GL is asked,
+// through a context of its own, only for windows larger than the screen.
+constexpr int kMaxXSize = 32767;
+
+std::pair<int, int> gl_max_size(Display *dpy) {
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 1, None};
+    XVisualInfo *vi = glXChooseVisual(dpy, DefaultScreen(dpy), attributes);
+    if (!vi) return {kMaxXSize, kMaxXSize};
+    Window root = RootWindow(dpy, vi->screen);
+    XSetWindowAttributes wa{};
+    wa.colormap = XCreateColormap(dpy, root, vi->visual, AllocNone);
+    Window win = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, vi->depth, InputOutput, vi->visual,
+                               CWColormap | CWBorderPixel, &wa);
+    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
+    GLint dims[2] = {0, 0};
+    if (ctx && glXMakeCurrent(dpy, win, ctx)) {
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+        glXMakeCurrent(dpy, None, nullptr);
+    }
+    if (ctx) glXDestroyContext(dpy, ctx);
+    XDestroyWindow(dpy, win);
+    XFreeColormap(dpy, wa.colormap);
+    XFree(vi);
+    if (dims[0] <= 0 || dims[1] <= 0) return {kMaxXSize, kMaxXSize};
+    return {std::min(dims[0], kMaxXSize), std::min(dims[1], kMaxXSize)};
+}
+
+std::pair<int, int> max_window_size(Display *dpy, int width, int height) {
+    int scr = DefaultScreen(dpy);
+    if (width <= DisplayWidth(dpy, scr) && height <= DisplayHeight(dpy, scr))
+        return {kMaxXSize, kMaxXSize};
+    return gl_max_size(dpy);
+}
+
+// The other connection to the X server, kept for waking the loop.
+Display *g_wake_display = nullptr;
+Window g_window_xid = 0;
 
 }  // namespace
 
@@ -388,10 +533,11 @@ void toggle_fullscreen() { glutFullScreenToggle(); }
 using namespace q4v;
 
 extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) {
+    open_standard_streams();
     State &s = state();
     if (s.phase != Phase::Before) return warn(Msg::AlreadyInitialised);
     s.program = base_name(name ? name : program_invocation_short_name);
-    if (!name) warn(Msg::NullArgument, "q4v_InitWindow", "the name");
+    if (!name) warn(Msg::NullName, s.program.c_str());
 
     // GLUT ends the process with its own message when there is no display;
     // say plainly what to do instead.
@@ -413,6 +559,12 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
         width = kDefaultWidth;
         height = kDefaultHeight;
     }
+    auto [max_w, max_h] = max_window_size(probe, width, height);
+    if (width > max_w || height > max_h) {
+        warn(Msg::WindowTooLarge, width, height, max_w, max_h, kDefaultWidth, kDefaultHeight);
+        width = kDefaultWidth;
+        height = kDefaultHeight;
+    }
 
     static std::string argv0;
     argv0 = s.program;
@@ -425,9 +577,10 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(width, height);
     s.window = glutCreateWindow(s.program.c_str());
-    // Closed only now: were it the server's last client, closing it earlier
-    // would let the server reset while GLUT connects.
-    XCloseDisplay(probe);
+    // Kept open: it wakes the loop after a signal. (Were it closed before
+    // GLUT connected, and the server's last client, the server could reset.)
+    g_wake_display = probe;
+    g_window_xid = glXGetCurrentDrawable();
     s.width = width;
     s.height = height;
     XSetIOErrorHandler(on_io_error);
@@ -479,22 +632,21 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (s.phase != Phase::Open) return warn(Msg::MainStartAgain), 1;
 
     s.phase = Phase::Running;
+    wake_start(g_wake_display, g_window_xid, kSignalGraceMs, give_up);
     install_signal_handlers();
     run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     loop_starts();
     start_anim_timer();
     request_redraw();
+    glutTimerFunc(0, on_loop_start, 0);
     g_in_loop = 1;
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
     g_in_loop = 0;
+    wake_stop();
 
-    if (s.recording) set_recording(false);  // says how many frames were kept
-    s.phase = Phase::Over;
-    ui_shutdown();
-    if (s.exit_function) s.exit_function();
-    write_stats();
+    bool delivered = finish_run(true);
     restore_signal_handlers();
     restore_broken_pipe();
-    return 0;
+    return delivered ? 0 : 1;
 }

@@ -440,6 +440,9 @@ App::App(const std::string &exe, const std::vector<std::string> &args,
     for (std::string &s : argv_s) argv.push_back(&s[0]);
     argv.push_back(nullptr);
 
+    // Emptied before the program starts, so that out() and err() never show
+    // what a previous run of the same test left in these files.
+    for (const std::string &path : {out_path_, err_path_}) ::truncate(path.c_str(), 0);
     std::fflush(nullptr);
     pid_t parent = getpid();
     pid_t pid = fork();

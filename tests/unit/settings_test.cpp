@@ -59,7 +59,7 @@ const char *fake_getenv(const char *name) {
     auto it = g_env.find(name);
     return it == g_env.end() ? nullptr : it->second.c_str();
 }
-void note_bad(const char *name, const char *) { g_bad.push_back(name); }
+void note_bad(const char *name, const char *, const char *) { g_bad.push_back(name); }
 }  // namespace
 
 TEST(Settings, EnvironmentIsReadAndBadValuesAreReported) {
@@ -155,4 +155,64 @@ TEST(Bindings, EveryCommandHasAKeyAndNoKeyServesTwo) {
             }
         }
     }
+}
+
+namespace {
+std::map<std::string, std::string> g_expected;
+void note_expected(const char *name, const char *, const char *expected) {
+    g_expected[name] = expected;
+}
+}  // namespace
+
+// A bad value's line says what the setting takes.
+TEST(Settings, BadValuesSayWhatIsExpected) {
+    g_env = {{"Q4V_CAMERA", "theta=1"},  {"Q4V_SCALE", "0.4"},        {"Q4V_FRAMES", "1e3"},
+             {"Q4V_HIDE_CONTROLS", "2"}, {"Q4V_STATS_FILE", ""},      {"Q4V_CAPTURE_DIR", ""},
+             {"Q4V_CONTINUOUS", "true"}, {"Q4V_FRAMES_CONTROLS", "Y"}};
+    g_expected.clear();
+    Settings s = read_settings(fake_getenv, note_expected);
+    EXPECT_EQ(s.stats_file, "");
+    std::map<std::string, std::vector<std::string>> wanted = {
+        {"Q4V_CAMERA", {"target=X,Y,Z", "theta=T", "phi=P", "d=D", "fovy=F", "0 < fovy < 180"}},
+        {"Q4V_SCALE", {"a number from 0.5 to 4"}},
+        {"Q4V_FRAMES", {"a whole number from 1 to 100000000"}},
+        {"Q4V_HIDE_CONTROLS", {"1 or 0, yes or no, on or off"}},
+        {"Q4V_CONTINUOUS", {"1 or 0, yes or no, on or off"}},
+        {"Q4V_FRAMES_CONTROLS", {"1 or 0, yes or no, on or off"}},
+        {"Q4V_STATS_FILE", {"a file name"}},
+        {"Q4V_CAPTURE_DIR", {"a folder"}}};
+    EXPECT_EQ(g_expected.size(), wanted.size());
+    for (const auto &[name, parts] : wanted)
+        for (const std::string &p : parts)
+            EXPECT_NE(g_expected[name].find(p), std::string::npos) << name << ": " << p;
+    g_env = {{"Q4V_FRAMES", "99999999999999999999"}};
+    g_expected.clear();
+    EXPECT_EQ(read_settings(fake_getenv, note_expected).frames, 0) << "out of range";
+    EXPECT_EQ(g_expected.count("Q4V_FRAMES"), 1u);
+}
+
+TEST(Settings, ValuesAreShownOnOneShortLine) {
+    EXPECT_EQ(shown_value("plain"), "plain");
+    EXPECT_EQ(shown_value("a\nb\tc\x01"), "a\\nb\\tc\\x01");
+    std::string huge(100000, 'x');
+    std::string shown = shown_value(huge.c_str());
+    EXPECT_EQ(shown, std::string(60, 'x') + "... (100000 bytes)");
+    // A cut never splits a UTF-8 character.
+    std::string accents;
+    for (int i = 0; i < 40; ++i) accents += "\xc3\xa9";
+    std::string cut = shown_value(accents.c_str(), 7);
+    EXPECT_EQ(cut, "\xc3\xa9\xc3\xa9\xc3\xa9... (80 bytes)");
+}
+
+TEST(Settings, ARecordingTakeHasEveryNameFree) {
+    EXPECT_EQ(record_file_prefix("bistro", 7), "bistro-rec07-");
+    EXPECT_EQ(free_record_take("bistro", {}), 1);
+    EXPECT_EQ(free_record_take("bistro", {".", "..", "bistro-0001.png", "primer-rec01-000000.png",
+                                          "bistro-rec1-000000.png", "bistro-rec010-000000.png"}),
+              1);
+    EXPECT_EQ(free_record_take("bistro", {"bistro-rec01-000000.png"}), 2);
+    EXPECT_EQ(free_record_take("bistro", {"bistro-rec01-000123.png", "bistro-rec02-x"}), 3);
+    std::vector<std::string> all;
+    for (int t = 1; t <= 99; ++t) all.push_back(record_file_name("bistro", t, 5));
+    EXPECT_EQ(free_record_take("bistro", all), 0);
 }

@@ -1,0 +1,125 @@
+#include "wake.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace q4v {
+namespace {
+
+int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_write_fd = -1;  // what the handler writes to
+std::thread g_thread;
+Display *g_dpy = nullptr;
+Window g_window = 0;
+std::atomic<bool> g_answered{false};
+std::atomic<bool> g_asked{false};  // a wake-up went out and waits for the server's answer
+
+constexpr char kSignal = 's', kStop = 'q';
+
+// The window may be gone by the time the wake-up reaches the server (the
+// loop ended on its own meanwhile): errors on this connection mean nothing.
+XErrorHandler g_previous_handler = nullptr;
+
+int on_x_error(Display *dpy, XErrorEvent *ev) {
+    if (dpy == g_dpy) return 0;
+    return g_previous_handler ? g_previous_handler(dpy, ev) : 0;
+}
+
+// Sends the window an event that GLUT reads and drops, then waits for the
+// server to have handled it. Blocks for ever on a stopped server, which is
+// why it has a thread of its own.
+void send_wake() {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = g_window;
+    ev.xclient.message_type = XInternAtom(g_dpy, "Q4V_WAKE", False);
+    ev.xclient.format = 32;
+    XSendEvent(g_dpy, g_window, False, NoEventMask, &ev);
+    XSync(g_dpy, False);
+    g_answered = true;
+}
+
+// Waits for a byte on the pipe for up to `ms` (for ever if negative); 0 on
+// timeout.
+char next_byte(int ms) {
+    pollfd p{g_pipe[0], POLLIN, 0};
+    for (;;) {
+        int r = ::poll(&p, 1, ms);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return 0;
+        char c = 0;
+        ssize_t n = ::read(g_pipe[0], &c, 1);
+        if (n == 1) return c;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        return kStop;
+    }
+}
+
+void watch(int grace_ms, void (*give_up)()) {
+    char c = next_byte(-1);
+    if (c != kSignal) return;
+    g_asked = true;
+    std::thread(send_wake).detach();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
+    for (;;) {
+        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        deadline - std::chrono::steady_clock::now())
+                                        .count());
+        c = next_byte(g_answered ? -1 : std::max(left, 0));
+        if (c == kStop) return;
+        // The server answered: the loop is only busy and ends after the
+        // current callback. It did not: nothing can reach the loop any more.
+        if (c == 0 && !g_answered) return give_up();
+    }
+}
+
+}  // namespace
+
+void wake_start(Display *dpy, Window window, int grace_ms, void (*give_up)()) {
+    if (g_thread.joinable() || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_dpy = dpy;
+    g_window = window;
+    g_previous_handler = XSetErrorHandler(on_x_error);
+    // The signals go to the main thread, so that they also cut its wait short.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    g_thread = std::thread(watch, grace_ms, give_up);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    g_write_fd = g_pipe[1];
+}
+
+void wake_signal() {
+    int fd = g_write_fd;
+    if (fd < 0) return;
+    int saved = errno;
+    char c = kSignal;
+    ssize_t n = ::write(fd, &c, 1);
+    (void)n;  // a full pipe already holds a wake-up
+    errno = saved;
+}
+
+void wake_stop() {
+    if (!g_thread.joinable()) return;
+    g_write_fd = -1;
+    char c = kStop;
+    // The thread drains the pipe, so a full one has room again soon.
+    while (::write(g_pipe[1], &c, 1) < 0 && (errno == EINTR || errno == EAGAIN))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_thread.join();
+    ::close(g_pipe[1]);
+    ::close(g_pipe[0]);
+    g_pipe[0] = g_pipe[1] = -1;
+    if (!g_asked || g_answered) XCloseDisplay(g_dpy);
+    g_dpy = nullptr;
+}
+
+}  // namespace q4v
