@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
 #include "state.h"
@@ -68,8 +69,7 @@ bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std:
 bool save_current(const std::string &path, int fd) {
     State &s = state();
     std::vector<unsigned char> rgb(static_cast<size_t>(s.width) * s.height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    read_back_buffer(s.width, s.height, rgb.data());
     std::string why;
     if (!write_png(fd, s.width, s.height, rgb, why)) {
         ::unlink(path.c_str());

@@ -30,7 +30,15 @@
     X(Saved, "saved %s")                                                                           \
     X(SaveFailed, "cannot save a picture in %s: %s")                                               \
     X(RecordStarted, "recording frames as %s")                                                     \
-    X(RecordStopped, "recorded %ld frames")
+    X(RecordStopped, "recorded %ld frames")                                                        \
+    X(StackLeftDeep,                                                                               \
+      "%s left the %s deeper than it found it (a %s without its %s); the toolkit pops what "       \
+      "is left after each callback")                                                               \
+    X(LeftOpen, "%s left a %s open; the toolkit ends it with %s")                                  \
+    X(LeftRenderMode, "%s left the render mode at %s; the toolkit sets GL_RENDER again")           \
+    X(LeftColourMask,                                                                              \
+      "%s left the colour mask partly off; each frame and the controls start with it all on")      \
+    X(LeftPolygonMode, "%s left the polygon mode at %s; the controls are drawn filled regardless")
 
 namespace q4v {
 
