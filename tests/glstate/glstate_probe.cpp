@@ -170,6 +170,16 @@ void lines_off() { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); }
 
 void begin_open() { glBegin(GL_TRIANGLES); }
 
+GLuint list = 0;
+void make_list() { list = glGenLists(1); }
+void list_open() { glNewList(list, GL_COMPILE); }
+
+GLuint hits[64];
+void select_mode() {
+    glSelectBuffer(64, hits);
+    glRenderMode(GL_SELECT);
+}
+
 void make_framebuffer() {
     GLuint colour = 0;
     glGenRenderbuffers(1, &colour);
@@ -243,14 +253,30 @@ void spot_at_origin() {
     glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, down);
 }
 
-// ---- the toolkit's setters, with values other than the defaults
+// ---- the toolkit's setters, with values other than the defaults, called
+// while the modelview holds more than the camera's view
 
-void set_ambient() { q4v_SetLightAmbient(0.1f, 0.3f, 0.1f); }
-void set_diffuse() { q4v_SetLightDiffuse(0.9f, 0.6f, 0.2f); }
-void set_specular() { q4v_SetLightSpecular(0.2f, 0.2f, 1.0f); }
-void set_position() { q4v_SetLightPosition(-6, -1, 3); }
-void set_direction() { q4v_SetLightDirection(1, 1, -0.5f); }
-void set_perspective() { q4v_SetPerspective(25, 60, 0.5f); }
+void moved_view(void (*set)()) {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslated(2, 1, 0);
+    glRotated(35, 0, 0, 1);
+    set();
+    glPopMatrix();
+}
+
+void set_ambient_now() { q4v_SetLightAmbient(0.1f, 0.3f, 0.1f); }
+void set_ambient() { moved_view(set_ambient_now); }
+void set_diffuse_now() { q4v_SetLightDiffuse(0.9f, 0.6f, 0.2f); }
+void set_diffuse() { moved_view(set_diffuse_now); }
+void set_specular_now() { q4v_SetLightSpecular(0.2f, 0.2f, 1.0f); }
+void set_specular() { moved_view(set_specular_now); }
+void set_position_now() { q4v_SetLightPosition(-6, -1, 3); }
+void set_position() { moved_view(set_position_now); }
+void set_direction_now() { q4v_SetLightDirection(1, 1, -0.5f); }
+void set_direction() { moved_view(set_direction_now); }
+void set_perspective_now() { q4v_SetPerspective(25, 60, 0.5f); }
+void set_perspective() { moved_view(set_perspective_now); }
 
 const Case kCases[] = {
     {"none", nothing, nothing, nothing, nothing, nullptr},
@@ -269,6 +295,8 @@ const Case kCases[] = {
     {"colour-sum", nothing, nothing, colour_sum_off, colour_sum_on, nullptr},
     {"polygon-mode", nothing, nothing, lines_off, lines_on, nullptr},
     {"begin-open", nothing, nothing, nothing, begin_open, nullptr},
+    {"list-open", nothing, make_list, nothing, list_open, nullptr},
+    {"select-mode", nothing, nothing, nothing, select_mode, nullptr},
     {"framebuffer", nothing, make_framebuffer, framebuffer_off, framebuffer_on, nullptr},
     {"depth-mask", nothing, nothing, depth_mask_on, depth_mask_off, nullptr},
     {"scissor", nothing, nothing, scissor_off, scissor_on, nullptr},

@@ -198,6 +198,9 @@ const LeftBehind kLeftBehind[] = {
      true},
     {"begin-open", "the draw function left a glBegin open; the toolkit ends it with glEnd", false,
      0, false},
+    {"list-open", "the draw function left a glNewList open; the toolkit ends it with glEndList"},
+    {"select-mode",
+     "the draw function left the render mode at GL_SELECT; the toolkit sets GL_RENDER again"},
     // Unbalanced stacks, pushed at every frame long enough to overflow each.
     {"push-modelview",
      kDraw +
