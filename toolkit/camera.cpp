@@ -5,21 +5,35 @@
 #include <cmath>
 
 #include "frame.h"
+#include "gl_state.h"
 #include "messages.h"
 #include "state.h"
 
 namespace q4v {
+namespace {
 
-void apply_view(int width, int height) {
-    State &s = state();
+GLdouble g_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void load_projection(int width, int height) {
+    const State &s = state();
     double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(s.projection.fovy, aspect, s.projection.znear, s.projection.zfar);
+}
+
+}  // namespace
+
+void apply_view(int width, int height) {
+    State &s = state();
+    load_projection(width, height);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(s.eye.x, s.eye.y, s.eye.z, s.target.x, s.target.y, s.target.z, 0.0, 0.0, 1.0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, g_view);
 }
+
+const double *view_matrix() { return g_view; }
 
 }  // namespace q4v
 
@@ -31,9 +45,20 @@ extern "C" Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear) 
                  fovy < 180 && znear > 0 && znear < zfar;
     if (!valid) return warn(Msg::BadPerspective, fovy, zfar, znear);
     State &s = state();
+    const Projection &p = s.projection;
+    bool same = p.fovy == fovy && p.zfar == zfar && p.znear == znear;
+    if (same) return;  // a draw function may set it at every frame
+    Point3 eye = s.eye;
     s.projection = Projection{fovy, zfar, znear};
     sync_camera();
-    request_redraw();
+    bool camera_moved = eye.x != s.eye.x || eye.y != s.eye.y || eye.z != s.eye.z;
+    if (!in_draw_function() || camera_moved) request_redraw();
+    if (!in_draw_function()) return;
+    // Called while drawing: the rest of this frame uses it.
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    load_projection(s.width, s.height);
+    glMatrixMode(static_cast<GLenum>(mode));
 }
 
 extern "C" Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d,

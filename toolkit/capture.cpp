@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
 #include "state.h"
@@ -110,8 +111,7 @@ void say_failed(const std::string &why) {
 std::string save_current() {
     State &s = state();
     std::vector<unsigned char> rgb(static_cast<size_t>(s.width) * s.height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    read_back_buffer(s.width, s.height, rgb.data());
 
     std::string temp = in_dir(".q4v-picture-XXXXXX");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "gl_state.h"
 #include "messages.h"
 #include "state.h"
 #include "text.h"
@@ -436,7 +437,12 @@ void ui_remember_panel() {
     g_panels.push_back(ImVec4(p.x, p.y, p.x + sz.x, p.y + sz.y));
 }
 
-void ui_render() { ImGui_ImplOpenGL2_RenderDrawData(drawable(ImGui::GetDrawData())); }
+// Whatever the draw function left on (texturing, fog, clip planes, tests,
+// masks...) must not reach the controls, and must still be on afterwards.
+void ui_render() {
+    NeutralDrawing neutral;
+    ImGui_ImplOpenGL2_RenderDrawData(drawable(ImGui::GetDrawData()));
+}
 
 bool ui_contains(int x, int y) {
     for (const ImVec4 &r : g_panels)

@@ -19,9 +19,13 @@ void toggle_fullscreen();
 
 // camera.cpp: loads the projection and the camera's view.
 void apply_view(int width, int height);
+// camera.cpp: the camera's view as the frame loaded it (column-major).
+const double *view_matrix();
 
-// light.cpp: places and colours the light under the current view.
-void apply_light();
+// light.cpp: enables and colours the light, once, when the window opens.
+void init_light();
+// light.cpp: places the light under the current view, at every frame.
+void place_light();
 
 // controls.cpp: Dear ImGui's life and the per-frame widgets.
 void ui_init(float scale);

@@ -1,9 +1,14 @@
-// The scene's one light.
+// The scene's one light, GL_LIGHT0. The toolkit enables it and gives it its
+// colours once, when the window opens, and again only when a q4v_SetLight*
+// call changes a colour; at every frame it gives only the light's position
+// (or, for a distant light, its direction), under the camera's view. The
+// rest of GL_LIGHT0 is the program's to set.
 #include <GL/gl.h>
 
 #include <cmath>
 
 #include "frame.h"
+#include "gl_state.h"
 #include "messages.h"
 #include "state.h"
 
@@ -14,27 +19,60 @@ bool finite3(float a, float b, float c) {
     return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
 }
 
-void set_colour(float *dst, const char *what, float r, float g, float b) {
+// Compared with what GL holds, not with the last call: the program may have
+// set the colour itself with glLightfv since.
+void set_colour(float *dst, GLenum which, const char *what, float r, float g, float b) {
     if (!check_ready(what)) return;
     if (!finite3(r, g, b)) return warn(Msg::BadNumber, what, "a colour component");
     dst[0] = r;
     dst[1] = g;
     dst[2] = b;
     dst[3] = 1.0f;
-    request_redraw();
+    GLfloat now[4] = {0, 0, 0, 0};
+    glGetLightfv(GL_LIGHT0, which, now);
+    if (now[0] == dst[0] && now[1] == dst[1] && now[2] == dst[2] && now[3] == dst[3]) return;
+    glLightfv(GL_LIGHT0, which, dst);
+    if (!in_draw_function()) request_redraw();
+}
+
+bool set_vector(float *dst, float x, float y, float z) {
+    if (dst[0] == x && dst[1] == y && dst[2] == z) return false;
+    dst[0] = x;
+    dst[1] = y;
+    dst[2] = z;
+    return true;
+}
+
+// After a change of place: while drawing, the rest of the frame has it at
+// once, given under the frame's view whatever the modelview holds now;
+// otherwise the next frame places it.
+void light_moved() {
+    if (!in_draw_function()) return request_redraw();
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_MODELVIEW);
+    GLdouble modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glLoadMatrixd(view_matrix());
+    place_light();
+    glLoadMatrixd(modelview);
+    glMatrixMode(static_cast<GLenum>(mode));
 }
 
 }  // namespace
 
-void apply_light() {
+void init_light() {
     const Light &l = state().light;
     glEnable(GL_LIGHT0);
     glLightfv(GL_LIGHT0, GL_AMBIENT, l.ambient);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, l.diffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, l.specular);
+}
+
+void place_light() {
+    const Light &l = state().light;
     const float *dir = l.direction;
     bool distant = dir[0] != 0.0f || dir[1] != 0.0f || dir[2] != 0.0f;
-    // Given under the camera's view, so the light keeps its place in the scene.
     if (distant) {
         const float towards_light[4] = {-dir[0], -dir[1], -dir[2], 0.0f};
         glLightfv(GL_LIGHT0, GL_POSITION, towards_light);
@@ -42,7 +80,6 @@ void apply_light() {
         const float pos[4] = {l.position[0], l.position[1], l.position[2], 1.0f};
         glLightfv(GL_LIGHT0, GL_POSITION, pos);
     }
-    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180.0f);
 }
 
 }  // namespace q4v
@@ -50,33 +87,25 @@ void apply_light() {
 using namespace q4v;
 
 extern "C" Q4V_API void q4v_SetLightAmbient(float r, float g, float b) {
-    set_colour(state().light.ambient, "q4v_SetLightAmbient", r, g, b);
+    set_colour(state().light.ambient, GL_AMBIENT, "q4v_SetLightAmbient", r, g, b);
 }
 
 extern "C" Q4V_API void q4v_SetLightDiffuse(float r, float g, float b) {
-    set_colour(state().light.diffuse, "q4v_SetLightDiffuse", r, g, b);
+    set_colour(state().light.diffuse, GL_DIFFUSE, "q4v_SetLightDiffuse", r, g, b);
 }
 
 extern "C" Q4V_API void q4v_SetLightSpecular(float r, float g, float b) {
-    set_colour(state().light.specular, "q4v_SetLightSpecular", r, g, b);
+    set_colour(state().light.specular, GL_SPECULAR, "q4v_SetLightSpecular", r, g, b);
 }
 
 extern "C" Q4V_API void q4v_SetLightPosition(float x, float y, float z) {
     if (!check_ready("q4v_SetLightPosition")) return;
     if (!finite3(x, y, z)) return warn(Msg::BadNumber, "q4v_SetLightPosition", "a coordinate");
-    float *p = state().light.position;
-    p[0] = x;
-    p[1] = y;
-    p[2] = z;
-    request_redraw();
+    if (set_vector(state().light.position, x, y, z)) light_moved();
 }
 
 extern "C" Q4V_API void q4v_SetLightDirection(float x, float y, float z) {
     if (!check_ready("q4v_SetLightDirection")) return;
     if (!finite3(x, y, z)) return warn(Msg::BadNumber, "q4v_SetLightDirection", "a component");
-    float *d = state().light.direction;
-    d[0] = x;
-    d[1] = y;
-    d[2] = z;
-    request_redraw();
+    if (set_vector(state().light.direction, x, y, z)) light_moved();
 }

@@ -53,7 +53,15 @@
     X(RecordNameTaken, "recording stopped: %s already exists")                                     \
     X(StatsFailed, "cannot write the statistics to %s: %s")                                        \
     X(FramesCut, "ended after %ld of the %ld frames of Q4V_FRAMES; no picture saved")              \
-    X(NoAnswer, "the X server does not answer; ending without closing the window")
+    X(NoAnswer, "the X server does not answer; ending without closing the window")                 \
+    X(StackLeftDeep,                                                                               \
+      "%s left the %s deeper than it found it (a %s without its %s); the toolkit pops what "       \
+      "is left after each callback")                                                               \
+    X(LeftOpen, "%s left a %s open; the toolkit ends it with %s")                                  \
+    X(LeftRenderMode, "%s left the render mode at %s; the toolkit sets GL_RENDER again")           \
+    X(LeftColourMask,                                                                              \
+      "%s left the colour mask partly off; each frame and the controls start with it all on")      \
+    X(LeftPolygonMode, "%s left the polygon mode at %s; the controls are drawn filled regardless")
 
 namespace q4v {
 

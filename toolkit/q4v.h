@@ -15,6 +15,7 @@
  *   [SECTION] Keys
  *   [SECTION] Colour map
  *   [SECTION] Material
+ *   [SECTION] GL state shared with the program
  *
  * The keys and mouse gestures every program gets, and the environment
  * settings that change the toolkit's behaviour, are listed in README.md.
@@ -100,7 +101,10 @@ Q4V_API int q4v_MainStart(void);
 
 /* The vertical field of view in degrees, the far and the near clipping
  * distances. Without this call: 40 degrees, far 100, near 1. Values that do
- * not make a valid projection (0 < near < far, 0 < fovy < 180) are refused. */
+ * not make a valid projection (0 < near < far, 0 < fovy < 180) are refused.
+ * Called from the draw function it applies to the frame being drawn (it
+ * loads the projection matrix at once); a call that changes nothing does
+ * nothing, so the draw function may make it at every frame. */
 Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear);
 
 /* Places the camera at distance `d` from `*target`, at azimuth `theta` and
@@ -120,13 +124,20 @@ Q4V_API Camera *q4v_GetCamera(void);
 
 /* [SECTION] Light -------------------------------------------------------- */
 
-/* The colours of the scene's one light, each component from 0 to 1. */
+/* The scene's one light is GL_LIGHT0. These calls may be made at any time
+ * after q4v_InitWindow, also from the draw function at every frame: a call
+ * that changes nothing does nothing (and asks for no frame), and a call made
+ * while drawing applies to the frame being drawn. */
+
+/* The colours of the light, each component from 0 to 1 (defaults: ambient
+ * 0.5 grey, diffuse and specular white). A call sets that colour of
+ * GL_LIGHT0 at once when it differs from what GL_LIGHT0 has. */
 Q4V_API void q4v_SetLightAmbient(float r, float g, float b);
 Q4V_API void q4v_SetLightDiffuse(float r, float g, float b);
 Q4V_API void q4v_SetLightSpecular(float r, float g, float b);
 
-/* Where the light is, in scene coordinates: it stays put while the camera
- * orbits. */
+/* Where the light is, in scene coordinates (default 5, 2, 10): it stays put
+ * while the camera orbits. */
 Q4V_API void q4v_SetLightPosition(float x, float y, float z);
 
 /* (0, 0, 0), the default, makes the light shine from its position in every
@@ -195,6 +206,42 @@ Q4V_API void q4v_FillColorMap(Color *map, int n);
  * blending); the shininess is 128 times `shininess`, kept within 0..128. */
 Q4V_API void q4v_Material(const Color *color, float ambient, float diffuse, float specular,
                           float shininess, float alpha);
+
+/* [SECTION] GL state shared with the program ---------------------------- */
+/* The program and the toolkit draw with one GL context. The toolkit sets:
+ *
+ * Once, when the window opens: GL_LIGHT0 enabled with the light's colours,
+ * face culling off, one-sided lighting. A q4v_SetLight* colour call later
+ * sets that colour again, and nothing else; the toolkit never enables or
+ * disables GL_LIGHT0 again, so a program may set any of its parameters
+ * (spot cutoff, attenuation, even its colours with glLightfv) or turn it
+ * off, in init or anywhere else, and that stays.
+ *
+ * At every frame, before the draw function: the window as the draw
+ * framebuffer with its back buffer, the colour and depth write masks all on,
+ * the scissor test off, clear depth 1, the viewport on the whole window; then
+ * the colour and depth buffers are cleared, the projection and the camera's
+ * view are loaded (the matrix mode is left at GL_MODELVIEW), GL_LIGHT0's
+ * position (GL_POSITION: the light's place, or its direction for a distant
+ * light) is given under the view, lighting, depth test and GL_NORMALIZE are
+ * enabled and blending is disabled. A spot direction is not set: give it in
+ * the draw function, under the view, for it to follow the scene.
+ *
+ * Right after the draw function, and before each frame for what init, anim
+ * and key actions left: a glBegin or glNewList left open is ended, selection
+ * or feedback mode is left, and every matrix stack (modelview, projection,
+ * texture of each unit) and attribute stack (server and client) is popped
+ * back to where the callback found it. Each such repair is said once on
+ * stderr.
+ *
+ * Around its own drawing (the controls) and reading (pictures), the toolkit
+ * saves every piece of state that would change them, draws or reads under a
+ * neutral state, and restores what it saved. Everything not listed above,
+ * such as texturing, fog, clip planes, materials, the other lights, the
+ * polygon mode, culling or blending functions, is the program's and stays as
+ * it leaves it from one frame to the next. In builds that check GL errors,
+ * a colour mask or polygon mode left changed by the draw function is also
+ * said once, since the controls do not show it. */
 
 #ifdef __cplusplus
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
 #include "state.h"
@@ -242,33 +243,32 @@ void on_blink(int) {
     if (ui_typing()) post_redisplay();
 }
 
+// The program's callbacks may leave any GL state behind; what would break
+// the frame is repaired before it, and the clear reaches the whole window.
 void draw_scene() {
     State &s = state();
+    repair_after_callbacks(Culprit::BeforeFrame);
+    prepare_clear();
     glViewport(0, 0, s.width, s.height);
     glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     apply_view(s.width, s.height);
-    apply_light();
+    place_light();
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glDisable(GL_BLEND);
     if (!s.draw) return;
-    GLint depth = 0;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
-    s.draw();
-    // A draw function that pushes more than it pops must not make the
-    // controls or the next frame inherit its matrix.
-    GLint after = depth;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &after);
-    glMatrixMode(GL_MODELVIEW);
-    for (; after > depth; --after) glPopMatrix();
+    run_draw_function(s.draw);
+    // Neither the controls nor the next frame may inherit an open glBegin
+    // or the draw function's unbalanced pushes.
+    repair_after_callbacks(Culprit::Draw);
 }
 
 void report_gl_errors() {
 #ifdef Q4V_CHECK_GL
     static unsigned reported = 0;  // one bit per error kind already said
-    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+    for (GLenum e = next_gl_error(); e != GL_NO_ERROR; e = next_gl_error()) {
         unsigned bit = 1u << (e & 0xF);
         if (reported & bit) continue;
         reported |= bit;
@@ -599,6 +599,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
 
     glDisable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    init_light();
     ui_init(s.ui_scale);
 
     s.phase = Phase::Open;

@@ -1,0 +1,495 @@
+// The GL state that a program's callbacks leave behind, tried on
+// glstate_probe in a real X server: the controls look the same whatever the
+// draw function left on, every frame clears the whole window, pictures come
+// out right whatever pack or read state the program set, unbalanced stacks
+// are popped and named once, light 0 keeps what the program gave it in init,
+// and a setter called at every frame with the same values costs no frames.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "xharness.h"
+
+#ifndef GLSTATE_PROBE
+#error "GLSTATE_PROBE must name the probe program"
+#endif
+#ifndef GLSTATE_SCRATCH
+#error "GLSTATE_SCRATCH must name a scratch folder"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using xh::Image;
+using xh::Rgb;
+
+const std::string kPrefix = "glstate_probe: ";
+constexpr int kWidth = 640, kHeight = 480;
+// A spot of the scene away from every control, where the pointer waits.
+constexpr int kParkX = 320, kParkY = 100;
+// Where the sphere shows in the probe's view.
+constexpr int kSphereX0 = 300, kSphereY0 = 185, kSphereX1 = 340, kSphereY1 = 215;
+
+std::string test_name() {
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char &c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+std::string fresh_dir() {
+    static int count = 0;
+    std::string dir =
+        std::string(GLSTATE_SCRATCH) + "/" + test_name() + "/" + std::to_string(++count);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void save(const Image &img, const std::string &what) {
+    img.save_png(xh::artifact_path("glstate-" + test_name() + "-" + what + ".png"));
+}
+
+Image load_png(const std::string &path) {
+    Image img;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return img;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Image{};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Image{};
+    }
+    img.w = static_cast<int>(png_get_image_width(png, info));
+    img.h = static_cast<int>(png_get_image_height(png, info));
+    img.rgb.resize(static_cast<size_t>(img.w) * img.h * 3);
+    std::vector<png_bytep> rows(img.h);
+    for (int y = 0; y < img.h; ++y) rows[y] = &img.rgb[static_cast<size_t>(y) * img.w * 3];
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return img;
+}
+
+std::vector<std::string> lines_starting(const std::string &text, const std::string &start) {
+    std::vector<std::string> found;
+    for (const std::string &l : xh::lines(text))
+        if (l.rfind(start, 0) == 0) found.push_back(l);
+    return found;
+}
+
+// The probe running one case, at scale 1, saving pictures in its own folder.
+struct Probe : xh::App {
+    std::string dir;
+    Probe(const std::string &name, std::map<std::string, std::string> env = {},
+          const std::string &folder = fresh_dir())
+        : xh::App(GLSTATE_PROBE, {name}, with_defaults(env, folder)), dir(folder) {}
+
+    static std::map<std::string, std::string> with_defaults(std::map<std::string, std::string> env,
+                                                            const std::string &dir) {
+        env.emplace("Q4V_SCALE", "1");
+        env.emplace("Q4V_CAPTURE_DIR", dir);
+        return env;
+    }
+
+    // Opens the window with the pointer parked on the scene; false, with
+    // the reason reported, if the window never shows.
+    bool open() {
+        bool shown = wait_window();
+        EXPECT_TRUE(shown) << "no window; stderr:\n" << err();
+        if (!shown) return false;
+        move(kParkX, kParkY);
+        return true;
+    }
+
+    // The first line that starts with `start` on stderr, waited for.
+    std::string wait_err(const std::string &start, double timeout_s = 5.0) {
+        for (double end = xh::now_s() + timeout_s; xh::now_s() < end; xh::pause_ms(20)) {
+            std::vector<std::string> found = lines_starting(err(), start);
+            if (!found.empty()) return found[0];
+        }
+        return "";
+    }
+
+    // Quits with Escape and returns the frames the probe drew.
+    long quit() {
+        key("Escape");
+        EXPECT_EQ(wait_exit(10.0), 0) << err();
+        std::vector<std::string> said = lines_starting(out(), "probe frames=");
+        return said.empty() ? -1 : std::stol(said[0].substr(13));
+    }
+};
+
+// What the window shows of case `name` once it has settled, after `wait_ms`.
+Image settled_picture(Probe &app, int wait_ms = 0) {
+    xh::pause_ms(wait_ms);
+    return app.grab_settled();
+}
+
+Image reference_picture() {
+    Probe app("none");
+    if (!app.open()) return Image{};
+    return settled_picture(app);
+}
+
+// Mean colour over the sphere's middle.
+Rgb sphere_colour(const Image &img) {
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int y = kSphereY0; y < kSphereY1; ++y)
+        for (int x = kSphereX0; x < kSphereX1; ++x, ++n) {
+            Rgb c = img.at(x, y);
+            r += c.r, g += c.g, b += c.b;
+        }
+    return Rgb{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+// ---------------------------------------------------------------- the controls
+
+struct LeftBehind {
+    const char *name;
+    // The one line the toolkit says about it, if any (after the prefix).
+    std::string says;
+    bool checked_builds_only = false;  // said only where GL errors are reported
+    int wait_ms = 0;                   // time for the stacks to overflow, if they could
+    bool mesa_debug = true;            // false: the case raises GL errors by its nature
+};
+
+void PrintTo(const LeftBehind &c, std::ostream *os) { *os << c.name; }
+
+const std::string kPopsRest = "; the toolkit pops what is left after each callback";
+const std::string kDraw = "the draw function left the ";
+
+const LeftBehind kLeftBehind[] = {
+    {"texgen", ""},
+    {"texture-3d", ""},
+    {"cube-map", ""},
+    {"texture-matrix", ""},
+    {"texture-unit", ""},
+    {"clip-plane", ""},
+    {"alpha-test", ""},
+    {"logic-op", ""},
+    {"blend-equation", ""},
+    {"fog", ""},
+    {"polygon-stipple", ""},
+    {"colour-sum", ""},
+    {"framebuffer", ""},
+    {"colour-mask",
+     "the draw function left the colour mask partly off; each frame and the controls start "
+     "with it all on",
+     true},
+    {"polygon-mode",
+     "the draw function left the polygon mode at GL_LINE; the controls are drawn filled "
+     "regardless",
+     true},
+    {"begin-open", "the draw function left a glBegin open; the toolkit ends it with glEnd", false,
+     0, false},
+    {"list-open", "the draw function left a glNewList open; the toolkit ends it with glEndList"},
+    {"select-mode",
+     "the draw function left the render mode at GL_SELECT; the toolkit sets GL_RENDER again"},
+    // Unbalanced stacks, pushed at every frame long enough to overflow each.
+    {"push-modelview",
+     kDraw +
+         "modelview matrix stack deeper than it found it (a glPushMatrix without its "
+         "glPopMatrix)" +
+         kPopsRest,
+     false, 1000},
+    {"push-projection",
+     kDraw +
+         "projection matrix stack deeper than it found it (a glPushMatrix without its "
+         "glPopMatrix)" +
+         kPopsRest,
+     false, 1000},
+    {"push-texture",
+     kDraw +
+         "texture matrix stack of unit 0 deeper than it found it (a glPushMatrix without "
+         "its glPopMatrix)" +
+         kPopsRest,
+     false, 1000},
+    {"push-attrib",
+     kDraw + "attribute stack deeper than it found it (a glPushAttrib without its glPopAttrib)" +
+         kPopsRest,
+     false, 1000},
+    {"push-client-attrib",
+     kDraw +
+         "client attribute stack deeper than it found it (a glPushClientAttrib without its "
+         "glPopClientAttrib)" +
+         kPopsRest,
+     false, 1000},
+    {"push-projection-in-anim",
+     "a callback run between frames (init, anim or a key action) left the projection matrix "
+     "stack deeper than it found it (a glPushMatrix without its glPopMatrix)" +
+         kPopsRest,
+     false, 1000},
+};
+
+class GlStateControls : public ::testing::TestWithParam<LeftBehind> {};
+
+// The scene is the same in every case (the probe undoes at the start of a
+// frame what it left at the end of the last), so the whole window must be.
+TEST_P(GlStateControls, LookTheSameWhateverTheDrawFunctionLeft) {
+    const LeftBehind &c = GetParam();
+    Image reference = reference_picture();
+    ASSERT_FALSE(reference.empty());
+    std::map<std::string, std::string> env;
+    if (!c.mesa_debug) env["MESA_DEBUG"] = xh::kUnset;
+    Probe app(c.name, env);
+    ASSERT_TRUE(app.open());
+    Image shown = settled_picture(app, c.wait_ms);
+    save(reference, "reference");
+    save(shown, "shown");
+    EXPECT_EQ(shown.diff(reference), 0) << "the controls or the scene changed";
+    EXPECT_GT(app.quit(), 0);
+
+    std::vector<std::string> err = xh::lines(app.err());
+#ifdef GLSTATE_CHECKED_BUILD
+    bool said = !c.says.empty();
+#else
+    bool said = !c.says.empty() && !c.checked_builds_only;
+#endif
+    if (said) {
+        ASSERT_EQ(err.size(), 1u) << app.err();
+        EXPECT_EQ(err[0], kPrefix + c.says);
+    } else {
+        EXPECT_TRUE(err.empty()) << app.err();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftOn, GlStateControls, ::testing::ValuesIn(kLeftBehind),
+                         [](const ::testing::TestParamInfo<LeftBehind> &info) {
+                             std::string n = info.param.name;
+                             for (char &ch : n)
+                                 if (ch == '-') ch = '_';
+                             return n;
+                         });
+
+// ---------------------------------------------------------------- the clear
+
+class GlStateClear : public ::testing::TestWithParam<const char *> {};
+
+// Depth masked off or a scissor box left on at the end of a frame: the
+// next frame still clears the whole window, so the scene shows and what
+// leaves it is gone.
+TEST_P(GlStateClear, ReachesTheWholeWindow) {
+    Image reference, reference_hidden;
+    {
+        Probe none("none");
+        ASSERT_TRUE(none.open());
+        reference = settled_picture(none);
+        none.key("h");
+        reference_hidden = settled_picture(none);
+    }
+    ASSERT_GT(reference.diff(reference_hidden), 2000) << "h hides the sphere";
+
+    Probe app(GetParam());
+    ASSERT_TRUE(app.open());
+    Image shown = settled_picture(app);
+    save(shown, "shown");
+    EXPECT_EQ(shown.diff(reference), 0) << "the scene shows";
+    app.key("h");
+    Image hidden = settled_picture(app);
+    save(hidden, "hidden");
+    EXPECT_EQ(hidden.diff(reference_hidden), 0) << "the hidden sphere is cleared away";
+    EXPECT_GT(app.quit(), 0);
+    // Only the note on the colour mask, which the controls' test checks.
+    for (const std::string &l : xh::lines(app.err()))
+        EXPECT_EQ(l.rfind(kPrefix + "the draw function left the colour mask", 0), 0u) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftOn, GlStateClear,
+                         ::testing::Values("depth-mask", "scissor", "colour-mask"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string n = info.param;
+                             for (char &ch : n)
+                                 if (ch == '-') ch = '_';
+                             return n;
+                         });
+
+// ---------------------------------------------------------------- pictures
+
+enum class Way { Frames, F12, ShiftF12, F7 };
+
+struct Capture {
+    const char *name;
+    Way way;
+};
+
+void PrintTo(const Capture &c, std::ostream *os) { *os << c.name; }
+
+// Takes one picture of case `name` the way given; empty if none was saved.
+Image take_picture(const std::string &name, Way way, std::string *err) {
+    if (way == Way::Frames) {
+        Probe app(name, {{"Q4V_FRAMES", "3"}, {"Q4V_FRAMES_CONTROLS", "1"}});
+        int status = app.wait_exit(20.0);
+        *err = app.err();
+        EXPECT_EQ(status, 0) << name << ": " << app.err();
+        return load_png(app.dir + "/glstate_probe-0001.png");
+    }
+    Probe app(name);
+    if (!app.open()) return Image{};
+    app.grab_settled();
+    std::string file;
+    if (way == Way::F7) {
+        app.key("F7");
+        app.wait_err(kPrefix + "recording frames as ");
+        xh::pause_ms(300);
+        app.key("F7");
+        app.wait_err(kPrefix + "recorded ");
+        file = app.dir + "/glstate_probe-rec01-000000.png";
+    } else {
+        app.key("F12", way == Way::ShiftF12);
+        app.wait_err(kPrefix + "saved ");
+        file = app.dir + "/glstate_probe-0001.png";
+    }
+    app.quit();
+    *err = app.err();
+    return load_png(file);
+}
+
+class GlStatePictures : public ::testing::TestWithParam<Capture> {};
+
+// Pack parameters, a bound pack buffer, the front buffer as the read buffer
+// or a pixel transfer scale: the picture is still the window's, whole, and
+// the same as without them.
+TEST_P(GlStatePictures, AreTheWindowsWhateverPackStateTheProgramLeft) {
+    const Capture &c = GetParam();
+    std::string err;
+    Image reference = take_picture("none", c.way, &err);
+    ASSERT_EQ(reference.w, kWidth) << err;
+    ASSERT_EQ(reference.h, kHeight);
+    std::string name = c.name;
+    name = name.substr(0, name.find(':'));
+    Image picture = take_picture(name, c.way, &err);
+    save(reference, "reference");
+    save(picture, "picture");
+    ASSERT_EQ(picture.w, kWidth) << err;
+    ASSERT_EQ(picture.h, kHeight);
+    EXPECT_EQ(picture.diff(reference), 0);
+    EXPECT_EQ(err.find("OpenGL error"), std::string::npos) << err;
+}
+
+const Capture kCaptures[] = {
+    {"pack-rows:frames", Way::Frames},        {"pack-rows:f12", Way::F12},
+    {"pack-rows:shift-f12", Way::ShiftF12},   {"pack-rows:f7", Way::F7},
+    {"pack-buffer:frames", Way::Frames},      {"pack-buffer:f12", Way::F12},
+    {"pack-buffer:shift-f12", Way::ShiftF12}, {"pack-buffer:f7", Way::F7},
+    {"read-front:frames", Way::Frames},       {"read-front:f12", Way::F12},
+    {"read-front:shift-f12", Way::ShiftF12},  {"read-front:f7", Way::F7},
+    {"pixel-transfer:frames", Way::Frames},   {"pixel-transfer:shift-f12", Way::ShiftF12},
+};
+
+INSTANTIATE_TEST_SUITE_P(LeftOn, GlStatePictures, ::testing::ValuesIn(kCaptures),
+                         [](const ::testing::TestParamInfo<Capture> &info) {
+                             std::string n = info.param.name;
+                             for (char &ch : n)
+                                 if (ch == '-' || ch == ':') ch = '_';
+                             return n;
+                         });
+
+// ---------------------------------------------------------------- light 0
+
+// The headless picture of `name` after a few frames.
+Image frames_picture(const std::string &name, int frames = 3) {
+    Probe app(name, {{"Q4V_FRAMES", std::to_string(frames)}});
+    EXPECT_EQ(app.wait_exit(20.0), 0) << name << ": " << app.err();
+    EXPECT_EQ(app.err().find("OpenGL error"), std::string::npos) << app.err();
+    return load_png(app.dir + "/glstate_probe-0001.png");
+}
+
+int brightness(Rgb c) { return c.r + c.g + c.b; }
+
+// What the init function sets on light 0 stays: its colour, its being off,
+// its spot cutoff.
+TEST(GlStateLight0, KeepsWhatTheInitFunctionSet) {
+    Image reference = frames_picture("none");
+    ASSERT_EQ(reference.w, kWidth);
+    save(reference, "reference");
+    Rgb white = sphere_colour(reference);
+    ASSERT_GT(white.g, 120) << "the sphere is lit white";
+    ASSERT_LT(std::abs(white.r - white.g), 30);
+
+    Image red = frames_picture("light0-red");
+    save(red, "red");
+    Rgb r = sphere_colour(red);
+    EXPECT_GT(r.r, 120);
+    EXPECT_LT(r.g * 2, r.r) << "lit by the program's red light";
+
+    Image off = frames_picture("light0-off");
+    save(off, "off");
+    EXPECT_LT(brightness(sphere_colour(off)) * 2, brightness(white)) << "the light stays off";
+
+    Image spot = frames_picture("light0-spot");
+    save(spot, "spot");
+    EXPECT_GT(spot.diff(reference, 16), 5000) << "the spot cutoff stays";
+    EXPECT_GT(spot.diff(off, 16), 5000) << "the spot lights part of the scene";
+}
+
+// The program's own q4v_SetLightDiffuse at run time still changes the light
+// and shows at once.
+TEST(GlStateLight0, SettersStillApplyWhileRunning) {
+    Probe app("none");
+    ASSERT_TRUE(app.open());
+    Rgb before = sphere_colour(settled_picture(app));
+    ASSERT_LT(std::abs(before.r - before.g), 30);
+    app.key("l");
+    Image after = settled_picture(app);
+    save(after, "red");
+    Rgb now = sphere_colour(after);
+    EXPECT_GT(now.r, 120);
+    EXPECT_LT(now.g * 2, now.r);
+    EXPECT_GT(app.quit(), 0);
+}
+
+// ---------------------------------------------------------------- setters
+
+class GlStateSetterInDraw : public ::testing::TestWithParam<const char *> {};
+
+// The draw function calls the setter at every frame with the same values:
+// the first frame already shows them, as if main had set them, and an idle
+// program then draws no more frames than one that calls nothing.
+TEST_P(GlStateSetterInDraw, AppliesToItsFrameAndAsksForNoOther) {
+    std::string what = GetParam();
+    Image in_main = frames_picture(what + "-in-main", 1);
+    Image in_draw = frames_picture(what + "-in-draw", 1);
+    Image none = frames_picture("none", 1);
+    ASSERT_EQ(in_main.w, kWidth);
+    save(in_main, "in-main");
+    save(in_draw, "in-draw");
+    EXPECT_GT(in_main.diff(none, 8), 500) << "the setter changes the picture";
+    EXPECT_EQ(in_draw.diff(in_main), 0) << "the first frame has the value set while drawing";
+
+    long idle = -1;
+    {
+        Probe none_app("none");
+        ASSERT_TRUE(none_app.open());
+        xh::pause_ms(2000);
+        idle = none_app.quit();
+    }
+    Probe app(what + "-in-draw");
+    ASSERT_TRUE(app.open());
+    xh::pause_ms(2000);
+    long frames = app.quit();
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, idle + 5) << "an idle program calling nothing drew " << idle;
+    EXPECT_EQ(app.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFrame, GlStateSetterInDraw,
+                         ::testing::Values("ambient", "diffuse", "specular", "position",
+                                           "direction", "perspective"));
+
+}  // namespace
