@@ -27,7 +27,12 @@ bool said_on_request(Msg id) {
     case Msg::Saved:
     case Msg::SaveFailed:
     case Msg::RecordStarted:
-    case Msg::RecordStopped: return true;
+    case Msg::RecordStopped:
+    case Msg::RecordVideoStarted:
+    case Msg::RecordedVideo:
+    case Msg::VideoNotStarted:
+    case Msg::VideoInterrupted:
+    case Msg::VideoLost: return true;
     default: return false;
     }
 }

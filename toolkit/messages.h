@@ -30,7 +30,15 @@
     X(Saved, "saved %s")                                                                           \
     X(SaveFailed, "cannot save a picture in %s: %s")                                               \
     X(RecordStarted, "recording frames as %s")                                                     \
-    X(RecordStopped, "recorded %ld frames")
+    X(RecordStopped, "recorded %ld frames")                                                        \
+    X(RecordVideoStarted, "recording a video into %s")                                             \
+    X(RecordedVideo, "recorded %ld frames into %s")                                                \
+    X(VideoNeedsFfmpeg, "a video needs ffmpeg on the PATH; recording numbered PNG files instead")  \
+    X(CountedVideoNeedsFfmpeg,                                                                     \
+      "Q4V_RECORD=mp4: a video needs ffmpeg on the PATH; saving the last picture instead")         \
+    X(VideoNotStarted, "cannot record a video in %s: %s; recording numbered PNG files instead")    \
+    X(VideoInterrupted, "the video stops after %ld frames: %s")                                    \
+    X(VideoLost, "no video was kept of the %ld frames recorded: %s")
 
 namespace q4v {
 

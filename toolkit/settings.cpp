@@ -132,6 +132,14 @@ Settings read_settings(const char *(*get)(const char *),
         if (const char *v = get(f.name))
             if (!read_flag(v, *f.out)) bad(f.name, v);
     if (const char *v = get("Q4V_STATS_FILE")) s.stats_file = v;
+    if (const char *v = get("Q4V_RECORD")) {
+        if (!std::strcmp(v, "mp4"))
+            s.record = RecordFormat::Mp4;
+        else if (!std::strcmp(v, "png"))
+            s.record = RecordFormat::Png;
+        else
+            bad("Q4V_RECORD", v);
+    }
     return s;
 }
 
@@ -158,6 +166,12 @@ std::string capture_file_name(const std::string &stem, int counter) {
 std::string record_file_name(const std::string &stem, int take, long frame) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "-rec%02d-%06ld.png", take, frame);
+    return stem + buf;
+}
+
+std::string video_file_name(const std::string &stem, int take) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "-rec%02d.mp4", take);
     return stem + buf;
 }
 

@@ -25,6 +25,9 @@ std::string format_view(const View &v);
 // absent. Returns false, leaving `v` alone, on anything malformed.
 bool parse_view(const std::string &line, View &v);
 
+// What F7 records: a video when ffmpeg is there (Auto), or always one kind.
+enum class RecordFormat { Auto, Mp4, Png };
+
 struct Settings {
     std::optional<View> camera;     // Q4V_CAMERA
     std::optional<double> scale;    // Q4V_SCALE
@@ -34,6 +37,7 @@ struct Settings {
     bool continuous = false;        // Q4V_CONTINUOUS
     bool hide_controls = false;     // Q4V_HIDE_CONTROLS
     std::string stats_file;         // Q4V_STATS_FILE
+    RecordFormat record = RecordFormat::Auto;  // Q4V_RECORD
 };
 
 // Reads every setting through `get` (getenv in the toolkit); a malformed
@@ -50,5 +54,7 @@ std::string safe_file_stem(const std::string &program);
 std::string capture_file_name(const std::string &stem, int counter);
 // "<stem>-rec01-000000.png" and so on.
 std::string record_file_name(const std::string &stem, int take, long frame);
+// "<stem>-rec01.mp4" and so on.
+std::string video_file_name(const std::string &stem, int take);
 
 }  // namespace q4v

@@ -21,6 +21,7 @@
 #include "messages.h"
 #include "settings.h"
 #include "state.h"
+#include "video.h"
 
 namespace q4v {
 namespace {
@@ -219,10 +220,14 @@ void on_display() {
     // Pictures without the controls are read before the controls are drawn.
     bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
     bool with_controls = s.capture_with_controls || (last_counted && s.settings.frames_controls);
+    // With Q4V_RECORD=mp4 the counted frames are a video, not a picture.
+    bool counted_as_video = s.settings.frames > 0 && counted_video();
     if (s.recording) record_frame();
-    if ((s.capture_requested || last_counted) && !with_controls) capture_now();
+    if (last_counted && counted_as_video) set_recording(false);
+    bool picture = s.capture_requested || (last_counted && !counted_as_video);
+    if (picture && !with_controls) capture_now();
     ui_render();
-    if ((s.capture_requested || last_counted) && with_controls) capture_now();
+    if (picture && with_controls) capture_now();
     s.capture_requested = false;
     glutSwapBuffers();
     report_gl_errors();
@@ -322,6 +327,9 @@ void on_wheel(int, int direction, int x, int y) {
 void on_close() {
     g_in_loop = 0;
     g_window_gone = true;
+    // The last frame of a video still waits in GL: end the take while the
+    // window's context is there (GLUT also calls this when the loop ends).
+    if (state().recording) set_recording(false);
     events_clear();
     ui_shutdown();
 }
@@ -494,5 +502,5 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     write_stats();
     restore_signal_handlers();
     restore_broken_pipe();
-    return 0;
+    return counted_video_ok() ? 0 : 1;
 }
