@@ -41,7 +41,8 @@ struct BufferCalls {
     PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
 };
 
-template <class F> void load(F &f, const char *name) {
+template <class F>
+void load(F &f, const char *name) {
     f = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(name)));
 }
 
@@ -106,8 +107,8 @@ public:
 private:
     static constexpr size_t kCount = 8;
     static constexpr GLenum kNames[kCount] = {
-        GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,    GL_PACK_SKIP_PIXELS,
-        GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_IMAGE_HEIGHT, GL_PACK_SKIP_IMAGES};
+        GL_PACK_ALIGNMENT,  GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,    GL_PACK_SKIP_PIXELS,
+        GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST,  GL_PACK_IMAGE_HEIGHT, GL_PACK_SKIP_IMAGES};
     const BufferCalls *calls_;
     GLint saved_[kCount] = {};
     GLint read_buffer_ = GL_BACK, pack_buffer_ = 0, framebuffer_ = 0;
@@ -168,17 +169,16 @@ std::string find_on_path(const char *name) {
 
 std::vector<std::string> encoder_arguments(const std::string &ffmpeg, int width, int height) {
     std::string size = std::to_string(width) + "x" + std::to_string(height);
-    return {ffmpeg,
-            "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
+    return {ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
             // What comes through the pipe: top row first, as the toolkit
             // flips GL's bottom-up rows while handing them over.
             "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", "60",
             "-i", "pipe:0",
             // sRGB pictures: BT.709 primaries, so the matrix and the tags say so.
-            "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-an",
-            "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-            "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-            "-color_range", "tv", "-f", "mp4", "-y", "/dev/fd/" + std::to_string(kVideoFd)};
+            "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-an", "-c:v",
+            "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-colorspace",
+            "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-f",
+            "mp4", "-y", "/dev/fd/" + std::to_string(kVideoFd)};
 }
 
 Video::~Video() {
@@ -206,13 +206,16 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
     std::string prefix = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + ".q4v-video-";
     for (int attempt = 0; attempt < 100 && out_fd_ < 0; ++attempt) {
         unsigned long r = 0;
-        if (getentropy(&r, sizeof r) != 0) r = static_cast<unsigned long>(getpid()) * 7919 + attempt;
+        if (getentropy(&r, sizeof r) != 0)
+            r = static_cast<unsigned long>(getpid()) * 7919 + attempt;
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, "%012lx.mp4", r & 0xffffffffffffUL);
         std::string path = prefix + suffix;
         out_fd_ = high_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (out_fd_ >= 0) temp_path_ = path;
-        else if (errno != EEXIST) break;
+        if (out_fd_ >= 0)
+            temp_path_ = path;
+        else if (errno != EEXIST)
+            break;
     }
     if (out_fd_ < 0) {
         why = std::strerror(errno);
