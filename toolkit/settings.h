@@ -29,15 +29,15 @@ bool parse_view(const std::string &line, View &v);
 enum class RecordFormat { Auto, Mp4, Png };
 
 struct Settings {
-    std::optional<View> camera;                // Q4V_CAMERA
-    std::optional<double> scale;               // Q4V_SCALE
-    std::string capture_dir = ".";             // Q4V_CAPTURE_DIR
-    long frames = 0;                           // Q4V_FRAMES: draw this many, save, end
-    bool frames_controls = false;              // Q4V_FRAMES_CONTROLS
-    bool continuous = false;                   // Q4V_CONTINUOUS
-    bool hide_controls = false;                // Q4V_HIDE_CONTROLS
-    std::string stats_file;                    // Q4V_STATS_FILE
-    RecordFormat record = RecordFormat::Auto;  // Q4V_RECORD
+    std::optional<View> camera;     // Q4V_CAMERA
+    std::optional<double> scale;    // Q4V_SCALE
+    std::string capture_dir = ".";  // Q4V_CAPTURE_DIR
+    long frames = 0;                // Q4V_FRAMES: draw this many, save, end
+    bool frames_controls = false;   // Q4V_FRAMES_CONTROLS
+    bool continuous = false;        // Q4V_CONTINUOUS
+    bool hide_controls = false;     // Q4V_HIDE_CONTROLS
+    std::string stats_file;         // Q4V_STATS_FILE
+    RecordFormat record{};          // Q4V_RECORD (Auto when unset)
 };
 
 // Reads every setting through `get` (getenv in the toolkit); a malformed
