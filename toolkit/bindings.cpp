@@ -16,7 +16,7 @@ const std::vector<CommandInfo> &commands() {
         {Command::Pause, ' ', special::F5, false, "pause", "pause or resume the animation"},
         {Command::Step, 0, special::F6, false, "step", "advance the paused animation by one frame"},
         {Command::Record, 0, special::F7, false, "record",
-         "start or stop saving every frame as PNG"},
+         "start or stop recording a video (PNG frames without ffmpeg)"},
         {Command::Fullscreen, 0, special::F11, false, "full screen", "toggle full screen"},
         {Command::Capture, 0, special::F12, false, "capture", "save the picture as PNG"},
         {Command::CaptureWithControls, 0, special::F12, true, "capture all",

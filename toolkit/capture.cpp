@@ -24,6 +24,7 @@
 #include "messages.h"
 #include "settings.h"
 #include "state.h"
+#include "video.h"
 
 namespace q4v {
 namespace {
@@ -179,6 +180,7 @@ bool capture_now() {
 void set_recording(bool on) {
     State &s = state();
     if (on == s.recording) return;
+    if (on ? video_take_start() : video_take_stop()) return;
     if (!on) {
         s.recording = false;
         warn(Msg::RecordStopped, s.record_frame);
@@ -199,6 +201,7 @@ void set_recording(bool on) {
 }
 
 void record_frame() {
+    if (video_take_frame()) return;
     State &s = state();
     std::string path =
         in_dir(record_file_name(safe_file_stem(s.program), s.record_take, s.record_frame));

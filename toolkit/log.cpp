@@ -28,7 +28,12 @@ bool said_on_request(Msg id) {
     case Msg::SaveFailed:
     case Msg::RecordStarted:
     case Msg::RecordNameTaken:
-    case Msg::RecordStopped: return true;
+    case Msg::RecordStopped:
+    case Msg::RecordVideoStarted:
+    case Msg::RecordedVideo:
+    case Msg::VideoNotStarted:
+    case Msg::VideoInterrupted:
+    case Msg::VideoLost: return true;
     default: return false;
     }
 }

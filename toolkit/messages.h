@@ -61,7 +61,15 @@
     X(LeftRenderMode, "%s left the render mode at %s; the toolkit sets GL_RENDER again")           \
     X(LeftColourMask,                                                                              \
       "%s left the colour mask partly off; each frame and the controls start with it all on")      \
-    X(LeftPolygonMode, "%s left the polygon mode at %s; the controls are drawn filled regardless")
+    X(LeftPolygonMode, "%s left the polygon mode at %s; the controls are drawn filled regardless") \
+    X(RecordVideoStarted, "recording a video into %s")                                             \
+    X(RecordedVideo, "recorded %ld frames into %s")                                                \
+    X(VideoNeedsFfmpeg, "a video needs ffmpeg on the PATH; recording numbered PNG files instead")  \
+    X(CountedVideoNeedsFfmpeg,                                                                     \
+      "Q4V_RECORD=mp4: a video needs ffmpeg on the PATH; saving the last picture instead")         \
+    X(VideoNotStarted, "cannot record a video in %s: %s; recording numbered PNG files instead")    \
+    X(VideoInterrupted, "the video stops after %ld frames: %s")                                    \
+    X(VideoLost, "no video was kept of the %ld frames recorded: %s")
 
 namespace q4v {
 

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "bindings.h"
@@ -125,6 +126,15 @@ void camera_panel(int width) {
     ImGui::End();
 }
 
+// "recording" and the length of the take so far, at 60 frames a second.
+std::string recording_time() {
+    long hundredths = state().record_frame * 100 / 60;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "recording %ld:%02ld.%02ld", hundredths / 6000,
+                  hundredths / 100 % 60, hundredths % 100);
+    return buf;
+}
+
 void status_line(int width) {
     State &s = state();
     std::string text;
@@ -134,7 +144,7 @@ void status_line(int width) {
         text = buf;
     }
     if (s.paused && s.anim) text += text.empty() ? "paused" : "  paused";
-    if (s.recording) text += text.empty() ? "recording" : "  recording";
+    if (s.recording) text += (text.empty() ? "" : "  ") + recording_time();
     if (text.empty()) return;
     ImGui::SetNextWindowPos(ImVec2(width * 0.5f, 8.0f * s.ui_scale), ImGuiCond_Always,
                             ImVec2(0.5f, 0.0f));

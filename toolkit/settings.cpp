@@ -143,6 +143,14 @@ Settings read_settings(const char *(*get)(const char *),
         else
             bad("Q4V_STATS_FILE", v, "needs a file name");
     }
+    if (const char *v = get("Q4V_RECORD")) {
+        if (!std::strcmp(v, "mp4"))
+            s.record = RecordFormat::Mp4;
+        else if (!std::strcmp(v, "png"))
+            s.record = RecordFormat::Png;
+        else
+            bad("Q4V_RECORD", v, "needs mp4 or png");
+    }
     return s;
 }
 
@@ -213,6 +221,12 @@ int free_record_take(const std::string &stem, const std::vector<std::string> &na
         if (!used) return take;
     }
     return 0;
+}
+
+std::string video_file_name(const std::string &stem, int take) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "-rec%02d.mp4", take);
+    return stem + buf;
 }
 
 }  // namespace q4v

@@ -26,6 +26,9 @@ std::string format_view(const View &v);
 // absent. Returns false, leaving `v` alone, on anything malformed.
 bool parse_view(const std::string &line, View &v);
 
+// What F7 records: a video when ffmpeg is there (Auto), or always one kind.
+enum class RecordFormat { Auto, Mp4, Png };
+
 struct Settings {
     std::optional<View> camera;     // Q4V_CAMERA
     std::optional<double> scale;    // Q4V_SCALE
@@ -35,6 +38,7 @@ struct Settings {
     bool continuous = false;        // Q4V_CONTINUOUS
     bool hide_controls = false;     // Q4V_HIDE_CONTROLS
     std::string stats_file;         // Q4V_STATS_FILE
+    RecordFormat record{};          // Q4V_RECORD (Auto when unset)
 };
 
 // Reads every setting through `get` (getenv in the toolkit); a malformed
@@ -62,5 +66,7 @@ std::string record_file_prefix(const std::string &stem, int take);
 // The first take, 1 to 99, that no name in `names` (a folder's entries)
 // starts with, so that each of its frames is free; 0 if there is none.
 int free_record_take(const std::string &stem, const std::vector<std::string> &names);
+// "<stem>-rec01.mp4" and so on.
+std::string video_file_name(const std::string &stem, int take);
 
 }  // namespace q4v

@@ -26,6 +26,7 @@
 #include "settings.h"
 #include "state.h"
 #include "wake.h"
+#include "video.h"
 
 namespace q4v {
 namespace {
@@ -289,13 +290,16 @@ void on_display() {
     // Pictures without the controls are read before the controls are drawn.
     bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
     bool with_controls = s.capture_with_controls || (last_counted && s.settings.frames_controls);
-    bool capture = s.capture_requested || last_counted;
+    // With Q4V_RECORD=mp4 the counted frames are a video, not a picture.
+    bool counted_as_video = s.settings.frames > 0 && counted_video();
     bool saved = false;
     if (s.recording) record_frame();
-    if (capture && !with_controls) saved = capture_now();
+    if (last_counted && counted_as_video) set_recording(false);
+    bool picture = s.capture_requested || (last_counted && !counted_as_video);
+    if (picture && !with_controls) saved = capture_now();
     ui_render();
-    if (capture && with_controls) saved = capture_now();
-    if (last_counted) g_frames_saved = saved;
+    if (picture && with_controls) saved = capture_now();
+    if (last_counted) g_frames_saved = counted_as_video || saved;
     s.capture_requested = false;
     glutSwapBuffers();
     report_gl_errors();
@@ -396,6 +400,9 @@ void on_wheel(int, int direction, int x, int y) {
 void on_close() {
     g_in_loop = 0;
     g_window_gone = true;
+    // The last frame of a video still waits in GL: end the take while the
+    // window's context is there (GLUT also calls this when the loop ends).
+    if (state().recording) set_recording(false);
     events_clear();
     ui_shutdown();
 }
@@ -649,5 +656,5 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     bool delivered = finish_run(true);
     restore_signal_handlers();
     restore_broken_pipe();
-    return delivered ? 0 : 1;
+    return delivered && counted_video_ok() ? 0 : 1;
 }

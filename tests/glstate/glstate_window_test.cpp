@@ -104,6 +104,8 @@ struct Probe : xh::App {
                                                             const std::string &dir) {
         env.emplace("Q4V_SCALE", "1");
         env.emplace("Q4V_CAPTURE_DIR", dir);
+        // Recorded frames are compared as numbered pictures.
+        env.emplace("Q4V_RECORD", "png");
         return env;
     }
 

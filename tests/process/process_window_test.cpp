@@ -62,6 +62,9 @@ struct Probe : xh::App {
     static std::map<std::string, std::string> with_folder(std::map<std::string, std::string> env,
                                                           const std::string &folder) {
         env.emplace("Q4V_CAPTURE_DIR", folder);
+        // These tests look at recordings as numbered pictures; videos have
+        // tests of their own.
+        env.emplace("Q4V_RECORD", "png");
         return env;
     }
     // Frames started so far, as the probe's "frames" argument prints them.

@@ -708,7 +708,11 @@ std::map<std::string, std::string> storm_env(const std::string &capture_dir) {
         preload = std::string(p) + " " + preload;
     std::string asan = "verify_asan_link_order=0";
     if (const char *a = std::getenv("ASAN_OPTIONS"); a && *a) asan = std::string(a) + ":" + asan;
-    return {{"Q4V_CAPTURE_DIR", capture_dir}, {"LD_PRELOAD", preload}, {"ASAN_OPTIONS", asan}};
+    // Takes are recorded as numbered pictures, which the checks count.
+    return {{"Q4V_CAPTURE_DIR", capture_dir},
+            {"LD_PRELOAD", preload},
+            {"ASAN_OPTIONS", asan},
+            {"Q4V_RECORD", "png"}};
 }
 
 TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {

@@ -119,6 +119,26 @@ TEST(Settings, FileNamesNeverLeaveTheFolder) {
     EXPECT_EQ(record_file_name("showcase", 3, 42), "showcase-rec03-000042.png");
 }
 
+TEST(Settings, RecordFormatAndVideoNames) {
+    struct Case {
+        const char *value;
+        RecordFormat format;
+        bool bad;
+    } cases[] = {{nullptr, RecordFormat::Auto, false}, {"mp4", RecordFormat::Mp4, false},
+                 {"png", RecordFormat::Png, false},    {"MP4", RecordFormat::Auto, true},
+                 {"", RecordFormat::Auto, true},       {"mp4 ", RecordFormat::Auto, true}};
+    for (const Case &c : cases) {
+        g_env.clear();
+        if (c.value) g_env["Q4V_RECORD"] = c.value;
+        g_bad.clear();
+        Settings s = read_settings(fake_getenv, note_bad);
+        EXPECT_EQ(s.record, c.format) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(g_bad.size(), c.bad ? 1u : 0u) << (c.value ? c.value : "(unset)");
+    }
+    EXPECT_EQ(video_file_name("showcase", 3), "showcase-rec03.mp4");
+    EXPECT_EQ(video_file_name("q4v..", 99), "q4v..-rec99.mp4");
+}
+
 TEST(Bindings, ProgramKeysWinAndTheHelpSaysWhereTheCommandWent) {
     KeyTable program;
     const CommandInfo *reset = command_for_key(program, 'r');

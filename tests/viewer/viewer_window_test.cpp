@@ -1425,7 +1425,8 @@ TEST(FrameRate, F3ShowsTheFrameCounterAndRate) {
 }
 
 TEST(Recording, F7SavesOneNumberedPictureForEveryStep) {
-    Probe app({"still"});
+    // Numbered pictures, as F7 records without ffmpeg or when asked to.
+    Probe app({"still"}, {{"Q4V_RECORD", "png"}});
     ASSERT_TRUE(app.open());
     ASSERT_TRUE(app.show_ball());
     app.park();
