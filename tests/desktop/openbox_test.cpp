@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "xharness.h"
@@ -259,19 +260,36 @@ const Ending kEndings[] = {
 
 void PrintTo(const Ending &e, std::ostream *os) { *os << e.name; }
 
-class OpenboxEnding : public Openbox, public ::testing::WithParamInterface<Ending> {};
+// What each program prints on its way out.
+struct Farewell {
+    const char *program, *out;
+};
+
+void PrintTo(const Farewell &f, std::ostream *os) { *os << f.program; }
+
+const Farewell kFarewells[] = {{"primer", ""}, {"showcase", "\nbye !\n"}};
+
+class OpenboxEnding : public Openbox,
+                      public ::testing::WithParamInterface<std::tuple<Ending, Farewell>> {};
 
 TEST_P(OpenboxEnding, EndsTheProgramQuietlyWithStatusZero) {
-    Primer app;
+    const Ending &way = std::get<0>(GetParam());
+    const Farewell &program = std::get<1>(GetParam());
+    xh::App app(xh::program_path(program.program));
     ASSERT_TRUE(app.wait_window());
-    GetParam().end(app);
+    way.end(app);
     EXPECT_EQ(app.wait_exit(5.0), 0);
-    EXPECT_EQ(app.out(), "");
+    EXPECT_EQ(app.out(), program.out);
     EXPECT_EQ(app.err(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, OpenboxEnding, ::testing::ValuesIn(kEndings),
-                         [](const ::testing::TestParamInfo<Ending> &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ways, OpenboxEnding,
+                         ::testing::Combine(::testing::ValuesIn(kEndings),
+                                            ::testing::ValuesIn(kFarewells)),
+                         [](const ::testing::TestParamInfo<std::tuple<Ending, Farewell>> &i) {
+                             return std::string(std::get<0>(i.param).name) + "_" +
+                                    std::get<1>(i.param).program;
+                         });
 
 // Full screen entered and left by F11 (the toolkit asks openbox through
 // _NET_WM_STATE) or by openbox itself (wmctrl's request to it).
