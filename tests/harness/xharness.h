@@ -85,7 +85,8 @@ std::string unused_display();
 // A window manager on the private display, for the tests of how programs
 // behave under one: `command` (e.g. {"openbox", "--sm-disable"}) is started
 // once per test process, with its settings and cache folders pointed at empty
-// ones of its own so that only the system-wide defaults apply, and is stopped
+// ones of its own so that no user's settings apply (the command may name a
+// settings file of the test's own), and is stopped
 // by its process id before the display. Returns once it manages the screen
 // (it has set _NET_SUPPORTING_WM_CHECK on the root window), false if it does
 // not within the timeout. While one runs, Apps find their windows inside its
