@@ -1,8 +1,10 @@
 // The private X server, the launched programs and the fake input all live in
-// this file. No window manager runs on the private server, so the harness
-// does the few things a window manager would: it finds the program's
+// this file. Normally no window manager runs on the private server, so the
+// harness does the few things a window manager would: it finds the program's
 // top-level window, gives it the keyboard focus and delivers the close
-// button's WM_DELETE_WINDOW message.
+// button's WM_DELETE_WINDOW message. The tests of life under a window manager
+// start a real one (start_window_manager); windows are then found inside its
+// frames, and raising one is asked of it.
 #include "xharness.h"
 
 // GoogleTest before Xlib, whose macros (None, Bool, Status) break its headers.
@@ -76,6 +78,9 @@ std::string g_display;
 Display *g_dpy = nullptr;
 std::set<unsigned long> g_claimed;  // windows that belong to a live App
 int g_app_count = 0;
+pid_t g_wm = -1;  // the window manager, if a test started one
+std::string g_wm_name;
+int g_tool_count = 0;
 
 void mkdirs(const std::string &path) {
     std::string part;
@@ -134,6 +139,22 @@ void stop_xvfb() {
         pause_ms(5);
     }
     g_xvfb = -1;
+}
+
+void stop_window_manager() {
+    if (g_wm <= 0) return;
+    kill(g_wm, SIGTERM);
+    double deadline = now_s() + 3.0;
+    int st;
+    while (waitpid(g_wm, &st, WNOHANG) == 0) {
+        if (now_s() > deadline) {
+            kill(g_wm, SIGKILL);
+            waitpid(g_wm, &st, 0);
+            break;
+        }
+        pause_ms(5);
+    }
+    g_wm = -1;
 }
 
 void start_xvfb() {
@@ -256,6 +277,98 @@ bool viewable(Display *d, Window w) {
     return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
 }
 
+// The window that a window property of type WINDOW names, or 0.
+Window window_property(Display *d, Window w, const char *name) {
+    Atom a = XInternAtom(d, name, True);
+    if (a == None) return 0;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    Window value = 0;
+    if (XGetWindowProperty(d, w, a, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 32 && count == 1) value = *reinterpret_cast<Window *>(data);
+        XFree(data);
+    }
+    return value;
+}
+
+std::string utf8_property(Display *d, Window w, const char *name) {
+    Atom a = XInternAtom(d, name, True), utf8 = XInternAtom(d, "UTF8_STRING", True);
+    if (a == None || utf8 == None) return {};
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(d, w, a, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        if (format == 8) value.assign(reinterpret_cast<char *>(data), count);
+        XFree(data);
+    }
+    return value;
+}
+
+// A window manager puts WM_STATE on each window it manages (ICCCM 4.1.3.1).
+bool has_wm_state(Display *d, Window w) {
+    Atom a = XInternAtom(d, "WM_STATE", True);
+    if (a == None) return false;
+    Atom type = None;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(d, w, a, 0, 2, False, AnyPropertyType, &type, &format, &count, &after,
+                       &data);
+    if (data) XFree(data);
+    return type != None;
+}
+
+// The managed window inside a window manager's frame `w`, or 0.
+Window client_in(Display *d, Window w, int depth = 4) {
+    if (has_wm_state(d, w)) return w;
+    if (depth == 0) return 0;
+    Window root, parent, *kids = nullptr, found = 0;
+    unsigned int n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &kids, &n)) return 0;
+    for (unsigned int i = 0; i < n && !found; ++i) found = client_in(d, kids[i], depth - 1);
+    if (kids) XFree(kids);
+    return found;
+}
+
+// The child of the root window that holds `w` (`w` itself when nothing
+// reparented it).
+Window toplevel_of(Display *d, Window w) {
+    Window root = DefaultRootWindow(d);
+    while (w) {
+        Window r, parent, *kids = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &r, &parent, &kids, &n)) return 0;
+        if (kids) XFree(kids);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// An EWMH request to the window manager about `w`, sent to the root window.
+void send_wm_message(Display *d, Window w, const char *type, long l0, long l1 = 0, long l2 = 0) {
+    XEvent ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, type, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &ev);
+    XSync(d, False);
+}
+
 int mask_shift(unsigned long mask) {
     int s = 0;
     while (mask && !(mask & 1)) {
@@ -373,6 +486,138 @@ long Image::diff(const Image &other, int tolerance) const {
 const std::string &display() {
     if (g_display.empty()) start_xvfb();
     return g_display;
+}
+
+bool start_window_manager(const std::vector<std::string> &command, double timeout_s) {
+    if (g_wm > 0) return !g_wm_name.empty();
+    if (command.empty()) return false;
+    const std::string disp = display();
+    Display *d = dpy();
+    std::string base = artifacts_dir() + "/logs/" + test_tag() + ".wm";
+    mkdirs(base + "/config");
+    mkdirs(base + "/cache");
+    std::string log = base + ".log";
+    std::vector<std::string> argv_s = command;
+    std::vector<char *> argv;
+    for (std::string &a : argv_s) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        close_extra_fds();
+        setenv("DISPLAY", disp.c_str(), 1);
+        // No user's settings: the system-wide defaults only, the same on every machine.
+        setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
+        execvp(argv[0], argv.data());
+        std::fprintf(stderr, "xharness: cannot run %s: %s\n", argv[0], std::strerror(errno));
+        _exit(127);
+    }
+    if (pid < 0) return false;
+    g_wm = pid;
+    static bool registered = false;
+    if (!registered) {
+        // Registered after the server's own handler, so it runs first.
+        std::atexit(stop_window_manager);
+        registered = true;
+    }
+    // EWMH: the manager names a window of its own on the root window, and
+    // that window names itself; both are set once it manages the screen.
+    double deadline = now_s() + timeout_s;
+    while (now_s() < deadline) {
+        int st;
+        if (waitpid(g_wm, &st, WNOHANG) == g_wm) {
+            g_wm = -1;
+            std::cerr << "xharness: " << command[0] << " ended at once, see " << log << "\n";
+            return false;
+        }
+        Window check = window_property(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK");
+        if (check && window_property(d, check, "_NET_SUPPORTING_WM_CHECK") == check) {
+            g_wm_name = utf8_property(d, check, "_NET_WM_NAME");
+            if (g_wm_name.empty()) g_wm_name = command[0];
+            return true;
+        }
+        pause_ms(20);
+    }
+    std::cerr << "xharness: " << command[0] << " did not take over the screen, see " << log << "\n";
+    return false;
+}
+
+std::string window_manager_name() { return g_wm > 0 ? g_wm_name : std::string(); }
+
+int run_on_display(const std::vector<std::string> &command, double timeout_s, std::string *output) {
+    if (command.empty()) return -1;
+    const std::string disp = display();
+    // Whatever this process asked of the server comes before the tool's requests.
+    XSync(dpy(), False);
+    std::string log = artifacts_dir() + "/logs/" + test_tag() + "." +
+                      command[0].substr(command[0].find_last_of('/') + 1) + "." +
+                      std::to_string(++g_tool_count) + ".log";
+    std::vector<std::string> argv_s = command;
+    std::vector<char *> argv;
+    for (std::string &a : argv_s) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        close_extra_fds();
+        setenv("DISPLAY", disp.c_str(), 1);
+        execvp(argv[0], argv.data());
+        std::fprintf(stderr, "xharness: cannot run %s: %s\n", argv[0], std::strerror(errno));
+        _exit(127);
+    }
+    if (pid < 0) return -1;
+    double deadline = now_s() + timeout_s;
+    int st;
+    while (waitpid(pid, &st, WNOHANG) == 0) {
+        if (now_s() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+            if (output) *output = read_file(log);
+            return -1;
+        }
+        pause_ms(5);
+    }
+    if (output) *output = read_file(log);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+Image grab_screen() {
+    Display *d = dpy();
+    Window root = DefaultRootWindow(d);
+    XWindowAttributes a;
+    Image img;
+    if (!XGetWindowAttributes(d, root, &a)) return img;
+    XImage *xi = XGetImage(d, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!xi) return img;
+    img.w = a.width;
+    img.h = a.height;
+    img.rgb.resize(static_cast<size_t>(img.w) * img.h * 3);
+    std::uint8_t *p = img.rgb.data();
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            unsigned long px = XGetPixel(xi, x, y);
+            *p++ = static_cast<std::uint8_t>(channel(px, a.visual->red_mask));
+            *p++ = static_cast<std::uint8_t>(channel(px, a.visual->green_mask));
+            *p++ = static_cast<std::uint8_t>(channel(px, a.visual->blue_mask));
+        }
+    XDestroyImage(xi);
+    return img;
 }
 
 std::string program_path(const std::string &name) {
@@ -505,12 +750,15 @@ unsigned long App::find_window() {
     if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return 0;
     Window by_pid = 0, by_name = 0;
     for (unsigned int i = 0; i < n && !by_pid; ++i) {
-        if (g_claimed.count(kids[i])) continue;
-        long p = window_pid(d, kids[i]);
+        // Under a window manager the top-level windows are its frames, and
+        // a program's window counts once the manager has taken it in.
+        Window w = g_wm > 0 ? client_in(d, kids[i]) : kids[i];
+        if (!w || g_claimed.count(w)) continue;
+        long p = window_pid(d, w);
         if (p == pid_)
-            by_pid = kids[i];
-        else if (p < 0 && !by_name && window_name(d, kids[i]) == name_)
-            by_name = kids[i];
+            by_pid = w;
+        else if (p < 0 && !by_name && window_name(d, w) == name_)
+            by_name = w;
     }
     if (kids) XFree(kids);
     return by_pid ? by_pid : by_name;
@@ -566,6 +814,61 @@ int App::height() const {
     return win_ && XGetWindowAttributes(g_dpy, win_, &a) ? a.height : 0;
 }
 
+App::Place App::place() const {
+    Place p;
+    XWindowAttributes a;
+    if (!win_ || !XGetWindowAttributes(g_dpy, win_, &a)) return p;
+    Window child;
+    XTranslateCoordinates(g_dpy, win_, DefaultRootWindow(g_dpy), 0, 0, &p.x, &p.y, &child);
+    p.w = a.width;
+    p.h = a.height;
+    return p;
+}
+
+unsigned long App::frame() const { return win_ ? toplevel_of(g_dpy, win_) : 0; }
+
+bool App::visible() const { return win_ && viewable(g_dpy, win_); }
+
+long App::wm_state() const {
+    Atom a = XInternAtom(g_dpy, "WM_STATE", True);
+    if (!win_ || a == None) return 0;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    long state = 0;
+    if (XGetWindowProperty(g_dpy, win_, a, 0, 2, False, a, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        if (format == 32 && count >= 1)
+            state = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+        XFree(data);
+    }
+    return state;
+}
+
+std::vector<std::string> App::net_wm_state() const {
+    std::vector<std::string> names;
+    Atom a = XInternAtom(g_dpy, "_NET_WM_STATE", True);
+    if (!win_ || a == None) return names;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(g_dpy, win_, a, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        const Atom *atoms = reinterpret_cast<const Atom *>(data);
+        for (unsigned long i = 0; format == 32 && i < count; ++i)
+            if (char *name = XGetAtomName(g_dpy, atoms[i])) {
+                names.push_back(name);
+                XFree(name);
+            }
+        XFree(data);
+    }
+    return names;
+}
+
 // Reads the window's pixels as they are on the screen. Parts off the screen
 // or under another window read as black.
 Image App::grab_raw() {
@@ -612,12 +915,32 @@ bool App::raise_if_covered() {
     Window root = DefaultRootWindow(d), parent, *kids = nullptr;
     unsigned int n = 0;
     if (!win_ || !XQueryTree(d, root, &root, &parent, &kids, &n)) return false;
-    Window top = 0;  // children come bottom first
-    for (unsigned int i = 0; i < n; ++i)
-        if (viewable(d, kids[i])) top = kids[i];
+    Window mine = toplevel_of(d, win_);
+    XWindowAttributes m;
+    if (!mine || !XGetWindowAttributes(d, mine, &m)) {
+        if (kids) XFree(kids);
+        return false;
+    }
+    // Children come bottom first: is a window above ours over any part of
+    // it? (A window manager keeps small windows of its own mapped out of
+    // sight, which cover nothing.)
+    bool above = false, covered = false;
+    for (unsigned int i = 0; i < n && !covered; ++i) {
+        if (kids[i] == mine) {
+            above = true;
+            continue;
+        }
+        XWindowAttributes a;
+        if (!above || !XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
+        covered = a.x < m.x + m.width && m.x < a.x + a.width && a.y < m.y + m.height &&
+                  m.y < a.y + a.height;
+    }
     if (kids) XFree(kids);
-    if (top == 0 || top == win_) return false;
-    XRaiseWindow(d, win_);
+    if (!covered) return false;
+    if (g_wm > 0)
+        send_wm_message(d, win_, "_NET_ACTIVE_WINDOW", 2, CurrentTime);  // 2: as a pager asks
+    else
+        XRaiseWindow(d, win_);
     flush();
     return true;
 }
@@ -843,6 +1166,16 @@ void App::close_button() {
     ev.xclient.data.l[0] = static_cast<long>(del);
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, win_, False, NoEventMask, &ev);
+    flush();
+}
+
+void App::iconify() {
+    if (!win_) {
+        ADD_FAILURE() << "iconify() before the window was found";
+        return;
+    }
+    Display *d = dpy();
+    XIconifyWindow(d, win_, DefaultScreen(d));
     flush();
 }
 

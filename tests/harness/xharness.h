@@ -82,6 +82,28 @@ std::vector<std::string> lines(const std::string &text);  // split at newlines
 // A display name that no X server on this machine answers to.
 std::string unused_display();
 
+// A window manager on the private display, for the tests of how programs
+// behave under one: `command` (e.g. {"openbox", "--sm-disable"}) is started
+// once per test process, with its settings and cache folders pointed at empty
+// ones of its own so that no user's settings apply (the command may name a
+// settings file of the test's own), and is stopped
+// by its process id before the display. Returns once it manages the screen
+// (it has set _NET_SUPPORTING_WM_CHECK on the root window), false if it does
+// not within the timeout. While one runs, Apps find their windows inside its
+// frames and ask it to raise them.
+bool start_window_manager(const std::vector<std::string> &command, double timeout_s = 10.0);
+// The name the running window manager gives itself (its _NET_WM_NAME), or "".
+std::string window_manager_name();
+
+// Runs `command` on the private display (output into the test's log folder,
+// and into `output` if given) and returns its exit status; -1 if it could not
+// run or did not end in time.
+int run_on_display(const std::vector<std::string> &command, double timeout_s = 10.0,
+                   std::string *output = nullptr);
+
+// The whole screen, window manager's decorations and all.
+Image grab_screen();
+
 // As a value in App's `env`: remove the variable instead of setting it.
 extern const char *const kUnset;
 
@@ -111,6 +133,22 @@ public:
     std::string title() const;  // the window's WM_NAME
     int width() const;
     int height() const;
+
+    // Where the window's inside is on the screen, and its size.
+    struct Place {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    Place place() const;
+    // The top-level window that holds the program's: the window manager's
+    // frame, or the program's own window when no window manager runs.
+    unsigned long frame() const;
+    bool visible() const;  // mapped, and so on the screen
+    // The ICCCM WM_STATE that the window manager gave the window: 1 normal,
+    // 3 iconic, 0 none (not managed, or withdrawn).
+    long wm_state() const;
+    // The atoms in the window's EWMH _NET_WM_STATE, by name
+    // ("_NET_WM_STATE_FULLSCREEN", ...).
+    std::vector<std::string> net_wm_state() const;
 
     // The window's pixels as the screen shows them; parts off the screen
     // read as black. A window covered by another App's is raised first.
@@ -147,6 +185,9 @@ public:
     void key_up(const std::string &keysym);
 
     void close_button();  // what a window manager sends for the close button
+    // Asks the window manager to iconify (minimise) the window, as a task bar
+    // does: the ICCCM WM_CHANGE_STATE message to the root window.
+    void iconify();
     void resize(int w, int h);
     void focus();  // gives the window the keyboard focus (key() does it too)
 
