@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -283,18 +284,53 @@ int channel(unsigned long pixel, unsigned long mask) {
                      : static_cast<int>(v * 255 / ((1ul << bits) - 1));
 }
 
-// The system calls in which an event loop waits for its next event.
-bool waiting_call(long nr) {
-    switch (nr) {
-    case 7:    // poll
-    case 23:   // select
-    case 232:  // epoll_wait
-    case 270:  // pselect6
-    case 271:  // ppoll
-    case 281:  // epoll_pwait
-        return true;
-    default: return false;
-    }
+// The system calls in which an event loop waits for its next event, by the
+// numbers of the architecture this is built for (each one exists only where
+// the architecture has it: arm64 has no poll, select or epoll_wait).
+const std::vector<long> &waiting_calls() {
+    static const std::vector<long> calls = {
+#ifdef SYS_poll
+        SYS_poll,
+#endif
+#ifdef SYS_ppoll
+        SYS_ppoll,
+#endif
+#ifdef SYS_ppoll_time64
+        SYS_ppoll_time64,
+#endif
+#ifdef SYS_select
+        SYS_select,
+#endif
+#ifdef SYS__newselect
+        SYS__newselect,
+#endif
+#ifdef SYS_pselect6
+        SYS_pselect6,
+#endif
+#ifdef SYS_pselect6_time64
+        SYS_pselect6_time64,
+#endif
+#ifdef SYS_epoll_wait
+        SYS_epoll_wait,
+#endif
+#ifdef SYS_epoll_pwait
+        SYS_epoll_pwait,
+#endif
+#ifdef SYS_epoll_pwait2
+        SYS_epoll_pwait2,
+#endif
+    };
+    return calls;
+}
+
+// Said once per test process, the first time idleness cannot be told, so
+// that slow input runs are explained instead of silently taking longer.
+void cannot_tell_idle(const std::string &why) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::cerr << "xharness: cannot tell when a program waits for events (" << why << "); waiting "
+              << kHoldMs << " ms after each event instead\n";
 }
 
 bool alarming(const std::string &line) {
@@ -305,6 +341,11 @@ bool alarming(const std::string &line) {
 }
 
 }  // namespace
+
+bool waits_for_events(long nr) {
+    const std::vector<long> &calls = waiting_calls();
+    return std::find(calls.begin(), calls.end(), nr) != calls.end();
+}
 
 // ---------------------------------------------------------------- Image
 
@@ -657,16 +698,25 @@ void App::wait_idle(double timeout_s) {
         "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/syscall";
     double deadline = now_s() + timeout_s;
     int calm = 0;
+    if (waiting_calls().empty()) {
+        cannot_tell_idle("no known waiting system call on this architecture");
+        pause_ms(kHoldMs);
+        return;
+    }
     while (calm < 2 && now_s() < deadline && running()) {
         std::ifstream in(path);
         std::string word;
-        if (!(in >> word)) {  // gone, or /proc will not tell: fall back to waiting
+        if (!(in >> word)) {
+            if (!running()) return;
+            cannot_tell_idle(path + " cannot be read");
             pause_ms(kHoldMs);
             return;
         }
+        // A number while the thread is in a system call; "running" or -1
+        // otherwise.
         char *end = nullptr;
         long nr = std::strtol(word.c_str(), &end, 10);
-        calm = end != word.c_str() && waiting_call(nr) ? calm + 1 : 0;
+        calm = end != word.c_str() && waits_for_events(nr) ? calm + 1 : 0;
         if (calm < 2) pause_ms(1);
     }
 }

@@ -79,6 +79,10 @@ std::string artifact_path(const std::string &file);
 double now_s();                                           // a steady clock, in seconds
 std::vector<std::string> lines(const std::string &text);  // split at newlines
 
+// Whether system call `nr` (as /proc/<pid>/syscall shows it) is one in which
+// an event loop waits for its next event, on the architecture built for.
+bool waits_for_events(long nr);
+
 // A display name that no X server on this machine answers to.
 std::string unused_display();
 

@@ -3,13 +3,12 @@
 
 #include "q4v.h"
 
-#if !defined(PROJECT_VERSION_MAJOR) || !defined(PROJECT_VERSION_MINOR) || \
+#if !defined(PROJECT_VERSION_MAJOR) || !defined(PROJECT_VERSION_MINOR) ||                          \
     !defined(PROJECT_VERSION_PATCH)
 #error "the build must pass the project's version"
 #endif
 
-TEST(Version, HeaderMacrosMatchTheProjectVersion)
-{
+TEST(Version, HeaderMacrosMatchTheProjectVersion) {
     EXPECT_EQ(Q4V_VERSION_MAJOR, PROJECT_VERSION_MAJOR);
     EXPECT_EQ(Q4V_VERSION_MINOR, PROJECT_VERSION_MINOR);
     EXPECT_EQ(Q4V_VERSION_PATCH, PROJECT_VERSION_PATCH);
