@@ -72,7 +72,6 @@ const int kHoldMs = 60;
 const int kSettleMs = 60;
 const int kDragStepMs = 25;
 
-pid_t g_xvfb = -1;
 std::string g_display;
 Display *g_dpy = nullptr;
 std::set<unsigned long> g_claimed;  // windows that belong to a live App
@@ -117,87 +116,25 @@ void close_extra_fds() {
     for (int fd = 3; fd < max; ++fd) close(fd);
 }
 
+XServer *g_server = nullptr;  // never destroyed: stop_xvfb ends it at exit
+
 void stop_xvfb() {
     if (g_dpy) {
         XCloseDisplay(g_dpy);
         g_dpy = nullptr;
     }
-    if (g_xvfb <= 0) return;
-    kill(g_xvfb, SIGTERM);
-    double deadline = now_s() + 3.0;
-    int st;
-    while (waitpid(g_xvfb, &st, WNOHANG) == 0) {
-        if (now_s() > deadline) {
-            kill(g_xvfb, SIGKILL);
-            waitpid(g_xvfb, &st, 0);
-            break;
-        }
-        pause_ms(5);
-    }
-    g_xvfb = -1;
+    if (g_server) g_server->stop(SIGTERM);
 }
 
 void start_xvfb() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        perror("xharness: pipe");
-        std::abort();
-    }
     std::string log = artifacts_dir() + "/logs/" + test_tag() + ".xvfb.log";
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid == 0) {
-        // The server must not outlive a test process that gets killed.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(1);
-        int wfd = fds[1];
-        int lfd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int nfd = open("/dev/null", O_RDONLY);
-        if (nfd >= 0) dup2(nfd, 0);
-        if (lfd >= 0) {
-            dup2(lfd, 1);
-            dup2(lfd, 2);
-        }
-        if (wfd != 3) {
-            dup2(wfd, 3);
-            wfd = 3;
-        }
-        fcntl(3, F_SETFD, 0);
-        long max = sysconf(_SC_OPEN_MAX);
-        if (max < 0 || max > 65536) max = 65536;
-        for (int fd = 4; fd < max; ++fd) close(fd);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-               "tcp", "-br", "-noreset", (char *)nullptr);
-        std::perror("xharness: exec Xvfb");
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        perror("xharness: fork");
-        std::abort();
-    }
-    g_xvfb = pid;
-    std::atexit(stop_xvfb);
-
-    // Xvfb writes the display number once it accepts connections.
-    std::string number;
-    double deadline = now_s() + 20.0;
-    while (number.find('\n') == std::string::npos && now_s() < deadline) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            char buf[32];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, n);
-        }
-    }
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (number.empty()) {
+    g_server = new XServer;
+    if (!g_server->start("1280x1024x24", log, SIGTERM)) {
         std::cerr << "xharness: Xvfb did not start, see " << log << "\n";
         std::abort();
     }
-    g_display = ":" + number;
+    std::atexit(stop_xvfb);
+    g_display = g_server->display();
 }
 
 Display *dpy() {

@@ -3,6 +3,7 @@
 // pointer and key events through XTest and reads the window's pixels back.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -61,6 +62,33 @@ struct TextMatch {
 // score of the expected text with those of look-alikes.
 TextMatch find_text(const Image &img, const std::string &utf8, const std::string &font_file,
                     float px_min, float px_max, float px_step = 1.0f);
+
+// An X server of one's own (Xvfb), on a display number it picks itself.
+class XServer {
+public:
+    XServer() = default;
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+    ~XServer() { stop(SIGKILL); }
+
+    // Starts it with one screen of `screen` (e.g. "1024x768x24"), its output
+    // in `log_path` (nowhere if empty). It gets `parent_death_signal` if this
+    // process dies first. False if it did not come up within 20 s.
+    bool start(const std::string &screen, const std::string &log_path = "",
+               int parent_death_signal = SIGKILL);
+    // Sends `sig` and waits for the server to end (SIGKILL after 3 s); a lock
+    // and socket it left behind are removed while they are still its own.
+    void stop(int sig = SIGTERM);
+
+    pid_t pid() const { return pid_; }
+    const std::string &display() const { return display_; }  // ":<number>"
+    int number() const { return number_; }
+
+private:
+    pid_t pid_ = -1;
+    int number_ = -1;
+    std::string display_;
+};
 
 // The private X server of this test process, started on first use with a
 // free display number and stopped when the process ends.
