@@ -334,6 +334,43 @@ bool Image::save_png(const std::string &path) const {
     return std::fclose(f) == 0;
 }
 
+Image Image::load_png(const std::string &path) {
+    Image img;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return img;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Image{};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_palette_to_rgb(png);
+    png_set_gray_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    int w = static_cast<int>(png_get_image_width(png, info));
+    int h = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Image{};
+    }
+    img.w = w;
+    img.h = h;
+    img.rgb.resize(static_cast<size_t>(w) * h * 3);
+    std::vector<png_bytep> rows(h);
+    for (int y = 0; y < h; ++y) rows[y] = &img.rgb[static_cast<size_t>(y) * w * 3];
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return img;
+}
+
 long Image::diff(const Image &other, int tolerance) const {
     if (w != other.w || h != other.h)
         return std::max(static_cast<long>(w) * h, static_cast<long>(other.w) * other.h);

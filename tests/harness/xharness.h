@@ -31,6 +31,9 @@ struct Image {
     Rgb at(int x, int y) const;
     bool empty() const { return w == 0 || h == 0; }
     bool save_png(const std::string &path) const;
+    // Reads an 8-bit PNG (grey or colour, any alpha dropped); an empty
+    // picture if the file is missing or not such a PNG.
+    static Image load_png(const std::string &path);
     // The w x h rectangle at (x, y), cut down to what lies inside the picture.
     Image crop(int x, int y, int w, int h) const;
     // Number of pixels that differ by more than `tolerance` in any channel;
@@ -48,6 +51,34 @@ struct Image {
         return n;
     }
 };
+
+// Dear ImGui's dark style, as the toolkit's controls show it.
+namespace imgui {
+constexpr Rgb kFrame{34, 53, 81};        // a scrollbar's track or a switch's box, not hovered
+constexpr Rgb kGrab{61, 133, 224};       // a scrollbar's handle
+constexpr Rgb kCheckMark{66, 150, 250};  // the mark of a switch that is on, a held handle
+}  // namespace imgui
+
+// Where a scene point shows in the window: the toolkit's camera looks from
+// `eye` at `target` with z up, with a vertical field of view of `fovy_deg`
+// over the whole w x h window.
+struct P3 {
+    double x = 0, y = 0, z = 0;
+};
+struct P2 {
+    double x = 0, y = 0;
+};
+struct LookAt {
+    P3 eye, target;
+    double fovy_deg = 40;
+    int w = 0, h = 0;
+};
+// The eye of a camera at azimuth `theta` (from +x towards +y), elevation
+// `phi` (radians) and distance `d` from `target`.
+P3 spheric_eye(double theta, double phi, double d, P3 target = {});
+// Window coordinates of `p`, continuous: the window's top-left corner is
+// (0, 0) and pixel (i, j) covers [i, i + 1) x [j, j + 1).
+P2 project(const LookAt &camera, P3 p);
 
 // Where a line of text shows best in a picture: `score` is the normalised
 // correlation (1 is a perfect match) of the text, drawn with the TrueType

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -340,6 +341,36 @@ TEST(Idle, EveryWayOfWaitingForEventsIsRecognised) {
 #ifdef SYS_read
     EXPECT_FALSE(xh::waits_for_events(SYS_read));
 #endif
+}
+
+// The view arithmetic the windowed tests place their checks with.
+TEST(View, ProjectionIsTheToolkitsLookAtCamera) {
+    const double t = std::tan(20 * M_PI / 180);
+    // From +x at distance 10, looking at the origin: +y is to the right.
+    const xh::LookAt cam{xh::spheric_eye(0, 0, 10), {0, 0, 0}, 40, 800, 400};
+    const struct {
+        const char *name;
+        xh::P3 p;
+        double x, y;
+    } cases[] = {
+        {"the target", {0, 0, 0}, 400, 200},
+        {"top edge of the field of view", {0, 0, 10 * t}, 400, 0},
+        {"bottom edge", {0, 0, -10 * t}, 400, 400},
+        {"right edge (twice as wide)", {0, 20 * t, 0}, 800, 200},
+        {"half way up, nearer", {5, 0, 2.5 * t}, 400, 100},
+    };
+    for (const auto &c : cases) {
+        xh::P2 q = xh::project(cam, c.p);
+        EXPECT_NEAR(q.x, c.x, 1e-9) << c.name;
+        EXPECT_NEAR(q.y, c.y, 1e-9) << c.name;
+    }
+    xh::P3 e = xh::spheric_eye(M_PI / 2, 0, 2, {1, 1, 1});
+    EXPECT_NEAR(e.x, 1, 1e-12);
+    EXPECT_NEAR(e.y, 3, 1e-12);
+    EXPECT_NEAR(e.z, 1, 1e-12);
+    e = xh::spheric_eye(0, M_PI / 2, 3);
+    EXPECT_NEAR(e.x, 0, 1e-12);
+    EXPECT_NEAR(e.z, 3, 1e-12);
 }
 
 }  // namespace
