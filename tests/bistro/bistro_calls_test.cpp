@@ -1064,8 +1064,9 @@ TEST(Main, HandsTheSceneToTheToolkit)
                   (std::multiset<std::string>{"q4v_SetCameraSpheric", "q4v_SetExitFunction",
                                               "q4v_SetDrawFunction"}));
         for (const Ev &e : gs.evs) {
-            if (e.fn == "q4v_SetCameraSpheric")
+            if (e.fn == "q4v_SetCameraSpheric") {
                 EXPECT_EQ(e.a, (std::vector<double>{0, M_PI / 4, 15, 0, 0, 0}));
+            }
         }
         EXPECT_EQ(toolkit.draw, &Dessin);
         EXPECT_EQ(toolkit.exit_fn, &Exit);
