@@ -7,6 +7,7 @@
  * the user quits. The header compiles as C and as C++.
  *
  * Index of this file
+ *   [SECTION] Version
  *   [SECTION] Types
  *   [SECTION] Window and main loop
  *   [SECTION] Camera and projection
@@ -34,6 +35,14 @@
 #else
 #define Q4V_API
 #endif
+
+/* [SECTION] Version ----------------------------------------------------- */
+
+/* The toolkit's version, the one the shared library and its packages carry:
+ * 0.x releases make no promise across minor versions. */
+#define Q4V_VERSION_MAJOR 0
+#define Q4V_VERSION_MINOR 1
+#define Q4V_VERSION_PATCH 0
 
 #ifdef __cplusplus
 extern "C" {

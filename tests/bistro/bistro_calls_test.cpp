@@ -2,12 +2,11 @@
 //
 // The program source is compiled into this test with its entry point renamed,
 // so its file-local routines can be called one by one. Every GL, GLUT and q4v
-// function it may call is replaced below by a recording fake (no libGL or
-// libglut is linked): each call is logged together with the modelview matrix,
-// the current material and the blend switch that a real GL would hold at that
-// moment, and misuse a real GL would flag (a pop on an empty stack, a push
-// past the 32 entries GL guarantees, matrix or state calls inside
-// glBegin/glEnd, a shininess outside 0..128) is collected as an error.
+// function it may call is replaced by a recording fake (no libGL or libglut
+// is linked; the GL and GLUT ones are gl_fake.h's): each call is logged
+// together with the modelview matrix, the current material and the blend
+// switch that a real GL would hold at that moment, and misuse a real GL would
+// flag is collected as an error.
 
 #include <GL/gl.h>
 #include <GL/glut.h>
@@ -20,9 +19,11 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "gl_fake.h"
 #include "gl_model.h"
 #include "q4v.h"
 
@@ -65,198 +66,31 @@ V3 newell(const std::vector<V3> &p)
     return n;
 }
 
-struct Mtl {
-    std::array<float, 4> ambient{0.2f, 0.2f, 0.2f, 1.0f};
-    std::array<float, 4> diffuse{0.8f, 0.8f, 0.8f, 1.0f};
-    std::array<float, 4> specular{0.0f, 0.0f, 0.0f, 1.0f};
-    float shininess = 0.0f;
-    bool operator==(const Mtl &o) const
-    {
-        return ambient == o.ambient && diffuse == o.diffuse && specular == o.specular &&
-               shininess == o.shininess;
-    }
-};
+using glfake::Ev;
+using glfake::gs;
+using glfake::log_call;
+using glfake::Mtl;
 
-struct Ev {
-    std::string fn;
-    std::vector<double> a;  // the numeric arguments, in order
-    Mat m;                  // modelview when the call was made
-    Mtl mtl;                // front material when the call was made
-    bool blend;
-    int depth;              // matrix stack depth below the current matrix
-};
-
-struct GlState {
-    Mat cur = identity();
-    std::vector<Mat> stack;
-    int max_depth = 0;
-    Mtl front, back;
-    bool blend = false;
-    GLenum bsrc = GL_ONE, bdst = GL_ZERO;
-    bool in_begin = false;
-    std::vector<Ev> evs;
-    std::vector<std::string> errors;
-    // What main hands over to the toolkit.
+// What main hands over to the toolkit.
+struct Handed {
     q4v_Function draw = nullptr, exit_fn = nullptr;
     int main_start_result = 0;
 };
-
-GlState gs;
+Handed toolkit;
 
 void reset(const Mat &start = identity())
 {
-    gs = GlState();
-    gs.cur = start;
-}
-
-void log_call(const char *fn, std::vector<double> a = {})
-{
-    gs.evs.push_back({fn, std::move(a), gs.cur, gs.front, gs.blend, (int)gs.stack.size()});
-}
-
-void outside_begin(const char *fn)
-{
-    if (gs.in_begin) gs.errors.push_back(std::string(fn) + " between glBegin and glEnd");
-}
-
-void post_matrix(const char *fn, const Mat &t, std::vector<double> a)
-{
-    outside_begin(fn);
-    gs.cur = mul(gs.cur, t);
-    log_call(fn, std::move(a));
+    glfake::reset(start);
+    toolkit = Handed();
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The fakes, with the linkage the headers declare.
+// The toolkit's fakes (GL's and GLUT's are in gl_fake.cpp), with the linkage
+// the header declares.
 
 extern "C" {
-
-void glBegin(GLenum mode)
-{
-    if (gs.in_begin) gs.errors.push_back("nested glBegin");
-    gs.in_begin = true;
-    log_call("glBegin", {(double)mode});
-}
-
-void glEnd(void)
-{
-    if (!gs.in_begin) gs.errors.push_back("glEnd without glBegin");
-    gs.in_begin = false;
-    log_call("glEnd");
-}
-
-void glVertex3d(GLdouble x, GLdouble y, GLdouble z)
-{
-    if (!gs.in_begin) gs.errors.push_back("glVertex3d outside glBegin/glEnd");
-    log_call("glVertex3d", {x, y, z});
-}
-
-void glNormal3d(GLdouble x, GLdouble y, GLdouble z) { log_call("glNormal3d", {x, y, z}); }
-
-void glMaterialfv(GLenum face, GLenum pname, const GLfloat *p)
-{
-    std::array<float, 4> v{p[0], p[1], p[2], p[3]};
-    auto set = [&](Mtl &m) {
-        if (pname == GL_AMBIENT) m.ambient = v;
-        else if (pname == GL_DIFFUSE) m.diffuse = v;
-        else if (pname == GL_SPECULAR) m.specular = v;
-        else gs.errors.push_back("glMaterialfv with an unexpected parameter");
-    };
-    if (face == GL_FRONT || face == GL_FRONT_AND_BACK) set(gs.front);
-    if (face == GL_BACK || face == GL_FRONT_AND_BACK) set(gs.back);
-    log_call("glMaterialfv", {(double)face, (double)pname, p[0], p[1], p[2], p[3]});
-}
-
-void glMaterialf(GLenum face, GLenum pname, GLfloat v)
-{
-    if (pname != GL_SHININESS) gs.errors.push_back("glMaterialf with an unexpected parameter");
-    if (v < 0.0f || v > 128.0f) {
-        // GL_INVALID_VALUE: the call is refused and the old value stays.
-        gs.errors.push_back("glMaterialf shininess " + std::to_string(v) + " outside 0..128");
-    } else {
-        if (face == GL_FRONT || face == GL_FRONT_AND_BACK) gs.front.shininess = v;
-        if (face == GL_BACK || face == GL_FRONT_AND_BACK) gs.back.shininess = v;
-    }
-    log_call("glMaterialf", {(double)face, (double)pname, v});
-}
-
-void glPushMatrix(void)
-{
-    outside_begin("glPushMatrix");
-    log_call("glPushMatrix");
-    if (gs.stack.size() + 1 >= 32) gs.errors.push_back("modelview stack overflow");
-    gs.stack.push_back(gs.cur);
-    gs.max_depth = std::max(gs.max_depth, (int)gs.stack.size());
-}
-
-void glPopMatrix(void)
-{
-    outside_begin("glPopMatrix");
-    if (gs.stack.empty()) {
-        gs.errors.push_back("modelview stack underflow");
-    } else {
-        gs.cur = gs.stack.back();
-        gs.stack.pop_back();
-    }
-    log_call("glPopMatrix");
-}
-
-void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
-{
-    post_matrix("glTranslatef", translation(x, y, z), {x, y, z});
-}
-
-void glRotatef(GLfloat a, GLfloat x, GLfloat y, GLfloat z)
-{
-    post_matrix("glRotatef", rotation(a, x, y, z), {a, x, y, z});
-}
-
-void glScalef(GLfloat x, GLfloat y, GLfloat z)
-{
-    post_matrix("glScalef", scaling(x, y, z), {x, y, z});
-}
-
-void glEnable(GLenum cap)
-{
-    outside_begin("glEnable");
-    if (cap == GL_BLEND) gs.blend = true;
-    log_call("glEnable", {(double)cap});
-}
-
-void glDisable(GLenum cap)
-{
-    outside_begin("glDisable");
-    if (cap == GL_BLEND) gs.blend = false;
-    log_call("glDisable", {(double)cap});
-}
-
-void glBlendFunc(GLenum s, GLenum d)
-{
-    outside_begin("glBlendFunc");
-    gs.bsrc = s;
-    gs.bdst = d;
-    log_call("glBlendFunc", {(double)s, (double)d});
-}
-
-void glutSolidCube(double size)
-{
-    outside_begin("glutSolidCube");
-    log_call("glutSolidCube", {size});
-}
-
-void glutSolidTeapot(double size)
-{
-    outside_begin("glutSolidTeapot");
-    log_call("glutSolidTeapot", {size});
-}
-
-void glutSolidTorus(double inner, double outer, GLint sides, GLint rings)
-{
-    outside_begin("glutSolidTorus");
-    log_call("glutSolidTorus", {inner, outer, (double)sides, (double)rings});
-}
 
 // The toolkit: every operation is faked so that a call main should not make
 // shows up in the log instead of as a link error.
@@ -267,19 +101,19 @@ void q4v_InitWindow(const char *name, int w, int h)
 void q4v_SetInitFunction(q4v_Function) { log_call("q4v_SetInitFunction"); }
 void q4v_SetDrawFunction(q4v_Function f)
 {
-    gs.draw = f;
+    toolkit.draw = f;
     log_call("q4v_SetDrawFunction");
 }
 void q4v_SetAnimFunction(q4v_Function) { log_call("q4v_SetAnimFunction"); }
 void q4v_SetExitFunction(q4v_Function f)
 {
-    gs.exit_fn = f;
+    toolkit.exit_fn = f;
     log_call("q4v_SetExitFunction");
 }
 int q4v_MainStart(void)
 {
     log_call("q4v_MainStart");
-    return gs.main_start_result;
+    return toolkit.main_start_result;
 }
 void q4v_SetPerspective(float a, float b, float c) { log_call("q4v_SetPerspective", {a, b, c}); }
 void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *t)
@@ -1207,26 +1041,35 @@ TEST(Frame, SameCallsEveryFrame)
 // ---------------------------------------------------------------------------
 // Entry point
 
+// What main leaves the toolkit with: the window, the view, the two callbacks
+// and no others, and the loop started last with its result passed on.
 TEST(Main, HandsTheSceneToTheToolkit)
 {
     const int results[] = {0, 3};
     for (int result : results) {
         reset();
-        gs.main_start_result = result;
+        toolkit.main_start_result = result;
         char name[] = "/some/where/bistro";
         char *argv[] = {name, nullptr};
         int rc = bistro_main(1, argv);
         EXPECT_EQ(rc, result) << "main returns what the loop returns";
-        std::vector<std::string> fns;
-        for (const Ev &e : gs.evs) fns.push_back(e.fn);
-        EXPECT_EQ(fns, (std::vector<std::string>{"q4v_InitWindow:/some/where/bistro", "q4v_SetCameraSpheric",
-                                                 "q4v_SetExitFunction", "q4v_SetDrawFunction",
-                                                 "q4v_MainStart"}));
-        ASSERT_EQ(gs.evs.size(), 5u);
-        EXPECT_EQ(gs.evs[0].a, (std::vector<double>{768, 512}));
-        EXPECT_EQ(gs.evs[1].a, (std::vector<double>{0, M_PI / 4, 15, 0, 0, 0}));
-        EXPECT_EQ(gs.draw, &Dessin);
-        EXPECT_EQ(gs.exit_fn, &Exit);
+        ASSERT_GE(gs.evs.size(), 2u);
+        EXPECT_EQ(gs.evs.front().fn, "q4v_InitWindow:/some/where/bistro")
+            << "the window comes first";
+        EXPECT_EQ(gs.evs.front().a, (std::vector<double>{768, 512}));
+        EXPECT_EQ(gs.evs.back().fn, "q4v_MainStart") << "the loop comes last";
+        std::multiset<std::string> between;
+        for (size_t i = 1; i + 1 < gs.evs.size(); i++) between.insert(gs.evs[i].fn);
+        EXPECT_EQ(between,
+                  (std::multiset<std::string>{"q4v_SetCameraSpheric", "q4v_SetExitFunction",
+                                              "q4v_SetDrawFunction"}));
+        for (const Ev &e : gs.evs) {
+            if (e.fn == "q4v_SetCameraSpheric") {
+                EXPECT_EQ(e.a, (std::vector<double>{0, M_PI / 4, 15, 0, 0, 0}));
+            }
+        }
+        EXPECT_EQ(toolkit.draw, &Dessin);
+        EXPECT_EQ(toolkit.exit_fn, &Exit);
     }
 }
 

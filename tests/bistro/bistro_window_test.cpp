@@ -44,22 +44,20 @@ V3 unit(V3 a)
 
 V3 eye(const View &v)
 {
-    return {v.d * std::cos(v.phi) * std::cos(v.theta), v.d * std::cos(v.phi) * std::sin(v.theta),
-            v.d * std::sin(v.phi)};
+    xh::P3 e = xh::spheric_eye(v.theta, v.phi, v.d);
+    return {e.x, e.y, e.z};
 }
 
 struct Px {
     int x, y;
 };
 
-// A look-at camera with z up and a symmetric perspective.
+// The pixel whose centre is nearest to where the view shows `p`.
 Px project(const View &v, V3 p)
 {
-    V3 e = eye(v), f = unit(sub({0, 0, 0}, e)), s = unit(cross(f, {0, 0, 1})), u = cross(s, f);
-    V3 q = sub(p, e);
-    double depth = dot(q, f), t = std::tan(v.fovy * M_PI / 360.0);
-    double nx = dot(q, s) / depth / (t * v.w / v.h), ny = dot(q, u) / depth / t;
-    return {(int)std::lround((nx + 1) / 2 * v.w - 0.5), (int)std::lround((1 - ny) / 2 * v.h - 0.5)};
+    V3 e = eye(v);
+    xh::P2 q = xh::project({{e.x, e.y, e.z}, {0, 0, 0}, v.fovy, v.w, v.h}, {p.x, p.y, p.z});
+    return {(int)std::lround(q.x - 0.5), (int)std::lround(q.y - 0.5)};
 }
 
 // ---------------------------------------------------------------------------

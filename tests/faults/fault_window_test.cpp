@@ -8,10 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,78 +37,6 @@ using xh::now_s;
 std::string exe(const std::string &program) {
     return program == "misuse_probe" ? std::string(MISUSE_PROBE) : xh::program_path(program);
 }
-
-// ---------------------------------------------------------------- a server of our own
-
-// An X server that this test may take away while a program uses it; the
-// harness's own server must stay up for the harness.
-struct Server {
-    pid_t pid = -1;
-    std::string display;
-    int number = -1;
-
-    bool start() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        pid_t parent = getpid();
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(1);
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            dup2(fds[1], 3);
-            fcntl(3, F_SETFD, 0);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", "-noreset", (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string text;
-        double deadline = now_s() + 20;
-        while (text.find('\n') == std::string::npos && now_s() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char buf[32];
-                ssize_t n = read(fds[0], buf, sizeof buf);
-                if (n <= 0) break;
-                text.append(buf, n);
-            }
-        }
-        close(fds[0]);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-        number = std::atoi(text.c_str());
-        display = ":" + text;
-        return true;
-    }
-
-    // Ends the server with `sig`. A server killed outright leaves its lock
-    // and socket behind; they are removed only while the lock still names
-    // our server, so that another server's are never touched.
-    void stop(int sig) {
-        if (pid <= 0) return;
-        kill(pid, sig);
-        int st;
-        waitpid(pid, &st, 0);
-        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        FILE *f = number >= 0 ? std::fopen(lock.c_str(), "r") : nullptr;
-        long owner = -1;
-        if (f) {
-            if (std::fscanf(f, "%ld", &owner) != 1) owner = -1;
-            std::fclose(f);
-        }
-        if (owner == pid) {
-            unlink(("/tmp/.X11-unix/X" + std::to_string(number)).c_str());
-            unlink(lock.c_str());
-        }
-        pid = -1;
-    }
-
-    ~Server() { stop(SIGKILL); }
-};
 
 bool viewable(Display *d, Window w) {
     XWindowAttributes a;
@@ -201,11 +126,13 @@ class XServerGone : public ::testing::TestWithParam<LossCase> {};
 TEST_P(XServerGone, EndsWithinTwoSecondsWithOneLineAndAFailureStatus) {
     const LossCase &c = GetParam();
     const std::string program = c.program;
-    Server server;
+    // A server of its own, which it may take away while a program uses it;
+    // the harness's own server must stay up for the harness.
+    xh::XServer server;
     std::map<std::string, std::string> env;
     if (c.loss != Loss::ClientCutOff) {
-        ASSERT_TRUE(server.start()) << "no X server of our own";
-        env["DISPLAY"] = server.display;
+        ASSERT_TRUE(server.start("1024x768x24")) << "no X server of our own";
+        env["DISPLAY"] = server.display();
     }
     xh::App app(exe(program), {}, env);
 
@@ -220,7 +147,7 @@ TEST_P(XServerGone, EndsWithinTwoSecondsWithOneLineAndAFailureStatus) {
         gone_at = now_s();
         XCloseDisplay(d);
     } else {
-        Display *d = XOpenDisplay(server.display.c_str());
+        Display *d = XOpenDisplay(server.display().c_str());
         ASSERT_NE(d, nullptr);
         Window w = wait_drawn(d, program, 15);
         ASSERT_NE(w, 0u) << "no window; stderr:\n" << app.err();

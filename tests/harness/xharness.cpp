@@ -21,6 +21,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -73,7 +74,6 @@ const int kHoldMs = 60;
 const int kSettleMs = 60;
 const int kDragStepMs = 25;
 
-pid_t g_xvfb = -1;
 std::string g_display;
 Display *g_dpy = nullptr;
 std::set<unsigned long> g_claimed;  // windows that belong to a live App
@@ -121,24 +121,14 @@ void close_extra_fds() {
     for (int fd = 3; fd < max; ++fd) close(fd);
 }
 
+XServer *g_server = nullptr;  // never destroyed: stop_xvfb ends it at exit
+
 void stop_xvfb() {
     if (g_dpy) {
         XCloseDisplay(g_dpy);
         g_dpy = nullptr;
     }
-    if (g_xvfb <= 0) return;
-    kill(g_xvfb, SIGTERM);
-    double deadline = now_s() + 3.0;
-    int st;
-    while (waitpid(g_xvfb, &st, WNOHANG) == 0) {
-        if (now_s() > deadline) {
-            kill(g_xvfb, SIGKILL);
-            waitpid(g_xvfb, &st, 0);
-            break;
-        }
-        pause_ms(5);
-    }
-    g_xvfb = -1;
+    if (g_server) g_server->stop(SIGTERM);
 }
 
 void stop_window_manager() {
@@ -158,66 +148,14 @@ void stop_window_manager() {
 }
 
 void start_xvfb() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        perror("xharness: pipe");
-        std::abort();
-    }
     std::string log = artifacts_dir() + "/logs/" + test_tag() + ".xvfb.log";
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid == 0) {
-        // The server must not outlive a test process that gets killed.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(1);
-        int wfd = fds[1];
-        int lfd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int nfd = open("/dev/null", O_RDONLY);
-        if (nfd >= 0) dup2(nfd, 0);
-        if (lfd >= 0) {
-            dup2(lfd, 1);
-            dup2(lfd, 2);
-        }
-        if (wfd != 3) {
-            dup2(wfd, 3);
-            wfd = 3;
-        }
-        fcntl(3, F_SETFD, 0);
-        long max = sysconf(_SC_OPEN_MAX);
-        if (max < 0 || max > 65536) max = 65536;
-        for (int fd = 4; fd < max; ++fd) close(fd);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-               "tcp", "-br", "-noreset", (char *)nullptr);
-        std::perror("xharness: exec Xvfb");
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        perror("xharness: fork");
-        std::abort();
-    }
-    g_xvfb = pid;
-    std::atexit(stop_xvfb);
-
-    // Xvfb writes the display number once it accepts connections.
-    std::string number;
-    double deadline = now_s() + 20.0;
-    while (number.find('\n') == std::string::npos && now_s() < deadline) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            char buf[32];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, n);
-        }
-    }
-    close(fds[0]);
-    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-    if (number.empty()) {
+    g_server = new XServer;
+    if (!g_server->start("1280x1024x24", log, SIGTERM)) {
         std::cerr << "xharness: Xvfb did not start, see " << log << "\n";
         std::abort();
     }
-    g_display = ":" + number;
+    std::atexit(stop_xvfb);
+    g_display = g_server->display();
 }
 
 Display *dpy() {
@@ -396,18 +334,53 @@ int channel(unsigned long pixel, unsigned long mask) {
                      : static_cast<int>(v * 255 / ((1ul << bits) - 1));
 }
 
-// The system calls in which an event loop waits for its next event.
-bool waiting_call(long nr) {
-    switch (nr) {
-    case 7:    // poll
-    case 23:   // select
-    case 232:  // epoll_wait
-    case 270:  // pselect6
-    case 271:  // ppoll
-    case 281:  // epoll_pwait
-        return true;
-    default: return false;
-    }
+// The system calls in which an event loop waits for its next event, by the
+// numbers of the architecture this is built for (each one exists only where
+// the architecture has it: arm64 has no poll, select or epoll_wait).
+const std::vector<long> &waiting_calls() {
+    static const std::vector<long> calls = {
+#ifdef SYS_poll
+        SYS_poll,
+#endif
+#ifdef SYS_ppoll
+        SYS_ppoll,
+#endif
+#ifdef SYS_ppoll_time64
+        SYS_ppoll_time64,
+#endif
+#ifdef SYS_select
+        SYS_select,
+#endif
+#ifdef SYS__newselect
+        SYS__newselect,
+#endif
+#ifdef SYS_pselect6
+        SYS_pselect6,
+#endif
+#ifdef SYS_pselect6_time64
+        SYS_pselect6_time64,
+#endif
+#ifdef SYS_epoll_wait
+        SYS_epoll_wait,
+#endif
+#ifdef SYS_epoll_pwait
+        SYS_epoll_pwait,
+#endif
+#ifdef SYS_epoll_pwait2
+        SYS_epoll_pwait2,
+#endif
+    };
+    return calls;
+}
+
+// Said once per test process, the first time idleness cannot be told, so
+// that slow input runs are explained instead of silently taking longer.
+void cannot_tell_idle(const std::string &why) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::cerr << "xharness: cannot tell when a program waits for events (" << why << "); waiting "
+              << kHoldMs << " ms after each event instead\n";
 }
 
 bool alarming(const std::string &line) {
@@ -418,6 +391,11 @@ bool alarming(const std::string &line) {
 }
 
 }  // namespace
+
+bool waits_for_events(long nr) {
+    const std::vector<long> &calls = waiting_calls();
+    return std::find(calls.begin(), calls.end(), nr) != calls.end();
+}
 
 // ---------------------------------------------------------------- Image
 
@@ -467,6 +445,43 @@ bool Image::save_png(const std::string &path) const {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
+}
+
+Image Image::load_png(const std::string &path) {
+    Image img;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return img;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Image{};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_palette_to_rgb(png);
+    png_set_gray_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    int w = static_cast<int>(png_get_image_width(png, info));
+    int h = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Image{};
+    }
+    img.w = w;
+    img.h = h;
+    img.rgb.resize(static_cast<size_t>(w) * h * 3);
+    std::vector<png_bytep> rows(h);
+    for (int y = 0; y < h; ++y) rows[y] = &img.rgb[static_cast<size_t>(y) * w * 3];
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return img;
 }
 
 long Image::diff(const Image &other, int tolerance) const {
@@ -983,16 +998,25 @@ void App::wait_idle(double timeout_s) {
         "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/syscall";
     double deadline = now_s() + timeout_s;
     int calm = 0;
+    if (waiting_calls().empty()) {
+        cannot_tell_idle("no known waiting system call on this architecture");
+        pause_ms(kHoldMs);
+        return;
+    }
     while (calm < 2 && now_s() < deadline && running()) {
         std::ifstream in(path);
         std::string word;
-        if (!(in >> word)) {  // gone, or /proc will not tell: fall back to waiting
+        if (!(in >> word)) {
+            if (!running()) return;
+            cannot_tell_idle(path + " cannot be read");
             pause_ms(kHoldMs);
             return;
         }
+        // A number while the thread is in a system call; "running" or -1
+        // otherwise.
         char *end = nullptr;
         long nr = std::strtol(word.c_str(), &end, 10);
-        calm = end != word.c_str() && waiting_call(nr) ? calm + 1 : 0;
+        calm = end != word.c_str() && waits_for_events(nr) ? calm + 1 : 0;
         if (calm < 2) pause_ms(1);
     }
 }

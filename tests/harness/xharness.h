@@ -3,6 +3,7 @@
 // pointer and key events through XTest and reads the window's pixels back.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -30,6 +31,9 @@ struct Image {
     Rgb at(int x, int y) const;
     bool empty() const { return w == 0 || h == 0; }
     bool save_png(const std::string &path) const;
+    // Reads an 8-bit PNG (grey or colour, any alpha dropped); an empty
+    // picture if the file is missing or not such a PNG.
+    static Image load_png(const std::string &path);
     // The w x h rectangle at (x, y), cut down to what lies inside the picture.
     Image crop(int x, int y, int w, int h) const;
     // Number of pixels that differ by more than `tolerance` in any channel;
@@ -48,6 +52,34 @@ struct Image {
     }
 };
 
+// Dear ImGui's dark style, as the toolkit's controls show it.
+namespace imgui {
+constexpr Rgb kFrame{34, 53, 81};        // a scrollbar's track or a switch's box, not hovered
+constexpr Rgb kGrab{61, 133, 224};       // a scrollbar's handle
+constexpr Rgb kCheckMark{66, 150, 250};  // the mark of a switch that is on, a held handle
+}  // namespace imgui
+
+// Where a scene point shows in the window: the toolkit's camera looks from
+// `eye` at `target` with z up, with a vertical field of view of `fovy_deg`
+// over the whole w x h window.
+struct P3 {
+    double x = 0, y = 0, z = 0;
+};
+struct P2 {
+    double x = 0, y = 0;
+};
+struct LookAt {
+    P3 eye, target;
+    double fovy_deg = 40;
+    int w = 0, h = 0;
+};
+// The eye of a camera at azimuth `theta` (from +x towards +y), elevation
+// `phi` (radians) and distance `d` from `target`.
+P3 spheric_eye(double theta, double phi, double d, P3 target = {});
+// Window coordinates of `p`, continuous: the window's top-left corner is
+// (0, 0) and pixel (i, j) covers [i, i + 1) x [j, j + 1).
+P2 project(const LookAt &camera, P3 p);
+
 // Where a line of text shows best in a picture: `score` is the normalised
 // correlation (1 is a perfect match) of the text, drawn with the TrueType
 // `font_file` at pixel height `px`, placed at (x, y) with size w x h.
@@ -61,6 +93,33 @@ struct TextMatch {
 // score of the expected text with those of look-alikes.
 TextMatch find_text(const Image &img, const std::string &utf8, const std::string &font_file,
                     float px_min, float px_max, float px_step = 1.0f);
+
+// An X server of one's own (Xvfb), on a display number it picks itself.
+class XServer {
+public:
+    XServer() = default;
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+    ~XServer() { stop(SIGKILL); }
+
+    // Starts it with one screen of `screen` (e.g. "1024x768x24"), its output
+    // in `log_path` (nowhere if empty). It gets `parent_death_signal` if this
+    // process dies first. False if it did not come up within 20 s.
+    bool start(const std::string &screen, const std::string &log_path = "",
+               int parent_death_signal = SIGKILL);
+    // Sends `sig` and waits for the server to end (SIGKILL after 3 s); a lock
+    // and socket it left behind are removed while they are still its own.
+    void stop(int sig = SIGTERM);
+
+    pid_t pid() const { return pid_; }
+    const std::string &display() const { return display_; }  // ":<number>"
+    int number() const { return number_; }
+
+private:
+    pid_t pid_ = -1;
+    int number_ = -1;
+    std::string display_;
+};
 
 // The private X server of this test process, started on first use with a
 // free display number and stopped when the process ends.
@@ -78,6 +137,10 @@ std::string artifact_path(const std::string &file);
 
 double now_s();                                           // a steady clock, in seconds
 std::vector<std::string> lines(const std::string &text);  // split at newlines
+
+// Whether system call `nr` (as /proc/<pid>/syscall shows it) is one in which
+// an event loop waits for its next event, on the architecture built for.
+bool waits_for_events(long nr);
 
 // A display name that no X server on this machine answers to.
 std::string unused_display();

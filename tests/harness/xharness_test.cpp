@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 // After GoogleTest, whose headers Xlib's macros break.
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/select.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -98,10 +106,10 @@ TEST(Keys, KeysymsShiftAndControlArrive) {
     };
     const Case cases[] = {
         {"a", false, false, "key 97 mods 0"},
-        {"A", false, false, "key 65 mods 1"},      // shift added for upper case
-        {"a", true, false, "key 65 mods 1"},       // shift asked for
-        {"exclam", false, false, "key 33 mods 1"}, // shifted sign
-        {"a", false, true, "key 1 mods 2"},        // control
+        {"A", false, false, "key 65 mods 1"},       // shift added for upper case
+        {"a", true, false, "key 65 mods 1"},        // shift asked for
+        {"exclam", false, false, "key 33 mods 1"},  // shifted sign
+        {"a", false, true, "key 1 mods 2"},         // control
         {"space", false, false, "key 32 mods 0"},
         {"F1", false, false, "special 1 mods 0"},
         {"Up", false, false, "special 101 mods 0"},
@@ -111,7 +119,8 @@ TEST(Keys, KeysymsShiftAndControlArrive) {
     for (const Case &c : cases) {
         app.key(c.keysym, c.shift, c.ctrl);
         EXPECT_TRUE(eventually_has([&] { return typed(app); }, std::string(c.line) + "\n"))
-            << c.keysym << " gave:\n" << typed(app);
+            << c.keysym << " gave:\n"
+            << typed(app);
     }
     app.type("b!");
     EXPECT_TRUE(eventually_has([&] { return typed(app); },
@@ -268,6 +277,100 @@ TEST(Window, TwoProgramsAtOnceGetTheirOwnWindows) {
     EXPECT_TRUE(is(b.grab().at(160, 120), 0, 0, 255));
     EXPECT_TRUE(is(a.grab().at(160, 120), 255, 0, 0));
     EXPECT_TRUE(b.out().find("key 114") == std::string::npos) << b.out();
+}
+
+// Input is awaited by watching the program's main thread settle in a system
+// call that waits for events; every way an event loop can wait must count,
+// by this architecture's own numbers.
+TEST(Idle, EveryWayOfWaitingForEventsIsRecognised) {
+    const struct {
+        const char *name;
+        std::function<void()> wait;
+    } cases[] = {
+        {"poll", [] { poll(nullptr, 0, -1); }},
+        {"ppoll", [] { ppoll(nullptr, 0, nullptr, nullptr); }},
+        {"select", [] { select(0, nullptr, nullptr, nullptr, nullptr); }},
+        {"pselect", [] { pselect(0, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+        {"epoll_wait",
+         [] {
+             epoll_event ev;
+             epoll_wait(epoll_create1(0), &ev, 1, -1);
+         }},
+        {"epoll_pwait",
+         [] {
+             epoll_event ev;
+             epoll_pwait(epoll_create1(0), &ev, 1, -1, nullptr);
+         }},
+#ifdef SYS_epoll_pwait2
+        {"epoll_pwait2",
+         [] {
+             epoll_event ev;
+             syscall(SYS_epoll_pwait2, epoll_create1(0), &ev, 1, nullptr, nullptr, 0);
+         }},
+#endif
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            c.wait();
+            _exit(0);
+        }
+        // What /proc says once the child has settled: the number of the call
+        // it sits in, the same twice in a row.
+        long nr = -1, last = -2;
+        for (int i = 0; i < 400 && !(nr >= 0 && nr == last); ++i) {
+            xh::pause_ms(5);
+            last = nr;
+            std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+            std::string word;
+            nr = in >> word && word != "running" ? std::strtol(word.c_str(), nullptr, 10) : -1;
+        }
+        kill(pid, SIGKILL);
+        int st;
+        waitpid(pid, &st, 0);
+        ASSERT_GE(nr, 0) << "/proc does not show the child's system call";
+        EXPECT_TRUE(xh::waits_for_events(nr)) << "system call " << nr;
+    }
+    // Calls that do work are not waiting.
+    EXPECT_FALSE(xh::waits_for_events(-1));
+#ifdef SYS_write
+    EXPECT_FALSE(xh::waits_for_events(SYS_write));
+#endif
+#ifdef SYS_read
+    EXPECT_FALSE(xh::waits_for_events(SYS_read));
+#endif
+}
+
+// The view arithmetic the windowed tests place their checks with.
+TEST(View, ProjectionIsTheToolkitsLookAtCamera) {
+    const double t = std::tan(20 * M_PI / 180);
+    // From +x at distance 10, looking at the origin: +y is to the right.
+    const xh::LookAt cam{xh::spheric_eye(0, 0, 10), {0, 0, 0}, 40, 800, 400};
+    const struct {
+        const char *name;
+        xh::P3 p;
+        double x, y;
+    } cases[] = {
+        {"the target", {0, 0, 0}, 400, 200},
+        {"top edge of the field of view", {0, 0, 10 * t}, 400, 0},
+        {"bottom edge", {0, 0, -10 * t}, 400, 400},
+        {"right edge (twice as wide)", {0, 20 * t, 0}, 800, 200},
+        {"half way up, nearer", {5, 0, 2.5 * t}, 400, 100},
+    };
+    for (const auto &c : cases) {
+        xh::P2 q = xh::project(cam, c.p);
+        EXPECT_NEAR(q.x, c.x, 1e-9) << c.name;
+        EXPECT_NEAR(q.y, c.y, 1e-9) << c.name;
+    }
+    xh::P3 e = xh::spheric_eye(M_PI / 2, 0, 2, {1, 1, 1});
+    EXPECT_NEAR(e.x, 1, 1e-12);
+    EXPECT_NEAR(e.y, 3, 1e-12);
+    EXPECT_NEAR(e.z, 1, 1e-12);
+    e = xh::spheric_eye(0, M_PI / 2, 3);
+    EXPECT_NEAR(e.x, 0, 1e-12);
+    EXPECT_NEAR(e.z, 3, 1e-12);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 //                   30-degree sectors of the hue circle (each sector needs
 //                   0.1% of the picture, so that edges do not count)
 // Prints what it measured, then exits 0 if every rule holds, 1 otherwise.
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,31 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "xharness.h"
+
 namespace {
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<png_byte> rgb;
-};
-
-bool load(const char *path, Picture &pic) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
-        std::fprintf(stderr, "png_check: %s: %s\n", path, image.message);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    pic.w = static_cast<int>(image.width);
-    pic.h = static_cast<int>(image.height);
-    pic.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr)) {
-        std::fprintf(stderr, "png_check: %s: %s\n", path, image.message);
-        return false;
-    }
-    return true;
-}
 
 // Hue in degrees of a clearly coloured pixel, or -1 for greys, near-blacks
 // and the dark background.
@@ -76,8 +52,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: png_check <file.png> <width>x<height> <rule>...\n");
         return 2;
     }
-    Picture pic;
-    if (!load(argv[1], pic)) return 1;
+    const xh::Image pic = xh::Image::load_png(argv[1]);
+    if (pic.empty()) {
+        std::fprintf(stderr, "png_check: %s: not a readable PNG\n", argv[1]);
+        return 1;
+    }
 
     bool ok = true;
     int want_w = 0, want_h = 0;
@@ -92,11 +71,11 @@ int main(int argc, char **argv) {
     }
 
     const long total = static_cast<long>(pic.w) * pic.h;
-    const png_byte *bg = pic.rgb.data();
+    const std::uint8_t *bg = pic.rgb.data();
     long scene = 0;
     std::vector<double> hues;  // one per clearly coloured pixel
     for (long i = 0; i < total; ++i) {
-        const png_byte *p = &pic.rgb[3 * i];
+        const std::uint8_t *p = &pic.rgb[3 * i];
         if (std::abs(p[0] - bg[0]) > 24 || std::abs(p[1] - bg[1]) > 24 ||
             std::abs(p[2] - bg[2]) > 24)
             ++scene;

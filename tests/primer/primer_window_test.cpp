@@ -117,23 +117,10 @@ struct Pixel {
 };
 
 Pixel project(double px, double py, double pz) {
-    double ex = kDistance * std::cos(kPhi) * std::cos(kTheta);
-    double ey = kDistance * std::cos(kPhi) * std::sin(kTheta);
-    double ez = kDistance * std::sin(kPhi);
-    double f[3] = {-ex / kDistance, -ey / kDistance, -ez / kDistance};
-    // side = f x up (up = +z), then the true up = side x f
-    double s[3] = {f[1], -f[0], 0};
-    double sl = std::hypot(s[0], s[1]);
-    s[0] /= sl, s[1] /= sl;
-    double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
-    double v[3] = {px - ex, py - ey, pz - ez};
-    double xc = v[0] * s[0] + v[1] * s[1] + v[2] * s[2];
-    double yc = v[0] * u[0] + v[1] * u[1] + v[2] * u[2];
-    double zc = v[0] * f[0] + v[1] * f[1] + v[2] * f[2];
-    double t = std::tan(kFovy / 2 * kPi / 180);
-    double aspect = static_cast<double>(kWidth) / kHeight;
-    double xn = xc / (zc * t * aspect), yn = yc / (zc * t);
-    return {(xn + 1) / 2 * kWidth, (1 - yn) / 2 * kHeight};
+    const xh::LookAt camera{
+        xh::spheric_eye(kTheta, kPhi, kDistance), {0, 0, 0}, kFovy, kWidth, kHeight};
+    xh::P2 p = xh::project(camera, {px, py, pz});
+    return {p.x, p.y};
 }
 
 // Area in pixels of the outline of a sphere cut into `n` slices and `n`

@@ -1,8 +1,8 @@
 // Checks of showcase's own logic without a display: the program's source is
-// compiled here against recording fakes of every GL, GLUT and toolkit call
-// it makes, so main's set-up, one frame of Dessin, the anim rule, the
-// colour keys and the terminal output can be compared call for call and
-// value for value.
+// compiled here against recording fakes of GL and GLUT (gl_fake.h) and of
+// the toolkit, so that what main leaves the toolkit with, where each shape
+// of a frame lands and under which state, the anim rule, the colour keys and
+// the terminal output can be checked against what the program must do.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 #include <GL/glut.h>
 
+#include "gl_fake.h"
 #include "gl_model.h"
 #include "q4v.h"
 
@@ -28,118 +30,48 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Recording of calls
-
-struct Call {
-    std::string fn;
-    std::vector<double> num;          // every numeric argument, in order
-    std::vector<std::string> text;    // every string argument, in order
-    std::vector<const void *> ptr;    // every pointer argument, in order
-
-    bool operator==(const Call &o) const
-    {
-        return fn == o.fn && num == o.num && text == o.text && ptr == o.ptr;
-    }
-};
-
-std::string show_text(const std::string &s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c >= 0x7f) {
-            char buf[8];
-            snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += (char)c;
-        }
-    }
-    return out + "\"";
-}
-
-std::ostream &operator<<(std::ostream &os, const Call &c)
-{
-    os << c.fn << "(";
-    const char *sep = "";
-    for (double v : c.num) {
-        char buf[40];
-        snprintf(buf, sizeof buf, "%.17g", v);
-        os << sep << buf;
-        sep = ", ";
-    }
-    for (const std::string &s : c.text) {
-        os << sep << show_text(s);
-        sep = ", ";
-    }
-    for (const void *p : c.ptr) {
-        os << sep << p;
-        sep = ", ";
-    }
-    return os << ")";
-}
-
-template <class F>
-const void *fp(F *f)
-{
-    return reinterpret_cast<const void *>(f);
-}
-
-std::vector<Call> g_calls;
-
-void rec(const char *fn, std::vector<double> num = {}, std::vector<std::string> text = {},
-         std::vector<const void *> ptr = {})
-{
-    g_calls.push_back(Call{fn, std::move(num), std::move(text), std::move(ptr)});
-}
-
-std::string str_or_null(const char *s)
-{
-    return s ? std::string(s) : std::string("<null>");
-}
-
-// ---------------------------------------------------------------------------
-// A small model of the GL state the program touches: the capabilities and
-// the modelview stack, so each shape can be checked for where it lands and
-// under which state it was drawn.
-
+using glfake::Ev;
+using glfake::gs;
+using glfake::log_call;
 using glmodel::identity;
 using glmodel::Mat;
 using glmodel::mul;
 
-std::vector<Mat> g_stack{identity()};
-int g_max_depth = 0;
-bool g_blend = false, g_cull = false;
-int g_blend_src = -1, g_blend_dst = -1;
-bool g_stack_error = false;
+// ---------------------------------------------------------------------------
+// What the program leaves the toolkit with
 
-struct Material {
-    Color color{};
-    const Color *which = nullptr;
-    float amb = 0, dif = 0, spe = 0, shi = 0, alf = 0;
+struct Switch {
+    std::string label, help;
+    int *var;
 };
-Material g_material;
-bool g_material_set = false;
 
-struct Shape {
+struct Scroll {
+    char dir;  // 'v' or 'h'
+    std::string label, help;
+    double *var;
+    double min, max, factor;
+    int width;  // the scrollbar width in force when it was created
+};
+
+struct Key {
+    char key;
+    q4v_Function action;
+    std::string help;
+};
+
+struct Registry {
     std::string name;
-    Mat model;
-    bool blend, cull;
-    Material material;
+    int w = 0, h = 0;
+    std::vector<double> perspective, camera, ambient, diffuse, specular, position, direction;
+    std::vector<Switch> switches;
+    std::vector<Scroll> scrolls;
+    int scroll_width = -1;
+    std::vector<Key> keys;
+    Color *colmap = nullptr;
+    int colmap_n = 0;
+    q4v_Function init = nullptr, draw = nullptr, anim = nullptr, exit = nullptr;
 };
-std::vector<Shape> g_shapes;
-
-void shape(const char *name)
-{
-    g_shapes.push_back(Shape{name, g_stack.back(), g_blend, g_cull, g_material});
-}
-
-void apply(const Mat &t)
-{
-    g_stack.back() = mul(g_stack.back(), t);
-}
+Registry reg;
 
 // The camera record the fake toolkit hands out, and how often it was asked.
 Point3 g_cam_pos{}, g_cam_target{};
@@ -148,187 +80,128 @@ int g_get_camera_calls = 0;
 
 int g_main_start_result = 0;
 
+std::string str_or_null(const char *s) { return s ? std::string(s) : std::string("<null>"); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Fakes, with the C linkage the real libraries use
+// The toolkit's fakes, with the C linkage of the real library. Each call is
+// also logged with the GL calls, so that its place among them shows.
 
 extern "C" {
 
-void glEnable(GLenum cap)
-{
-    rec("glEnable", {(double)cap});
-    if (cap == GL_BLEND) g_blend = true;
-    if (cap == GL_CULL_FACE) g_cull = true;
+void q4v_InitWindow(const char *name, int width, int height) {
+    log_call("q4v_InitWindow");
+    reg.name = str_or_null(name);
+    reg.w = width;
+    reg.h = height;
 }
 
-void glDisable(GLenum cap)
-{
-    rec("glDisable", {(double)cap});
-    if (cap == GL_BLEND) g_blend = false;
-    if (cap == GL_CULL_FACE) g_cull = false;
+void q4v_SetInitFunction(q4v_Function f) {
+    log_call("q4v_SetInitFunction");
+    reg.init = f;
+}
+void q4v_SetDrawFunction(q4v_Function f) {
+    log_call("q4v_SetDrawFunction");
+    reg.draw = f;
+}
+void q4v_SetAnimFunction(q4v_Function f) {
+    log_call("q4v_SetAnimFunction");
+    reg.anim = f;
+}
+void q4v_SetExitFunction(q4v_Function f) {
+    log_call("q4v_SetExitFunction");
+    reg.exit = f;
 }
 
-void glBlendFunc(GLenum sfactor, GLenum dfactor)
-{
-    rec("glBlendFunc", {(double)sfactor, (double)dfactor});
-    g_blend_src = (int)sfactor;
-    g_blend_dst = (int)dfactor;
-}
-
-void glPushMatrix(void)
-{
-    rec("glPushMatrix");
-    g_stack.push_back(g_stack.back());
-    g_max_depth = std::max(g_max_depth, (int)g_stack.size() - 1);
-}
-
-void glPopMatrix(void)
-{
-    rec("glPopMatrix");
-    if (g_stack.size() <= 1)
-        g_stack_error = true;
-    else
-        g_stack.pop_back();
-}
-
-void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
-{
-    rec("glTranslatef", {x, y, z});
-    apply(glmodel::translation(x, y, z));
-}
-
-void glScalef(GLfloat x, GLfloat y, GLfloat z)
-{
-    rec("glScalef", {x, y, z});
-    apply(glmodel::scaling(x, y, z));
-}
-
-void glRotatef(GLfloat deg, GLfloat x, GLfloat y, GLfloat z)
-{
-    rec("glRotatef", {deg, x, y, z});
-    apply(glmodel::rotation(deg, x, y, z));
-}
-
-void glutSolidSphere(double radius, GLint slices, GLint stacks)
-{
-    rec("glutSolidSphere", {radius, (double)slices, (double)stacks});
-    shape("sphere");
-}
-
-void glutSolidCube(double size)
-{
-    rec("glutSolidCube", {size});
-    shape("cube");
-}
-
-void glutSolidTeapot(double size)
-{
-    rec("glutSolidTeapot", {size});
-    shape("teapot");
-}
-
-void glutSolidTorus(double inner, double outer, GLint sides, GLint rings)
-{
-    rec("glutSolidTorus", {inner, outer, (double)sides, (double)rings});
-    shape("torus");
-}
-
-void glutSolidCone(double base, double height, GLint slices, GLint stacks)
-{
-    rec("glutSolidCone", {base, height, (double)slices, (double)stacks});
-    shape("cone");
-}
-
-void glutSolidIcosahedron(void)
-{
-    rec("glutSolidIcosahedron");
-    shape("icos");
-}
-
-void q4v_InitWindow(const char *name, int width, int height)
-{
-    rec("q4v_InitWindow", {(double)width, (double)height}, {str_or_null(name)});
-}
-
-void q4v_SetInitFunction(q4v_Function f) { rec("q4v_SetInitFunction", {}, {}, {fp(f)}); }
-void q4v_SetDrawFunction(q4v_Function f) { rec("q4v_SetDrawFunction", {}, {}, {fp(f)}); }
-void q4v_SetAnimFunction(q4v_Function f) { rec("q4v_SetAnimFunction", {}, {}, {fp(f)}); }
-void q4v_SetExitFunction(q4v_Function f) { rec("q4v_SetExitFunction", {}, {}, {fp(f)}); }
-
-int q4v_MainStart(void)
-{
-    rec("q4v_MainStart");
+int q4v_MainStart(void) {
+    log_call("q4v_MainStart");
     return g_main_start_result;
 }
 
-void q4v_SetPerspective(float fovy, float zfar, float znear)
-{
-    rec("q4v_SetPerspective", {fovy, zfar, znear});
+void q4v_SetPerspective(float a, float b, float c) {
+    log_call("q4v_SetPerspective");
+    reg.perspective = {a, b, c};
 }
 
-void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *target)
-{
+void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *target) {
+    log_call("q4v_SetCameraSpheric");
     // The target is copied by the toolkit, so its value at the call is what counts.
-    if (target)
-        rec("q4v_SetCameraSpheric", {theta, phi, d, target->x, target->y, target->z});
-    else
-        rec("q4v_SetCameraSpheric", {theta, phi, d}, {"<null target>"});
+    reg.camera = {theta, phi, d};
+    if (target) reg.camera.insert(reg.camera.end(), {target->x, target->y, target->z});
 }
 
-Camera *q4v_GetCamera(void)
-{
+Camera *q4v_GetCamera(void) {
     g_get_camera_calls++;
     return &g_camera;
 }
 
-void q4v_SetLightAmbient(float r, float g, float b) { rec("q4v_SetLightAmbient", {r, g, b}); }
-void q4v_SetLightDiffuse(float r, float g, float b) { rec("q4v_SetLightDiffuse", {r, g, b}); }
-void q4v_SetLightSpecular(float r, float g, float b) { rec("q4v_SetLightSpecular", {r, g, b}); }
-void q4v_SetLightPosition(float x, float y, float z) { rec("q4v_SetLightPosition", {x, y, z}); }
-void q4v_SetLightDirection(float x, float y, float z) { rec("q4v_SetLightDirection", {x, y, z}); }
-
-void q4v_CreateSwitch(const char *label, int *value, const char *help)
-{
-    rec("q4v_CreateSwitch", {}, {str_or_null(label), str_or_null(help)}, {value});
+void q4v_SetLightAmbient(float r, float g, float b) {
+    log_call("q4v_SetLightAmbient");
+    reg.ambient = {r, g, b};
+}
+void q4v_SetLightDiffuse(float r, float g, float b) {
+    log_call("q4v_SetLightDiffuse");
+    reg.diffuse = {r, g, b};
+}
+void q4v_SetLightSpecular(float r, float g, float b) {
+    log_call("q4v_SetLightSpecular");
+    reg.specular = {r, g, b};
+}
+void q4v_SetLightPosition(float x, float y, float z) {
+    log_call("q4v_SetLightPosition");
+    reg.position = {x, y, z};
+}
+void q4v_SetLightDirection(float x, float y, float z) {
+    log_call("q4v_SetLightDirection");
+    reg.direction = {x, y, z};
 }
 
-void q4v_SetScrollWidth(int width) { rec("q4v_SetScrollWidth", {(double)width}); }
+void q4v_CreateSwitch(const char *label, int *value, const char *help) {
+    log_call("q4v_CreateSwitch");
+    reg.switches.push_back({str_or_null(label), str_or_null(help), value});
+}
+
+void q4v_SetScrollWidth(int width) {
+    log_call("q4v_SetScrollWidth");
+    reg.scroll_width = width;
+}
 
 void q4v_CreateScrollv_d(const char *label, double *value, double min, double max, double factor,
                          const char *help)
 {
-    rec("q4v_CreateScrollv_d", {min, max, factor}, {str_or_null(label), str_or_null(help)}, {value});
+    log_call("q4v_CreateScrollv_d");
+    reg.scrolls.push_back(
+        {'v', str_or_null(label), str_or_null(help), value, min, max, factor, reg.scroll_width});
 }
 
 void q4v_CreateScrollh_d(const char *label, double *value, double min, double max, double factor,
                          const char *help)
 {
-    rec("q4v_CreateScrollh_d", {min, max, factor}, {str_or_null(label), str_or_null(help)}, {value});
+    log_call("q4v_CreateScrollh_d");
+    reg.scrolls.push_back(
+        {'h', str_or_null(label), str_or_null(help), value, min, max, factor, reg.scroll_width});
 }
 
-void q4v_CreateScrollv_i(const char *label, int *value, int min, int max, double factor,
-                         const char *help)
-{
-    rec("q4v_CreateScrollv_i", {(double)min, (double)max, factor},
-        {str_or_null(label), str_or_null(help)}, {value});
+// Integer scrollbars: showcase has none, so any call shows in the log.
+void q4v_CreateScrollv_i(const char *, int *, int, int, double, const char *) {
+    log_call("q4v_CreateScrollv_i");
 }
-
-void q4v_CreateScrollh_i(const char *label, int *value, int min, int max, double factor,
-                         const char *help)
-{
-    rec("q4v_CreateScrollh_i", {(double)min, (double)max, factor},
-        {str_or_null(label), str_or_null(help)}, {value});
+void q4v_CreateScrollh_i(const char *, int *, int, int, double, const char *) {
+    log_call("q4v_CreateScrollh_i");
 }
 
 void q4v_SetKeyAction(char key, q4v_Function action, const char *help)
 {
-    rec("q4v_SetKeyAction", {(double)key}, {str_or_null(help)}, {fp(action)});
+    log_call("q4v_SetKeyAction");
+    reg.keys.push_back({key, action, str_or_null(help)});
 }
 
 void q4v_FillColorMap(Color *map, int n)
 {
-    rec("q4v_FillColorMap", {(double)n}, {}, {map});
+    log_call("q4v_FillColorMap");
+    reg.colmap = map;
+    reg.colmap_n = n;
     // Distinct, recognisable colours so a frame shows which entry each cube uses.
     for (int i = 0; i < n; i++)
         map[i] = Color{(float)(i + 1) / 32.0f, 1.0f - (float)i / 64.0f, (float)(i % 5) / 8.0f, 1.0f};
@@ -337,22 +210,61 @@ void q4v_FillColorMap(Color *map, int n)
 void q4v_Material(const Color *color, float ambient, float diffuse, float specular,
                   float shininess, float alpha_)
 {
-    rec("q4v_Material", {color ? color->r : NAN, color ? color->g : NAN, color ? color->b : NAN,
-                         ambient, diffuse, specular, shininess, alpha_},
-        {}, {color});
-    g_material_set = true;
-    g_material.which = color;
-    if (color) g_material.color = *color;
-    g_material.amb = ambient;
-    g_material.dif = diffuse;
-    g_material.spe = specular;
-    g_material.shi = shininess;
-    g_material.alf = alpha_;
+    log_call("q4v_Material",
+             {color ? color->r : NAN, color ? color->g : NAN, color ? color->b : NAN, ambient,
+              diffuse, specular, shininess, alpha_},
+             color);
 }
 
 }  // extern "C"
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// The shapes of a frame, read back from the log: each GLUT solid with its
+// arguments, the matrix and switches it was drawn under and the toolkit
+// material in force.
+
+struct Material {
+    const Color *which = nullptr;
+    Color color{};
+    float amb = 0, dif = 0, spe = 0, shi = 0, alf = 0;
+};
+
+struct Shape {
+    std::string fn;
+    std::vector<double> args;
+    Mat model;
+    bool blend, cull;
+    Material material;
+};
+
+std::vector<Shape> shapes_drawn() {
+    std::vector<Shape> out;
+    Material m;
+    for (const Ev &e : gs.evs) {
+        if (e.fn == "q4v_Material") {
+            m.which = static_cast<const Color *>(e.p);
+            m.color = Color{(float)e.a[0], (float)e.a[1], (float)e.a[2], m.which ? m.which->a : 0};
+            m.amb = (float)e.a[3];
+            m.dif = (float)e.a[4];
+            m.spe = (float)e.a[5];
+            m.shi = (float)e.a[6];
+            m.alf = (float)e.a[7];
+        } else if (e.fn.rfind("glutSolid", 0) == 0) {
+            out.push_back({e.fn, e.a, e.m, e.blend, e.cull, m});
+        }
+    }
+    return out;
+}
+
+// The first shape drawn with `fn` (and first argument `arg0`, if given).
+const Shape *find_shape(const std::vector<Shape> &shapes, const std::string &fn,
+                        double arg0 = NAN) {
+    for (const Shape &s : shapes)
+        if (s.fn == fn && (std::isnan(arg0) || (!s.args.empty() && s.args[0] == arg0))) return &s;
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // State handling
@@ -421,15 +333,8 @@ const State g_start = snapshot();
 
 void reset_fakes()
 {
-    g_calls.clear();
-    g_shapes.clear();
-    g_stack.assign(1, identity());
-    g_max_depth = 0;
-    g_stack_error = false;
-    g_blend = g_cull = false;
-    g_blend_src = g_blend_dst = -1;
-    g_material = Material{};
-    g_material_set = false;
+    glfake::reset();
+    reg = Registry();
     g_get_camera_calls = 0;
 }
 
@@ -503,140 +408,209 @@ TEST_F(Showcase, StartsWithTheStatedValues)
 // ---------------------------------------------------------------------------
 // main
 
-TEST_F(Showcase, MainMakesItsCallsInOrderAndReturnsTheLoopsResult)
-{
-    const std::vector<Call> expected = {
-        {"q4v_InitWindow", {768, 512}, {"/some/where/showcase"}, {}},
-        {"q4v_SetPerspective", {40, 100, 1}, {}, {}},
-        {"q4v_SetCameraSpheric", {M_PI / 4, M_PI / 4, 6, 0, 0, 0}, {}, {}},
-        {"q4v_SetLightAmbient", {1, 1, 1}, {}, {}},
-        {"q4v_SetLightDiffuse", {1, 1, 1}, {}, {}},
-        {"q4v_SetLightSpecular", {1, 1, 1}, {}, {}},
-        {"q4v_SetLightPosition", {10, 10, 10}, {}, {}},
-        {"q4v_SetLightDirection", {0, 0, 0}, {}, {}},
-        {"q4v_CreateSwitch", {}, {"teapot", "affiche/masques la theiere  "}, {&FLAG_TEAPOT}},
-        {"q4v_CreateSwitch", {}, {"torus ", "affiche/masques le tore     "}, {&FLAG_TORUS}},
-        {"q4v_CreateSwitch", {}, {"cone  ", "affiche/masques le cone     "}, {&FLAG_CONE}},
-        {"q4v_CreateSwitch", {}, {"icos  ", "affiche/masques l'icosahedre"}, {&FLAG_ICOS}},
-        {"q4v_SetScrollWidth", {6}, {}, {}},
-        {"q4v_CreateScrollv_d", {0.1, 2.0, 1.0}, {"ray", "rayon sphere     "}, {&rayon}},
-        {"q4v_CreateScrollv_d", {0, 360, 1.0}, {"ang", "angle rotation   "}, {&angle}},
-        {"q4v_CreateScrollv_d", {0, 1, 1.0}, {"alf", "transparence cube"}, {&alpha}},
-        {"q4v_SetScrollWidth", {4}, {}, {}},
-        {"q4v_CreateScrollh_d", {0, 1, 1.0}, {"shin", "intensite lumiere brillance "}, {&shin}},
-        {"q4v_CreateScrollh_d", {0, 1, 1.0}, {"spec", "intensite lumiere speculaire"}, {&spec}},
-        {"q4v_CreateScrollh_d", {0, 1, 1.0}, {"diff", "intensite lumiere diffuse   "}, {&diff}},
-        {"q4v_CreateScrollh_d", {0, 1, 1.0}, {"ambi", "intensite lumiere ambiante  "}, {&ambi}},
-        {"q4v_SetKeyAction", {'g'}, {"variation de couleur"}, {fp(action1)}},
-        {"q4v_SetKeyAction", {'G'}, {"variation de couleur"}, {fp(action2)}},
-        {"q4v_SetKeyAction", {'c'}, {"pos./dir. de la camera => terminal"}, {fp(camera_info)}},
-        {"q4v_FillColorMap", {25}, {}, {colmap}},
-        {"q4v_SetExitFunction", {}, {}, {fp(Exit)}},
-        {"q4v_SetDrawFunction", {}, {}, {fp(Dessin)}},
-        {"q4v_SetAnimFunction", {}, {}, {fp(Anim)}},
-        {"q4v_MainStart", {}, {}, {}},
-    };
+// Runs main as the toolkit would see it and returns its result.
+int run_main(int loop_result) {
+    reset_fakes();
+    restore(g_start);
+    g_main_start_result = loop_result;
+    char name[] = "/some/where/showcase";
+    char *argv[] = {name, nullptr};
+    int status = showcase_main(1, argv);
+    g_main_start_result = 0;
+    return status;
+}
 
-    // Two different loop results, so that main is seen to pass it on rather
-    // than return a constant.
+// The window first, the loop last with its result passed on; the view, the
+// light and the callbacks as the program wants them; nothing drawn and none
+// of the program's variables changed on the way.
+TEST_F(Showcase, MainSetsUpTheViewAndHandsOverToTheLoop) {
     for (int result : {0, 37}) {
         SCOPED_TRACE(result);
-        reset_fakes();
-        restore(g_start);
-        g_main_start_result = result;
-        char name[] = "/some/where/showcase";
-        char *argv[] = {name, nullptr};
-        int status = showcase_main(1, argv);
-        EXPECT_EQ(status, result);
-        ASSERT_EQ(g_calls.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); i++)
-            EXPECT_EQ(g_calls[i], expected[i]) << "call " << i;
-        // Set-up draws nothing and changes none of the program's own variables.
-        EXPECT_TRUE(g_shapes.empty());
+        EXPECT_EQ(run_main(result), result);
+        ASSERT_FALSE(gs.evs.empty());
+        EXPECT_EQ(gs.evs.front().fn, "q4v_InitWindow") << "the window comes first";
+        EXPECT_EQ(gs.evs.back().fn, "q4v_MainStart") << "the loop comes last";
+        EXPECT_EQ(reg.name, "/some/where/showcase");
+        EXPECT_EQ(reg.w, 768);
+        EXPECT_EQ(reg.h, 512);
+        EXPECT_EQ(reg.perspective, (std::vector<double>{40, 100, 1}));
+        // Exactly pi/4 in double: theta and phi are not rounded to float.
+        EXPECT_EQ(reg.camera, (std::vector<double>{M_PI / 4, M_PI / 4, 6, 0, 0, 0}));
+        EXPECT_EQ(reg.ambient, (std::vector<double>{1, 1, 1}));
+        EXPECT_EQ(reg.diffuse, (std::vector<double>{1, 1, 1}));
+        EXPECT_EQ(reg.specular, (std::vector<double>{1, 1, 1}));
+        EXPECT_EQ(reg.position, (std::vector<double>{10, 10, 10}));
+        EXPECT_EQ(reg.direction, (std::vector<double>{0, 0, 0}));
+        EXPECT_EQ(reg.colmap_n, 25);
+        EXPECT_EQ(reg.init, nullptr) << "no init function";
+        EXPECT_NE(reg.draw, nullptr);
+        EXPECT_NE(reg.anim, nullptr);
+        EXPECT_NE(reg.exit, nullptr);
+        for (const Ev &e : gs.evs) {
+            EXPECT_TRUE(e.fn.rfind("q4v_", 0) == 0) << e.fn << " during set-up";
+            EXPECT_NE(e.fn, "q4v_CreateScrollv_i");
+            EXPECT_NE(e.fn, "q4v_CreateScrollh_i");
+        }
         State after = snapshot();
         memcpy(after.colmap, g_start.colmap, sizeof colmap);
         EXPECT_EQ(memcmp(&after, &g_start, sizeof after), 0);
     }
-    g_main_start_result = 0;
+}
+
+// A frame drawn by the registered draw callback, from the current state.
+std::vector<Shape> frame() {
+    glfake::reset();
+    reg.draw();
+    return shapes_drawn();
+}
+
+// The switches, in the order they are laid out: each starts on and hides
+// its own shape, and only that one.
+TEST_F(Showcase, SwitchesShowOrHideTheirShape) {
+    run_main(0);
+    const struct {
+        const char *label, *help, *shape;
+    } want[] = {
+        {"teapot", "affiche/masques la theiere  ", "glutSolidTeapot"},
+        {"torus ", "affiche/masques le tore     ", "glutSolidTorus"},
+        {"cone  ", "affiche/masques le cone     ", "glutSolidCone"},
+        {"icos  ", "affiche/masques l'icosahedre", "glutSolidIcosahedron"},
+    };
+    ASSERT_EQ(reg.switches.size(), 4u);
+    ASSERT_NE(reg.draw, nullptr);
+    for (size_t i = 0; i < 4; i++) {
+        const Switch &s = reg.switches[i];
+        SCOPED_TRACE(want[i].label);
+        EXPECT_EQ(s.label, want[i].label);
+        EXPECT_EQ(s.help, want[i].help);
+        ASSERT_NE(s.var, nullptr);
+        EXPECT_EQ(*s.var, 1) << "starts shown";
+        *s.var = 0;
+        const std::vector<Shape> shapes = frame();
+        *s.var = 1;
+        for (const auto &w : want)
+            EXPECT_EQ(find_shape(shapes, w.shape) != nullptr, w.shape != want[i].shape) << w.shape;
+        EXPECT_NE(find_shape(shapes, "glutSolidSphere"), nullptr);
+    }
+}
+
+// The scrollbars, each group in the order it is laid out: label, help,
+// range, width, starting value, and what moving it changes in the picture.
+TEST_F(Showcase, ScrollbarsPointAtWhatTheyChange) {
+    run_main(0);
+    // What a frame shows of the value the scrollbar sets.
+    using Seen = std::function<double(const std::vector<Shape> &)>;
+    auto material_of_sphere = [](float Material::*field) -> Seen {
+        return [field](const std::vector<Shape> &s) {
+            const Shape *sp = find_shape(s, "glutSolidSphere");
+            return sp ? (double)(sp->material.*field) : NAN;
+        };
+    };
+    const Seen radius = [](const std::vector<Shape> &s) {
+        const Shape *sp = find_shape(s, "glutSolidSphere");
+        return sp ? sp->args[0] : NAN;
+    };
+    const Seen icos_turn = [](const std::vector<Shape> &s) {
+        const Shape *ic = find_shape(s, "glutSolidIcosahedron");
+        return ic ? std::atan2(ic->model.m[1], ic->model.m[0]) * 180 / M_PI : NAN;
+    };
+    const Seen cube_alpha = [](const std::vector<Shape> &s) {
+        const Shape *c = find_shape(s, "glutSolidCube", 1);
+        return c ? (double)c->material.alf : NAN;
+    };
+    const struct {
+        char dir;
+        const char *label, *help;
+        double min, max, initial;
+        int width;
+        double set;  // a value to move it to, seen through `seen` (as float where GL takes one)
+        double seen_as;
+        Seen seen;
+    } want[] = {
+        {'v', "ray", "rayon sphere     ", 0.1, 2.0, 0.66, 6, 1.37, 1.37, radius},
+        {'v', "ang", "angle rotation   ", 0, 360, 0, 6, 33.3, (float)33.3, icos_turn},
+        {'v', "alf", "transparence cube", 0, 1, 0.5, 6, 0.3, (float)0.3, cube_alpha},
+        {'h', "shin", "intensite lumiere brillance ", 0, 1, 0.5, 4, 0.7, (float)0.7,
+         material_of_sphere(&Material::shi)},
+        {'h', "spec", "intensite lumiere speculaire", 0, 1, 0.4, 4, 0.7, (float)0.7,
+         material_of_sphere(&Material::spe)},
+        {'h', "diff", "intensite lumiere diffuse   ", 0, 1, 0.3, 4, 0.7, (float)0.7,
+         material_of_sphere(&Material::dif)},
+        {'h', "ambi", "intensite lumiere ambiante  ", 0, 1, 0.2, 4, 0.7, (float)0.7,
+         material_of_sphere(&Material::amb)},
+    };
+    ASSERT_EQ(reg.scrolls.size(), 7u);
+    ASSERT_NE(reg.draw, nullptr);
+    std::set<double *> vars;
+    for (size_t i = 0; i < 7; i++) {
+        const Scroll &s = reg.scrolls[i];
+        const auto &w = want[i];
+        SCOPED_TRACE(w.label);
+        EXPECT_EQ(s.dir, w.dir);
+        EXPECT_EQ(s.label, w.label);
+        EXPECT_EQ(s.help, w.help);
+        EXPECT_EQ(s.min, w.min);
+        EXPECT_EQ(s.max, w.max);
+        EXPECT_EQ(s.factor, 1.0);
+        EXPECT_EQ(s.width, w.width);
+        ASSERT_NE(s.var, nullptr);
+        vars.insert(s.var);
+        EXPECT_EQ(*s.var, w.initial);
+        const double before = w.seen(frame());
+        *s.var = w.set;
+        const double after = w.seen(frame());
+        *s.var = w.initial;
+        EXPECT_NEAR(after, w.seen_as, 1e-12) << "moved to " << w.set;
+        EXPECT_NE(before, after);
+    }
+    EXPECT_EQ(vars.size(), 7u) << "each scrollbar has a variable of its own";
+}
+
+// The keys, in the order their help lists them, and what each does.
+TEST_F(Showcase, KeysAndCallbacksDoTheirJobs) {
+    run_main(0);
+    ASSERT_EQ(reg.keys.size(), 3u);
+    EXPECT_EQ(reg.keys[0].key, 'g');
+    EXPECT_EQ(reg.keys[1].key, 'G');
+    EXPECT_EQ(reg.keys[2].key, 'c');
+    EXPECT_EQ(reg.keys[0].help, "variation de couleur");
+    EXPECT_EQ(reg.keys[1].help, "variation de couleur");
+    EXPECT_EQ(reg.keys[2].help, "pos./dir. de la camera => terminal");
+    for (const Key &k : reg.keys) ASSERT_NE(k.action, nullptr) << k.key;
+
+    // g takes red from the sphere's colour, G gives it back.
+    reg.keys[0].action();
+    EXPECT_EQ(rouge.r, (float)(1 - 0.01));
+    reg.keys[1].action();
+    EXPECT_NEAR(rouge.r, 1, 2 * FLT_EPSILON);
+    // c reports the camera.
+    ::testing::internal::CaptureStderr();
+    reg.keys[2].action();
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report.find("position (x:"), 0u) << report;
+    EXPECT_GT(g_get_camera_calls, 0);
+
+    // The anim callback moves the ring; the draw callback draws the scene
+    // from the colour map the toolkit filled.
+    restart_anim();
+    reg.anim();
+    EXPECT_NEAR(W[0], 1.1, 1e-15);
+    EXPECT_NEAR(b, 0.2, 1e-15);
+    restore(g_start);
+    const std::vector<Shape> shapes = frame();
+    ASSERT_EQ(shapes.size(), 6u + 25u);
+    int ring = 0;
+    for (const Shape &s : shapes)
+        if (s.fn == "glutSolidCube" && s.args[0] != 1) {
+            EXPECT_GE(s.material.which, reg.colmap);
+            EXPECT_LT(s.material.which, reg.colmap + reg.colmap_n);
+            ring++;
+        }
+    EXPECT_EQ(ring, 25);
 }
 
 // ---------------------------------------------------------------------------
 // Dessin
-
-// The calls one frame must make, call for call, for the current state.
-std::vector<Call> expected_frame()
-{
-    std::vector<Call> e;
-    auto mat = [&](const Color *c, float a) {
-        e.push_back({"q4v_Material",
-                     {c->r, c->g, c->b, (float)ambi, (float)diff, (float)spec, (float)shin, a},
-                     {},
-                     {c}});
-    };
-    auto call = [&](const char *fn, std::vector<double> v) { e.push_back({fn, std::move(v), {}, {}}); };
-    const double f_angle = (float)angle;
-
-    call("glEnable", {GL_BLEND});
-    call("glBlendFunc", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
-    mat(&rouge, 1);
-    call("glutSolidSphere", {rayon, 40, 40});
-    mat(&vert, (float)alpha);
-    call("glutSolidCube", {1});
-    call("glDisable", {GL_BLEND});
-    if (FLAG_TEAPOT) {
-        call("glPushMatrix", {});
-        call("glTranslatef", {0, 0, 1});
-        call("glRotatef", {f_angle, 0, 0, 1});
-        call("glRotatef", {90, 1, 0, 0});
-        mat(&bleu, 1);
-        call("glDisable", {GL_CULL_FACE});
-        call("glutSolidTeapot", {0.5});
-        call("glEnable", {GL_CULL_FACE});
-        call("glPopMatrix", {});
-    }
-    if (FLAG_TORUS) {
-        call("glPushMatrix", {});
-        call("glTranslatef", {0, 0, -1});
-        call("glRotatef", {-f_angle, 0, 0, 1});
-        call("glRotatef", {45, 1, 0, 0});
-        call("glScalef", {0.5, 0.5, 0.5});
-        mat(&jaune, 1);
-        call("glutSolidTorus", {0.2, 1, 20, 40});
-        call("glPopMatrix", {});
-    }
-    if (FLAG_CONE) {
-        call("glPushMatrix", {});
-        call("glRotatef", {f_angle, 0, 0, 1});
-        call("glTranslatef", {-2, 0, 0});
-        call("glScalef", {0.5, 0.5, 0.5});
-        mat(&cyan, 1);
-        call("glutSolidCone", {1, 1, 20, 20});
-        call("glPopMatrix", {});
-    }
-    if (FLAG_ICOS) {
-        call("glPushMatrix", {});
-        call("glTranslatef", {2, 0, 0});
-        call("glRotatef", {f_angle, 0, 0, 1});
-        call("glScalef", {0.5, 0.5, 0.5});
-        mat(&magenta, 1);
-        call("glutSolidIcosahedron", {});
-        call("glPopMatrix", {});
-    }
-    call("glPushMatrix", {});
-    call("glRotatef", {(float)(-2 * b), 0, 0, (float)W[2]});
-    for (int i = 0; i < 25; i++) {
-        mat(&colmap[i], 1);
-        call("glRotatef", {(float)14.4, 0, 0, 1});
-        call("glPushMatrix", {});
-        call("glTranslatef", {1, 0, 0});
-        call("glRotatef", {(float)(i * 14.4), 1, 0, 0});
-        call("glRotatef", {(float)(20 * b), (float)W[0], (float)W[1], (float)W[2]});
-        call("glutSolidCube", {0.15707963267948966});
-        call("glPopMatrix", {});
-    }
-    call("glPopMatrix", {});
-    return e;
-}
 
 struct FrameCase {
     const char *name;
@@ -681,131 +655,180 @@ void set_state(const FrameCase &c)
 void fill_colmap()
 {
     q4v_FillColorMap(colmap, 25);
-    g_calls.clear();
+    reset_fakes();
 }
 
-TEST_F(Showcase, FrameMakesExactlyTheExpectedCalls)
+double max_diff(const Mat &a, const Mat &b) {
+    double d = 0;
+    for (int e = 0; e < 16; e++) d = std::max(d, std::fabs(a.m[e] - b.m[e]));
+    return d;
+}
+
+double deg_of(double x, double y) { return std::atan2(y, x) * 180 / M_PI; }
+
+// GL takes its angles and axes as floats: what it gets from a double.
+double f(double v) { return (double)(float)v; }
+
+// Where each shape lands and under which state it is drawn, for each state
+// of the table. The placements are exact up to double rounding, so they also
+// show where a value reaches GL: rounded to float once, after the arithmetic
+// in double (angles, axes, 20 b, i 14.4), or too early.
+TEST_F(Showcase, FrameShapesLandWhereTheSceneWantsThem)
 {
+    using glmodel::rotation;
+    using glmodel::scaling;
+    using glmodel::translation;
+    const double kExact = 1e-12;
     for (const FrameCase &c : frame_cases) {
         SCOPED_TRACE(c.name);
         restore(g_start);
-        reset_fakes();
         fill_colmap();
         set_state(c);
         const State before = snapshot();
-        const std::vector<Call> want = expected_frame();
         Dessin();
-        ASSERT_EQ(g_calls.size(), want.size());
-        for (size_t i = 0; i < want.size(); i++) {
-            EXPECT_EQ(g_calls[i], want[i]) << "call " << i;
-            if (!(g_calls[i] == want[i])) break;  // one difference is enough to read
-        }
+        const std::vector<Shape> shapes = shapes_drawn();
+        EXPECT_TRUE(gs.errors.empty()) << gs.errors.front();
+        EXPECT_TRUE(gs.stack.empty()) << "the frame leaves the matrix stack as it found it";
+        EXPECT_EQ(max_diff(gs.cur, identity()), 0);
+        EXPECT_FALSE(gs.blend) << "blending left on after the frame";
         const State after = snapshot();
-        EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << "a frame changed the program's state";
-        EXPECT_FALSE(g_stack_error);
-        EXPECT_EQ(g_stack.size(), 1u);
-    }
-}
+        EXPECT_EQ(memcmp(&before, &after, sizeof before), 0)
+            << "a frame changed the program's state";
+        ASSERT_GE(shapes.size(), 2u);
 
-double deg_of(double x, double y)
-{
-    return std::atan2(y, x) * 180 / M_PI;
-}
-
-// Where each shape lands and under which state it is drawn, read from a
-// model of the matrix stack and of the GL switches rather than from the
-// calls themselves.
-TEST_F(Showcase, FrameShapesLandWhereTheSceneWantsThem)
-{
-    for (const FrameCase &c : frame_cases) {
-        SCOPED_TRACE(c.name);
-        restore(g_start);
-        reset_fakes();
-        fill_colmap();
-        set_state(c);
-        Dessin();
-
-        std::vector<std::string> names;
-        for (const Shape &s : g_shapes) names.push_back(s.name);
-        std::vector<std::string> want = {"sphere", "cube"};
-        if (c.teapot) want.push_back("teapot");
-        if (c.torus) want.push_back("torus");
-        if (c.cone) want.push_back("cone");
-        if (c.icos) want.push_back("icos");
-        for (int i = 0; i < 25; i++) want.push_back("cube");
-        ASSERT_EQ(names, want);
-
-        size_t k = 0;
-        // Sphere and cube at the origin, unscaled, blended, sphere opaque.
-        for (int j = 0; j < 2; j++, k++) {
-            const Shape &s = g_shapes[k];
-            EXPECT_TRUE(s.blend) << s.name;
-            EXPECT_EQ(g_blend_src, GL_SRC_ALPHA);
-            EXPECT_EQ(g_blend_dst, GL_ONE_MINUS_SRC_ALPHA);
-            for (int e = 0; e < 16; e++) EXPECT_NEAR(s.model.m[e], identity().m[e], 1e-12) << s.name;
+        // The sphere, then the translucent cube over it, both at the origin
+        // and blended; the sphere opaque.
+        const Shape &sphere = shapes[0], &cube = shapes[1];
+        EXPECT_EQ(sphere.fn, "glutSolidSphere");
+        EXPECT_EQ(sphere.args, (std::vector<double>{c.rayon, 40, 40}));
+        EXPECT_EQ(cube.fn, "glutSolidCube");
+        EXPECT_EQ(cube.args, (std::vector<double>{1}));
+        for (const Shape *s : {&sphere, &cube}) {
+            EXPECT_EQ(max_diff(s->model, identity()), 0) << s->fn;
+            EXPECT_TRUE(s->blend) << s->fn;
         }
-        EXPECT_EQ(g_shapes[0].material.which, &rouge);
-        EXPECT_EQ(g_shapes[0].material.alf, 1.0f);
-        EXPECT_EQ(g_shapes[1].material.which, &vert);
-        EXPECT_EQ(g_shapes[1].material.alf, (float)c.alpha);
+        EXPECT_EQ(gs.bsrc, (GLenum)GL_SRC_ALPHA);
+        EXPECT_EQ(gs.bdst, (GLenum)GL_ONE_MINUS_SRC_ALPHA);
+        EXPECT_EQ(sphere.material.which, &rouge);
+        EXPECT_EQ(sphere.material.alf, 1.0f);
+        EXPECT_EQ(cube.material.which, &vert);
+        EXPECT_EQ(cube.material.alf, (float)c.alpha);
 
-        struct Place {
-            const char *name;
+        // The four optional shapes.
+        const double a = f(c.angle);
+        const struct {
+            const char *fn;
             bool shown;
-            double x, y, z, scale;
+            std::vector<double> args;
+            Mat model;  // placement, orientation and scale
             const Color *colour;
+        } optional[] = {
+            // Above the cube, standing up (its y axis along z), turned by the angle.
+            {"glutSolidTeapot",
+             c.teapot != 0,
+             {0.5},
+             mul(mul(translation(0, 0, 1), rotation(a, 0, 0, 1)), rotation(90, 1, 0, 0)),
+             &bleu},
+            // Under the cube at half size, tilted 45 degrees, turned the other way.
+            {"glutSolidTorus",
+             c.torus != 0,
+             {0.2, 1, 20, 40},
+             mul(mul(mul(translation(0, 0, -1), rotation(-a, 0, 0, 1)), rotation(45, 1, 0, 0)),
+                 scaling(0.5, 0.5, 0.5)),
+             &jaune},
+            // Circling the origin at distance 2, starting on -x, half size.
+            {"glutSolidCone",
+             c.cone != 0,
+             {1, 1, 20, 20},
+             mul(mul(rotation(a, 0, 0, 1), translation(-2, 0, 0)), scaling(0.5, 0.5, 0.5)),
+             &cyan},
+            // At +x 2, turning in place, half size.
+            {"glutSolidIcosahedron",
+             c.icos != 0,
+             {},
+             mul(mul(translation(2, 0, 0), rotation(a, 0, 0, 1)), scaling(0.5, 0.5, 0.5)),
+             &magenta},
         };
-        const double a = c.angle * M_PI / 180;
-        const Place places[] = {
-            {"teapot", c.teapot != 0, 0, 0, 1, 1, &bleu},
-            {"torus", c.torus != 0, 0, 0, -1, 0.5, &jaune},
-            {"cone", c.cone != 0, -2 * std::cos(a), -2 * std::sin(a), 0, 0.5, &cyan},
-            {"icos", c.icos != 0, 2, 0, 0, 0.5, &magenta},
-        };
-        for (const Place &p : places) {
-            if (!p.shown) continue;
-            const Shape &s = g_shapes[k++];
-            EXPECT_EQ(s.name, p.name);
-            EXPECT_NEAR(s.model.m[12], p.x, 1e-5) << p.name;
-            EXPECT_NEAR(s.model.m[13], p.y, 1e-5) << p.name;
-            EXPECT_NEAR(s.model.m[14], p.z, 1e-5) << p.name;
-            double sx = std::hypot(std::hypot(s.model.m[0], s.model.m[1]), s.model.m[2]);
-            EXPECT_NEAR(sx, p.scale, 1e-6) << p.name;
-            EXPECT_FALSE(s.blend) << p.name;
-            // GLUT's teapot needs culling off; everything after it is drawn
-            // with culling on.
-            EXPECT_EQ(s.cull, c.teapot && std::string(p.name) != "teapot") << p.name;
-            EXPECT_EQ(s.material.which, p.colour) << p.name;
-            EXPECT_EQ(s.material.alf, 1.0f) << p.name;
+        const Shape *teapot = find_shape(shapes, "glutSolidTeapot");
+        for (const auto &o : optional) {
+            SCOPED_TRACE(o.fn);
+            const Shape *s = find_shape(shapes, o.fn);
+            ASSERT_EQ(s != nullptr, o.shown);
+            if (!s) continue;
+            EXPECT_EQ(s->args, o.args);
+            EXPECT_LT(max_diff(s->model, o.model), kExact);
+            EXPECT_FALSE(s->blend);
+            EXPECT_EQ(s->material.which, o.colour);
+            EXPECT_EQ(s->material.alf, 1.0f);
+        }
+        // The cone's place, said plainly: at angle a + 180 degrees, radius 2.
+        if (const Shape *cone = find_shape(shapes, "glutSolidCone")) {
+            EXPECT_NEAR(cone->model.m[12], -2 * std::cos(a * M_PI / 180), 1e-9);
+            EXPECT_NEAR(cone->model.m[13], -2 * std::sin(a * M_PI / 180), 1e-9);
         }
 
-        // The ring: 25 cubes at radius 1 in the z = 0 plane, evenly spaced
-        // from 14.4 to 360 degrees, the whole ring turned by -2b about the
-        // sign of W[2].
+        // GLUT's teapot needs culling off; everything drawn after it is
+        // drawn with culling on, everything before it as the frame found it.
+        bool after_teapot = false;
+        for (const Shape &s : shapes) {
+            if (&s == teapot) {
+                EXPECT_FALSE(s.cull) << "teapot";
+                after_teapot = true;
+            } else {
+                EXPECT_EQ(s.cull, after_teapot) << s.fn;
+            }
+        }
+        EXPECT_EQ(gs.cull, teapot != nullptr);
+
+        // The ring: 25 cubes of size pi/20, one per colour of the map, at
+        // radius 1 in the z = 0 plane and 14.4 (k + 1) degrees around it
+        // (each step of 14.4 as a float), the whole ring turned by -2 b about
+        // (0, 0, W[2]); each cube tilted by k 14.4 degrees about its radius
+        // and tumbled by 20 b about W.
+        std::vector<Mat> want(25);
+        Mat ring = rotation(f(-2 * c.b), 0, 0, f(c.W2));
+        for (int k = 0; k < 25; k++) {
+            ring = mul(ring, rotation(f(14.4), 0, 0, 1));
+            want[k] = mul(mul(mul(ring, translation(1, 0, 0)), rotation(f(k * 14.4), 1, 0, 0)),
+                          rotation(f(20 * c.b), f(c.W0), f(c.W1), f(c.W2)));
+        }
         const double turn = (c.W2 > 0 ? -2 : 2) * c.b;
-        for (int i = 0; i < 25; i++) {
-            const Shape &s = g_shapes[k++];
-            SCOPED_TRACE(i);
+        std::vector<int> seen(25, 0);
+        int cubes = 0;
+        for (const Shape &s : shapes) {
+            if (s.fn != "glutSolidCube" || &s == &cube) continue;
+            cubes++;
+            EXPECT_EQ(s.args, (std::vector<double>{0.15707963267948966}));
+            int k = -1;
+            for (int j = 0; j < 25 && k < 0; j++)
+                if (max_diff(s.model, want[j]) < kExact) k = j;
+            EXPECT_GE(k, 0) << "a ring cube out of place";
+            if (k < 0) continue;
+            SCOPED_TRACE(k);
+            seen[k]++;
             const double x = s.model.m[12], y = s.model.m[13], z = s.model.m[14];
             EXPECT_NEAR(std::hypot(x, y), 1, 1e-6);
             EXPECT_NEAR(z, 0, 1e-6);
-            double want_deg = std::fmod(14.4 * (i + 1) + turn + 720, 360);
+            double want_deg = std::fmod(14.4 * (k + 1) + turn + 720, 360);
             double got_deg = std::fmod(deg_of(x, y) + 720, 360);
             double err = std::fabs(want_deg - got_deg);
             EXPECT_LT(std::min(err, 360 - err), 1e-4);
-            EXPECT_EQ(s.material.which, &colmap[i]);
-            EXPECT_TRUE(same_color(s.material.color, colmap[i]));
+            EXPECT_EQ(s.material.which, &colmap[k]);
+            EXPECT_TRUE(same_color(s.material.color, colmap[k]));
             EXPECT_FALSE(s.blend);
-            EXPECT_EQ(s.cull, c.teapot != 0);
+            EXPECT_EQ(s.material.alf, 1.0f);
         }
-        for (const Shape &s : g_shapes) {
-            EXPECT_EQ(s.material.amb, (float)c.ambi);
-            EXPECT_EQ(s.material.dif, (float)c.diff);
-            EXPECT_EQ(s.material.spe, (float)c.spec);
-            EXPECT_EQ(s.material.shi, (float)c.shin);
+        EXPECT_EQ(cubes, 25);
+        EXPECT_EQ(seen, std::vector<int>(25, 1)) << "each place of the ring holds one cube";
+
+        // Every object shares the material coefficients, as floats.
+        for (const Shape &s : shapes) {
+            EXPECT_EQ(s.material.amb, (float)c.ambi) << s.fn;
+            EXPECT_EQ(s.material.dif, (float)c.diff) << s.fn;
+            EXPECT_EQ(s.material.spe, (float)c.spec) << s.fn;
+            EXPECT_EQ(s.material.shi, (float)c.shin) << s.fn;
         }
-        EXPECT_FALSE(g_blend) << "blending left on after the frame";
-        EXPECT_EQ(g_stack.size(), 1u);
+        EXPECT_EQ(shapes.size(), 2u + c.teapot + c.torus + c.cone + c.icos + 25u);
     }
 }
 
@@ -825,10 +848,10 @@ TEST_F(Showcase, CullFaceCarriesOverBetweenFrames)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.teapot);
         reset_fakes();
-        g_cull = s.cull_before;
+        glfake::gs.cull = s.cull_before;
         FLAG_TEAPOT = s.teapot;
         Dessin();
-        EXPECT_EQ(g_cull, s.cull_after);
+        EXPECT_EQ(glfake::gs.cull, s.cull_after);
     }
 }
 
@@ -1002,11 +1025,15 @@ TEST_F(Showcase, ColourKeysShowInTheNextFrame)
 {
     for (int i = 0; i < 100; i++) action1();
     Dessin();
-    ASSERT_GE(g_shapes.size(), 3u);
-    EXPECT_NEAR(g_shapes[0].material.color.g, 1, 1e-5) << "sphere";
-    EXPECT_NEAR(g_shapes[0].material.color.r, 0, 1e-5) << "sphere";
-    EXPECT_NEAR(g_shapes[1].material.color.b, 1, 1e-5) << "cube";
-    EXPECT_NEAR(g_shapes[2].material.color.r, 1, 1e-5) << "teapot";
+    const std::vector<Shape> shapes = shapes_drawn();
+    const Shape *sphere = find_shape(shapes, "glutSolidSphere");
+    const Shape *cube = find_shape(shapes, "glutSolidCube", 1);
+    const Shape *teapot = find_shape(shapes, "glutSolidTeapot");
+    ASSERT_TRUE(sphere && cube && teapot);
+    EXPECT_NEAR(sphere->material.color.g, 1, 1e-5) << "sphere";
+    EXPECT_NEAR(sphere->material.color.r, 0, 1e-5) << "sphere";
+    EXPECT_NEAR(cube->material.color.b, 1, 1e-5) << "cube";
+    EXPECT_NEAR(teapot->material.color.r, 1, 1e-5) << "teapot";
 }
 
 // ---------------------------------------------------------------------------
@@ -1065,7 +1092,7 @@ TEST_F(Showcase, CameraReportPrintsThreeLinesFromTheLiveRecord)
         EXPECT_EQ(got, c.want);
         EXPECT_GT(g_get_camera_calls, asked) << "the camera must be asked for at each report";
     }
-    EXPECT_TRUE(g_calls.empty()) << "the report draws or configures nothing";
+    EXPECT_TRUE(glfake::gs.evs.empty()) << "the report draws or configures nothing";
 }
 
 // Runs `body` in a child whose standard output is a pipe and which then
@@ -1102,9 +1129,13 @@ std::string stdout_of_child(F body)
 
 TEST_F(Showcase, ExitSaysByeAndFlushesIt)
 {
-    const std::string got = stdout_of_child([] { Exit(); });
+    run_main(0);
+    const q4v_Function registered = reg.exit;
+    ASSERT_NE(registered, nullptr);
+    reset_fakes();
+    const std::string got = stdout_of_child([registered] { registered(); });
     EXPECT_EQ(got, std::string("\nbye !\n", 7));
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(glfake::gs.evs.empty());
 }
 
 TEST_F(Showcase, CameraReportWritesNothingOnStdout)

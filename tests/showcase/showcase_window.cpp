@@ -44,10 +44,9 @@ bool near_rgb(Rgb a, Rgb b, int tol)
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
 
-// Dear ImGui's dark style, as the toolkit's controls show it.
-const Rgb kGrab{61, 133, 224};        // a scrollbar's handle
-const Rgb kCheckMark{66, 150, 250};   // the mark of a switch that is on, a held handle
-const Rgb kFrame{34, 53, 81};         // a scrollbar's track, not hovered
+using xh::imgui::kCheckMark;
+using xh::imgui::kFrame;
+using xh::imgui::kGrab;
 
 // ---------------------------------------------------------------------------
 // The camera, as the report on stderr gives it, and where it puts things
@@ -91,23 +90,8 @@ struct Px {
 
 Px project(const Cam &c, double x, double y, double z, int w, int h, double fovy_deg = 40)
 {
-    double fx = c.tx - c.px, fy = c.ty - c.py, fz = c.tz - c.pz;
-    double fl = std::sqrt(fx * fx + fy * fy + fz * fz);
-    fx /= fl, fy /= fl, fz /= fl;
-    // side = forward x up(0, 0, 1)
-    double sx = fy, sy = -fx, sz = 0;
-    double sl = std::sqrt(sx * sx + sy * sy);
-    sx /= sl, sy /= sl;
-    // up' = side x forward
-    double ux = sy * fz - sz * fy, uy = sz * fx - sx * fz, uz = sx * fy - sy * fx;
-    double vx = x - c.px, vy = y - c.py, vz = z - c.pz;
-    double depth = vx * fx + vy * fy + vz * fz;
-    double right = vx * sx + vy * sy + vz * sz;
-    double up = vx * ux + vy * uy + vz * uz;
-    double f = 1 / std::tan(fovy_deg * M_PI / 360);
-    double aspect = (double)w / h;
-    double ndc_x = f / aspect * right / depth, ndc_y = f * up / depth;
-    return {(ndc_x + 1) * w / 2, (1 - ndc_y) * h / 2};
+    xh::P2 p = xh::project({{c.px, c.py, c.pz}, {c.tx, c.ty, c.tz}, fovy_deg, w, h}, {x, y, z});
+    return {p.x, p.y};
 }
 
 const Cam kStartCam = [] {
@@ -115,9 +99,10 @@ const Cam kStartCam = [] {
     c.d = 6;
     c.theta = M_PI / 4;
     c.phi = M_PI / 4;
-    c.px = 6 * std::cos(c.phi) * std::cos(c.theta);
-    c.py = 6 * std::cos(c.phi) * std::sin(c.theta);
-    c.pz = 6 * std::sin(c.phi);
+    const xh::P3 eye = xh::spheric_eye(c.theta, c.phi, c.d);
+    c.px = eye.x;
+    c.py = eye.y;
+    c.pz = eye.z;
     return c;
 }();
 

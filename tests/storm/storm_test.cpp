@@ -107,7 +107,7 @@ struct Anchor {
 };
 
 std::vector<Anchor> find_anchors(const xh::Image &img) {
-    const xh::Rgb grab{61, 133, 224}, mark{66, 150, 250};
+    const xh::Rgb grab = xh::imgui::kGrab, mark = xh::imgui::kCheckMark;
     auto near = [](xh::Rgb a, xh::Rgb b) {
         return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
     };

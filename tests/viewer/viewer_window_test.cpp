@@ -3,7 +3,6 @@
 // its variables on request, so what a control wrote is read back exactly,
 // and the camera line of F4 tells where the camera is.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,43 +82,6 @@ void save(const Image &img, const std::string &name) {
     EXPECT_TRUE(img.save_png(xh::artifact_path(std::string("viewer-") + name + ".png"))) << name;
 }
 
-Image load_png(const std::string &path) {
-    Image img;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return img;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return Image{};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_strip_16(png);
-    png_set_palette_to_rgb(png);
-    png_set_gray_to_rgb(png);
-    png_set_strip_alpha(png);
-    png_read_update_info(png, info);
-    int w = static_cast<int>(png_get_image_width(png, info));
-    int h = static_cast<int>(png_get_image_height(png, info));
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return Image{};
-    }
-    img.w = w;
-    img.h = h;
-    img.rgb.resize(static_cast<size_t>(w) * h * 3);
-    std::vector<png_bytep> rows(h);
-    for (int y = 0; y < h; ++y) rows[y] = &img.rgb[static_cast<size_t>(y) * w * 3];
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return img;
-}
-
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -179,10 +141,9 @@ std::string best_text(const Image &img, const std::vector<std::string> &candidat
 
 // ---------------------------------------------------------------- controls
 
-// Dear ImGui's dark style as the controls show it over the dark background.
-const Rgb kFrame{34, 53, 81};        // a scrollbar's track or a switch's box
-const Rgb kGrab{61, 133, 224};       // a scrollbar's handle
-const Rgb kCheckMark{66, 150, 250};  // the mark of a switch that is on
+using xh::imgui::kCheckMark;
+using xh::imgui::kFrame;
+using xh::imgui::kGrab;
 
 bool control_colour(Rgb c) { return distance(c, kFrame) <= 6 || distance(c, kGrab) <= 6; }
 
@@ -1101,7 +1062,7 @@ TEST(Capture, F12SavesTheSceneAndNeverOverwrites) {
     std::vector<std::string> saved = app.wait_lines(true, std::string(kProgram) + ": saved ", 0);
     ASSERT_EQ(saved_paths(app.err()), std::vector<std::string>{app.dir + "/viewer_probe-0002.png"});
     EXPECT_EQ(read_file(taken), "not a picture");
-    Image plain = load_png(app.dir + "/viewer_probe-0002.png");
+    Image plain = Image::load_png(app.dir + "/viewer_probe-0002.png");
     ASSERT_EQ(plain.w, kWidth);
     ASSERT_EQ(plain.h, kHeight);
     save(plain, "capture-plain");
@@ -1111,7 +1072,7 @@ TEST(Capture, F12SavesTheSceneAndNeverOverwrites) {
     app.wait_lines(true, std::string(kProgram) + ": saved ", 1);
     ASSERT_EQ(saved_paths(app.err()).size(), 2u);
     EXPECT_EQ(saved_paths(app.err())[1], app.dir + "/viewer_probe-0003.png");
-    Image all = load_png(app.dir + "/viewer_probe-0003.png");
+    Image all = Image::load_png(app.dir + "/viewer_probe-0003.png");
     save(all, "capture-with-controls");
     EXPECT_EQ(all.diff(shown), 0) << "the window's pixels with the controls";
     EXPECT_EQ(read_file(taken), "not a picture");
@@ -1157,7 +1118,7 @@ TEST(Capture, OddProgramNameStaysInTheFolder) {
     EXPECT_NE(name[0], '.') << name;
     EXPECT_EQ(name.find(' '), std::string::npos) << name;
     EXPECT_EQ(name.substr(name.size() - 9), "-0001.png") << name;
-    EXPECT_EQ(load_png(files[0].string()).w, kWidth);
+    EXPECT_EQ(Image::load_png(files[0].string()).w, kWidth);
     // Nothing beside the folder: only the link and the folder itself.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
@@ -1182,7 +1143,7 @@ TEST(Capture, FramesSettingSavesTheSameStepAndEndsWithStatusZero) {
     long steps = std::stol(ends[0].substr(9));
     EXPECT_EQ(steps, frames - 1) << "one step between frames";
     EXPECT_EQ(saved_paths(run.err()), std::vector<std::string>{run.dir + "/viewer_probe-0001.png"});
-    Image headless = load_png(run.dir + "/viewer_probe-0001.png");
+    Image headless = Image::load_png(run.dir + "/viewer_probe-0001.png");
     ASSERT_FALSE(headless.empty());
     save(headless, "frames-setting");
     EXPECT_EQ(shown_step(headless), steps % 4096);
@@ -1191,14 +1152,14 @@ TEST(Capture, FramesSettingSavesTheSameStepAndEndsWithStatusZero) {
     ASSERT_EQ(app.vars().pas, steps);
     app.key("F12");
     app.wait_lines(true, std::string(kProgram) + ": saved ", 0);
-    Image paused = load_png(app.dir + "/viewer_probe-0001.png");
+    Image paused = Image::load_png(app.dir + "/viewer_probe-0001.png");
     ASSERT_FALSE(paused.empty());
     EXPECT_EQ(headless.diff(paused), 0);
 
     // With Q4V_FRAMES_CONTROLS the same picture shows the controls.
     Probe with({}, {{"Q4V_FRAMES", std::to_string(frames)}, {"Q4V_FRAMES_CONTROLS", "1"}});
     EXPECT_EQ(with.wait_exit(20), 0);
-    Image controls = load_png(with.dir + "/viewer_probe-0001.png");
+    Image controls = Image::load_png(with.dir + "/viewer_probe-0001.png");
     save(controls, "frames-setting-controls");
     Layout l = find_layout(controls);
     EXPECT_EQ(l.vbars.size(), 2u);
@@ -1448,7 +1409,7 @@ TEST(Recording, F7SavesOneNumberedPictureForEveryStep) {
     for (long i = 0; i < n; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "/viewer_probe-rec01-%06ld.png", i);
-        frames.push_back(load_png(app.dir + name));
+        frames.push_back(Image::load_png(app.dir + name));
         ASSERT_EQ(frames.back().w, kWidth) << name;
         ASSERT_EQ(frames.back().h, kHeight) << name;
     }
