@@ -71,7 +71,7 @@ per_frame() {  # name inclusive
     awk -F'\t' -v s="$short" -v l="$long" '{ printf "%12.1f %12.1f  %s\n", ($3 - $2) / (l - s) / 1000, $2 / s / 1000, $1 }'
 }
 
-frame_parts='TOTAL|start_thread|on_display|Dessin|ui_frame|ui_render|panels_frame|ImGui::NewFrame|ImGui::Render\(|ImGui::EndFrame|ImGui_ImplOpenGL2_RenderDrawData|ImGui_ImplGLUT_NewFrame|q4v::apply_light|q4v::apply_view|q4v_Material|glutSwapBuffers|events_apply|note_frame_time|malloc\.c:(malloc|calloc|free) |\?\?\?:operator new\(unsigned long\) |glGetIntegerv|glGetFloatv|glPushAttrib|glPopAttrib|glutMainLoopEvent |glClear |glutSolid|Draw\\(\\)'
+frame_parts='TOTAL|start_thread|on_display|Dessin|ui_frame|ui_render|panels_frame|ImGui::NewFrame|ImGui::Render\(|ImGui::EndFrame|ImGui_ImplOpenGL2_RenderDrawData|ImGui_ImplGLUT_NewFrame|q4v::apply_light|q4v::apply_view|q4v_Material|glutSwapBuffers|events_apply|note_frame_time|malloc\.c:(malloc|calloc|free) |\?\?\?:operator new\(unsigned long\) |glGetIntegerv|glGetFloatv|glPushAttrib|glPopAttrib|glutMainLoopEvent |glClear |glutSolid|Draw\(\)'
 for name in shown hidden bare; do
   echo "=== $program ${args[*]}, $name: thousands of instructions per frame (steady, then the first $short frames)"
   echo "  -- by library, own cost"
