@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the programs in release mode and prints the benchmark's table:
-#   bench/run.sh [rounds]       (default 3 rounds, a few minutes)
+#   bench/run.sh [rounds]       (default 3 rounds, about 5 minutes)
 # The build goes to build-bench/ (or $Q4V_BENCH_BUILD).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
