@@ -74,6 +74,11 @@ constexpr double kMaxP99Ms = 20.0;
 constexpr double kMaxAnimCpuPct = 50.0;  // "far less than a busy loop", which takes 100%
 constexpr double kMaxStartupMs = 300.0;
 constexpr double kMaxGrowthExponent = 1.1;  // linear, with room for noise
+// ... and against the bare baseline.
+constexpr double kMaxControlsShare = 0.03;  // of showcase's frame time, nothing changing
+constexpr double kMinFpsOfBare = 0.98;
+constexpr double kMaxOfBare = 1.1;  // CPU per frame while animating, time to the first frame
+constexpr double kMaxMemoryAboveBareMiB = 8.0;
 
 struct Server {
     pid_t pid = -1;
@@ -102,7 +107,7 @@ struct Run {
 
 std::string g_build, g_tmp;
 int g_rounds = 3;
-Server g_servers[2];
+Server g_servers[4];  // the idle round needs one per program
 long g_clock_tick = 100;
 int g_launches = 0;
 std::vector<std::string> g_logs;
@@ -417,9 +422,12 @@ void finish(Run &r, double from_ms, double to_ms) {
 // --- the measurements -----------------------------------------------------
 
 std::string program_path(const std::string &name) {
-    std::string dir = name == "manycontrols" ? "bench" : name;
-    return g_build + "/" + dir + "/" + name;
+    bool in_bench = name == "manycontrols" || name.rfind("bare_", 0) == 0;
+    return g_build + "/" + (in_bench ? std::string("bench") : name) + "/" + name;
 }
+
+// The bare baseline of a program: its own source on GLUT alone.
+std::string bare_of(const std::string &program) { return "bare_" + program; }
 
 // A configuration of the frame-cost table: program, arguments, label.
 struct Subject {
@@ -440,32 +448,42 @@ const std::vector<Subject> &frame_subjects() {
 }
 
 // One launch of the frame-cost measurement; side 0 is with the controls
-// shown, side 1 with them hidden.
+// shown, side 1 with them hidden. A bare program has one side only, which
+// both hold.
 struct Pair {
     bool ok = false;
     double frame_ms[2] = {-1, -1};  // wall-clock time per frame
     double cpu_pct[2] = {-1, -1};   // CPU share while on that side
     long frames[2] = {0, 0};
     bool switched = true;  // did typing Tab change the picture?
+    long hwm_kb = -1;
 };
 
-std::map<std::string, std::vector<Pair>> g_frames;  // per subject, one per round
+// Every vector below holds one entry per round, in the order of the rounds,
+// whether or not that round's launch succeeded (see `ok`), so that the
+// figures of one round can be set against each other.
+std::map<std::string, std::vector<Pair>> g_frames;  // per subject label or bare program
 std::vector<Run> g_idle[2];                         // primer, bistro
-std::vector<Run> g_anim, g_anim_hidden;
-std::map<std::string, std::vector<double>> g_startup;
-std::map<std::string, std::vector<double>> g_memory;
+std::vector<Run> g_idle_bare[2];                    // their bare baselines
+std::vector<Run> g_anim, g_anim_hidden, g_anim_bare;
+std::map<std::string, std::vector<double>> g_startup;  // every launch, for min and max
+std::map<std::string, std::map<int, std::vector<double>>> g_startup_round;
+std::map<std::string, std::map<int, double>> g_memory;  // peak of the normal run, per round
 std::map<std::string, std::vector<double>> g_complete;  // first frame with the controls
 std::map<std::string, double> g_cold_startup;
+int g_round = -1;  // the round being measured; -1 while warming up
 
 void note_startup(const std::string &name, const Run &r) {
-    if (r.startup_ms >= 0) g_startup[name].push_back(r.startup_ms);
+    if (r.startup_ms < 0) return;
+    g_startup[name].push_back(r.startup_ms);
+    g_startup_round[name][g_round].push_back(r.startup_ms);
     if (r.complete_ms >= 0) g_complete[name].push_back(r.complete_ms);
 }
 
 // Runs as the program normally runs: start-up and peak memory.
 void note_normal_run(const std::string &name, const Run &r) {
     note_startup(name, r);
-    if (r.hwm_kb > 0) g_memory[name].push_back(r.hwm_kb / 1024.0);
+    if (r.hwm_kb > 0) g_memory[name][g_round] = r.hwm_kb / 1024.0;
 }
 
 // Types the toolkit's key that hides or shows the controls. Without a
@@ -485,20 +503,23 @@ int phase_side(int i, bool start_hidden) {
     return (__builtin_popcount(static_cast<unsigned>(i)) % 2) ^ (start_hidden ? 1 : 0);
 }
 
-// Frame cost of one subject: one launch redrawing continuously, in which
+// Frame cost of one program: one launch redrawing continuously, in which
 // Tab (the toolkit's own key) shows and hides the controls in phases of
 // kPhaseMs, so that both sides meet the same machine within a second. Every
-// other round starts hidden through Q4V_HIDE_CONTROLS=1.
-Pair frame_run(const Subject &s, bool start_hidden) {
+// other round starts hidden through Q4V_HIDE_CONTROLS=1. A bare program
+// (`bare`) runs the same phases, untouched, and both sides get the figures
+// of all of them.
+Pair frame_run(const std::string &program, const std::string &arg, const std::string &label,
+               bool has_controls, bool start_hidden, bool bare) {
     Pair p;
     Run r;
-    r.what = s.label + " (frame cost)";
-    std::vector<std::string> args = {program_path(s.program)};
-    if (!s.arg.empty()) args.push_back(s.arg);
+    r.what = label + " (frame cost)";
+    std::vector<std::string> args = {program_path(program)};
+    if (!arg.empty()) args.push_back(arg);
     std::map<std::string, std::string> env = {{"Q4V_CONTINUOUS", "1"}};
     if (start_hidden) env["Q4V_HIDE_CONTROLS"] = "1";
     if (!start(r, g_servers[0], args, env)) return p;
-    if (!start_hidden) note_startup(s.program, r);
+    if (bare || !start_hidden) note_startup(program, r);
     sleep_ms(kFrameWarmMs);
     double t_from[kPhases], t_to[kPhases], cpu_spent[2] = {0, 0}, time_spent[2] = {0, 0};
     std::vector<unsigned long> rows[2];
@@ -512,8 +533,10 @@ Pair frame_run(const Subject &s, bool start_hidden) {
         cpu_spent[side] += c1 - c0;
         time_spent[side] += t1 - t0;
         rows[side] = right_of_middle_row(*r.server);
-        if (i + 1 < kPhases && phase_side(i + 1, start_hidden) != side) type_tab(*r.server);
+        if (!bare && i + 1 < kPhases && phase_side(i + 1, start_hidden) != side)
+            type_tab(*r.server);
     }
+    p.hwm_kb = vmhwm_kb(r.pid);
     finish(r, 0, 1e300);
     if (!r.ok) return p;
     // Frames are counted by the time they were shown; in each phase the
@@ -533,71 +556,91 @@ Pair frame_run(const Subject &s, bool start_hidden) {
             ++p.frames[side];
         }
     }
+    if (bare) {
+        sum[0] = sum[1] = sum[0] + sum[1];
+        p.frames[0] = p.frames[1] = p.frames[0] + p.frames[1];
+        cpu_spent[0] = cpu_spent[1] = cpu_spent[0] + cpu_spent[1];
+        time_spent[0] = time_spent[1] = time_spent[0] + time_spent[1];
+    }
     for (int side = 0; side < 2; ++side) {
         if (p.frames[side] == 0 || time_spent[side] <= 0) return p;
         p.frame_ms[side] = sum[side] / p.frames[side];
         p.cpu_pct[side] = cpu_spent[side] / time_spent[side] * 100.0;
     }
-    p.switched = !s.has_controls || rows[0] != rows[1];
+    p.switched = !has_controls || rows[0] != rows[1];
     p.ok = true;
     return p;
 }
 
-// primer and bistro, each on its own server, left alone together.
-void idle_round() {
+// primer and bistro and their bare baselines, each on its own server, left
+// alone together; which pair starts first alternates with the rounds.
+void idle_round(int round) {
     const char *names[2] = {"primer", "bistro"};
-    Run runs[2];
-    for (int i = 0; i < 2; ++i) {
-        runs[i].what = std::string(names[i]) + " (idle)";
+    Run runs[4];  // primer, bistro, bare primer, bare bistro
+    for (int k = 0; k < 4; ++k) {
+        int i = (k + 2 * (round % 2)) % 4;
+        bool bare = i >= 2;
+        std::string program = bare ? bare_of(names[i - 2]) : names[i];
+        runs[i].what = program + " (idle)";
         runs[i].expect_controls = i == 0;
-        if (!start(runs[i], g_servers[i], {program_path(names[i])}, {})) runs[i].pid = -1;
+        if (!start(runs[i], g_servers[i], {program_path(program)}, {})) runs[i].pid = -1;
     }
     sleep_ms(kIdleSettleMs);
     for (Run &r : runs)
         if (r.pid > 0) mark(r);
     sleep_ms(kIdleMeasureMs);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 4; ++i) {
         Run &r = runs[i];
-        if (r.pid <= 0) continue;
-        read_window(r);
-        double from = r.t_mark - r.t_first;
-        // Every frame drawn while left alone counts, however long it took.
-        finish(r, from, 1e300);
-        note_normal_run(names[i], r);
-        g_idle[i].push_back(r);
+        bool bare = i >= 2;
+        if (r.pid > 0) {
+            read_window(r);
+            double from = r.t_mark - r.t_first;
+            // Every frame drawn while left alone counts, however long it took.
+            finish(r, from, 1e300);
+            note_normal_run(bare ? bare_of(names[i - 2]) : names[i], r);
+        }
+        (bare ? g_idle_bare[i - 2] : g_idle[i]).push_back(r);
     }
 }
 
-// showcase as it normally runs, and once more with its controls hidden to
-// tell their share of the CPU.
+// showcase as it normally runs, once more with its controls hidden to tell
+// their share of the CPU, and its bare baseline, paced by the same 60 fps
+// timer; the order turns with the rounds.
 void anim_round(int round) {
-    for (int j = 0; j < 2; ++j) {
-        bool hidden = (j + round) % 2 == 1;
+    for (int j = 0; j < 3; ++j) {
+        int which = (j + round) % 3;  // 0 shown, 1 hidden, 2 bare
         Run r;
-        r.what = hidden ? "showcase (animating, controls hidden)" : "showcase (animating)";
-        r.expect_controls = !hidden;
+        const char *what[3] = {"showcase (animating)", "showcase (animating, controls hidden)",
+                               "bare_showcase (animating)"};
+        r.what = what[which];
+        r.expect_controls = which == 0;
         std::map<std::string, std::string> env;
-        if (hidden) env["Q4V_HIDE_CONTROLS"] = "1";
-        if (!start(r, g_servers[0], {program_path("showcase")}, env)) continue;
-        sleep_ms(kAnimWarmMs);
-        mark(r);
-        sleep_ms(kAnimMeasureMs);
-        read_window(r);
-        double from = r.t_mark - r.t_first;
-        finish(r, from, from + kAnimMeasureMs);
-        if (!hidden) note_normal_run("showcase", r);
-        (hidden ? g_anim_hidden : g_anim).push_back(r);
+        if (which == 1) env["Q4V_HIDE_CONTROLS"] = "1";
+        std::string program = which == 2 ? bare_of("showcase") : "showcase";
+        if (start(r, g_servers[0], {program_path(program)}, env)) {
+            sleep_ms(kAnimWarmMs);
+            mark(r);
+            sleep_ms(kAnimMeasureMs);
+            read_window(r);
+            double from = r.t_mark - r.t_first;
+            finish(r, from, from + kAnimMeasureMs);
+            if (which != 1) note_normal_run(program, r);
+        }
+        (which == 0 ? g_anim : which == 1 ? g_anim_hidden : g_anim_bare).push_back(r);
     }
 }
 
 // Mesa keeps the shaders it compiles in a disk cache, here one of the
 // benchmark's own that starts empty: the first launch of each program fills
-// it, as a program's first run on a machine does, and is timed apart.
+// it, as a program's first run on a machine does, and is timed apart. The
+// bare baselines come after the toolkit's programs and so find the cache
+// filled by the same scenes.
 void warm_up() {
-    for (const char *name : {"primer", "bistro", "showcase"}) {
+    for (const char *name : {"primer", "bistro", "showcase", "bare_primer", "bare_bistro",
+                             "bare_showcase", "bare_manycontrols"}) {
         Run r;
         r.what = std::string(name) + " (first launch)";
-        r.expect_controls = std::strcmp(name, "bistro") != 0;
+        r.expect_controls = !std::strcmp(name, "primer") || !std::strcmp(name, "showcase");
         if (!start(r, g_servers[0], {program_path(name)}, {})) continue;
         g_cold_startup[name] = r.startup_ms;
         sleep_ms(300);
@@ -614,12 +657,25 @@ void warm_up() {
     }
 }
 
+// Every subject once, and each program's bare baseline right before or right
+// after it (before in odd rounds, after in even ones); the synthetic
+// program's baseline is launched once, next to the first of its rows.
 void frame_round(int round) {
     const std::vector<Subject> &subjects = frame_subjects();
     size_t n = subjects.size();
+    std::map<std::string, bool> bare_done;
     for (size_t k = 0; k < n; ++k) {
         const Subject &s = subjects[(k + round) % n];
-        g_frames[s.label].push_back(frame_run(s, (round + k) % 2 == 1));
+        std::string bare = bare_of(s.program);
+        bool run_bare = !bare_done[bare];
+        bare_done[bare] = true;
+        auto measure_bare = [&] {
+            g_frames[bare].push_back(frame_run(bare, s.arg, bare, false, false, true));
+        };
+        if (run_bare && round % 2 == 1) measure_bare();
+        g_frames[s.label].push_back(
+            frame_run(s.program, s.arg, s.label, s.has_controls, (round + k) % 2 == 1, false));
+        if (run_bare && round % 2 == 0) measure_bare();
     }
 }
 
@@ -667,6 +723,85 @@ std::string load_average() {
     return one;
 }
 
+// f(toolkit pair, bare pair) for every round in which both were measured.
+template <class F>
+std::vector<double> against_bare(const std::string &label, const std::string &bare, F f) {
+    std::vector<double> out;
+    const std::vector<Pair> &a = g_frames[label], &b = g_frames[bare];
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i].ok && b[i].ok) out.push_back(f(a[i], b[i]));
+    return out;
+}
+
+// f(run, bare run) for every round in which both succeeded.
+template <class F>
+std::vector<double> runs_against(const std::vector<Run> &a, const std::vector<Run> &b, F f) {
+    std::vector<double> out;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i].ok && b[i].ok) out.push_back(f(a[i], b[i]));
+    return out;
+}
+
+// CPU time per frame drawn in a run's timed window.
+double run_cpu_per_frame(const Run &r) {
+    return r.intervals.empty() ? -1 : r.cpu_window_ms / r.intervals.size();
+}
+
+// Per round, the median start-up of `name` over that of its bare baseline.
+std::vector<double> startup_ratios(const std::string &name) {
+    std::vector<double> out;
+    for (const auto &kv : g_startup_round[name]) {
+        const auto &bare = g_startup_round[bare_of(name)];
+        auto it = bare.find(kv.first);
+        if (it != bare.end() && kv.first >= 0)
+            out.push_back(median(kv.second) / median(it->second));
+    }
+    return out;
+}
+
+// Per round, the peak memory of `name` less that of its bare baseline.
+std::vector<double> memory_differences(const std::string &name) {
+    std::vector<double> out;
+    for (const auto &kv : g_memory[name]) {
+        const auto &bare = g_memory[bare_of(name)];
+        auto it = bare.find(kv.first);
+        if (it != bare.end()) out.push_back(kv.second - it->second);
+    }
+    return out;
+}
+
+std::vector<double> values(const std::map<int, double> &m) {
+    std::vector<double> out;
+    for (const auto &kv : m) out.push_back(kv.second);
+    return out;
+}
+
+std::string range_of(const std::vector<double> &v, double scale, const char *unit) {
+    if (v.empty()) return "";
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f..%.*f%s", scale > 1 ? 1 : 3,
+                  scale * *std::min_element(v.begin(), v.end()), scale > 1 ? 1 : 3,
+                  scale * *std::max_element(v.begin(), v.end()), unit);
+    return buf;
+}
+
+// The targets against the bare baseline, gathered for the summary.
+struct Target {
+    std::string what, measured, wanted;
+    bool met;
+};
+std::vector<Target> g_targets;
+
+// A target's line; `value` is negative when it could not be measured (a
+// memory difference, which may be negative, is marked by NaN instead).
+void target(const std::string &what, double value, const char *format, const std::string &wanted,
+            bool met, bool any_sign = false) {
+    bool have = any_sign ? !std::isnan(value) : value >= 0;
+    char buf[64] = "n/a";
+    if (have) std::snprintf(buf, sizeof buf, format, value);
+    g_targets.push_back({what, buf, wanted, have && met});
+}
+
 void print_table(const std::string &load_before) {
     std::printf("\nq4v benchmark: %s build in %s, Xvfb %dx%d, 96 DPI\n", "Release", g_build.c_str(),
                 kWidth, kHeight);
@@ -674,6 +809,10 @@ void print_table(const std::string &load_before) {
                 g_renderer.c_str(), sysconf(_SC_NPROCESSORS_ONLN), load_before.c_str(),
                 load_average().c_str());
     std::printf("medians over %d rounds; ratios are taken within a round\n", g_rounds);
+    std::printf(
+        "bare: the same scene source on GLUT alone (bench/bare_<program>: the view, the light, "
+        "the\n"
+        "draw callback, swap; no controls), launched in the same round, before or after in turn\n");
     double cores = static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));
     if (std::atof(load_before.c_str()) > cores / 2 || std::atof(load_average().c_str()) > cores / 2)
         std::printf("NOTE: other work kept this machine busy; times are noisier than usual\n");
@@ -693,17 +832,12 @@ void print_table(const std::string &load_before) {
         std::vector<double> shares =
             over_pairs(l, [](const Pair &p) { return share(p.frame_ms[0], p.frame_ms[1]); });
         for (const Pair &p : g_frames[l]) switched = switched && (!p.ok || p.switched);
-        char range[32] = "";
-        if (!shares.empty())
-            std::snprintf(range, sizeof range, "%.1f..%.1f%%",
-                          100 * *std::min_element(shares.begin(), shares.end()),
-                          100 * *std::max_element(shares.begin(), shares.end()));
         std::printf("  %-10s %9.1f %10.1f %13.3f %12.1f%% %13s %10.2f %10.2f %9.1f%%\n", l.c_str(),
                     median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[0]; })),
                     median(over_pairs(l, [](const Pair &p) { return 1000 / p.frame_ms[1]; })),
                     median(over_pairs(
                         l, [](const Pair &p) { return ratio(p.frame_ms[0], p.frame_ms[1]); })),
-                    100 * median(shares), range,
+                    100 * median(shares), range_of(shares, 100, "%").c_str(),
                     median(over_pairs(l, [](const Pair &p) { return cpu_per_frame(p, 0); })),
                     median(over_pairs(l, [](const Pair &p) { return cpu_per_frame(p, 1); })),
                     100 * median(over_pairs(l, [](const Pair &p) {
@@ -723,9 +857,42 @@ void print_table(const std::string &load_before) {
     std::printf("  target: the toolkit's drawing at most %.0f%% of bistro's frame time: %s\n",
                 kMaxToolkitShare * 100, verdict(bistro_share <= kMaxToolkitShare).c_str());
 
+    std::printf(
+        "\nFrame cost against the bare baseline, redrawing continuously (fps as a ratio: 1.000 "
+        "is as fast as bare)\n");
+    std::printf("  %-13s %8s %11s %12s %13s %10s %10s %10s\n", "program", "bare fps", "shown/bare",
+                "hidden/bare", "hidden/bare", "CPU ms/fr", "CPU/fr", "CPU/fr");
+    std::printf("  %-13s %8s %11s %12s %13s %10s %10s %10s\n", "", "", "(fps)", "(fps)",
+                "over rounds", "bare", "shown/bare", "hidden/bare");
+    for (const Subject &s : frame_subjects()) {
+        const std::string &l = s.label, bare = bare_of(s.program);
+        auto fps_ratio = [](int side) {
+            return
+                [side](const Pair &p, const Pair &b) { return b.frame_ms[0] / p.frame_ms[side]; };
+        };
+        auto cpu_ratio = [](int side) {
+            return [side](const Pair &p, const Pair &b) {
+                return cpu_per_frame(p, side) / cpu_per_frame(b, 0);
+            };
+        };
+        std::vector<double> hidden = against_bare(l, bare, fps_ratio(1));
+        std::printf("  %-13s %8.1f %11.3f %12.3f %13s %10.2f %10.3f %10.3f\n", l.c_str(),
+                    median(over_pairs(bare, [](const Pair &p) { return 1000 / p.frame_ms[0]; })),
+                    median(against_bare(l, bare, fps_ratio(0))), median(hidden),
+                    range_of(hidden, 1, "").c_str(),
+                    median(over_pairs(bare, [](const Pair &p) { return cpu_per_frame(p, 0); })),
+                    median(against_bare(l, bare, cpu_ratio(0))),
+                    median(against_bare(l, bare, cpu_ratio(1))));
+    }
+    std::printf(
+        "  (each bare baseline one launch per round with the same warm-up and phases, untouched;\n"
+        "  the synthetic program's rows share one launch of bare_manycontrols, whose scene is the "
+        "cube)\n");
+
     std::printf("\nIdle cost, left alone for %.0f s after the first frame\n",
                 kIdleMeasureMs / 1000);
-    std::printf("  %-14s %15s %14s\n", "program", "CPU % of a core", "frames drawn");
+    std::printf("  %-14s %15s %14s %15s %14s\n", "program", "CPU % of a core", "frames drawn",
+                "bare CPU %", "bare frames");
     const char *idle_names[2] = {"primer", "bistro"};
     bool idle_met = true;
     for (int i = 0; i < 2; ++i) {
@@ -733,36 +900,53 @@ void print_table(const std::string &load_before) {
         double frames = median(over_rounds(
             g_idle[i], [](const Run &r) { return static_cast<double>(r.intervals.size()); }));
         idle_met = idle_met && cpu < kMaxIdleCpuPct;
-        std::printf("  %-14s %15.2f %14.0f\n", idle_names[i], cpu, frames);
+        std::printf("  %-14s %15.2f %14.0f %15.2f %14.0f\n", idle_names[i], cpu, frames,
+                    median(over_rounds(g_idle_bare[i], [](const Run &r) { return r.cpu_pct; })),
+                    median(over_rounds(g_idle_bare[i], [](const Run &r) {
+                        return static_cast<double>(r.intervals.size());
+                    })));
     }
-    std::printf("  (CPU is counted in clock ticks of %.0f ms: %.2f%% over the window)\n",
-                1000.0 / g_clock_tick, 100.0 * (1000.0 / g_clock_tick) / kIdleMeasureMs);
+    std::printf(
+        "  (CPU is counted in clock ticks of %.0f ms: %.2f%% over the window; an idle bare\n"
+        "  program draws nothing either, so the two are compared side by side, not as a ratio)\n",
+        1000.0 / g_clock_tick, 100.0 * (1000.0 / g_clock_tick) / kIdleMeasureMs);
     std::printf("  target: under %.1f%% of a core: %s\n", kMaxIdleCpuPct,
                 verdict(idle_met).c_str());
 
     std::printf("\nAnimation, showcase as it normally runs, over %.0f s\n", kAnimMeasureMs / 1000);
     double afps = median(over_rounds(g_anim, [](const Run &r) { return r.fps; }));
-    double amed = median(over_rounds(g_anim, [](const Run &r) { return r.median_ms; }));
     double ap99 = median(over_rounds(g_anim, [](const Run &r) { return r.p99_ms; }));
-    double aworst = 0;
-    for (double v : over_rounds(g_anim, [](const Run &r) { return r.p99_ms; }))
-        aworst = std::max(aworst, v);
     double acpu = median(over_rounds(g_anim, [](const Run &r) { return r.cpu_pct; }));
-    double acpu_hidden = median(over_rounds(g_anim_hidden, [](const Run &r) { return r.cpu_pct; }));
-    double ap99_hidden = median(over_rounds(g_anim_hidden, [](const Run &r) { return r.p99_ms; }));
     // The same program redrawing as fast as it can is the busy loop to
     // compare with.
     double busy = median(over_pairs("showcase", [](const Pair &p) { return p.cpu_pct[0]; }));
-    std::printf("  %-16s %6s %10s %8s %16s %7s\n", "", "fps", "median ms", "p99 ms",
-                "worst round p99", "CPU %");
-    std::printf("  %-16s %6.1f %10.1f %8.1f %16.1f %7.1f\n", "controls shown", afps, amed, ap99,
-                aworst, acpu);
-    std::printf("  %-16s %6s %10s %8.1f %16s %7.1f\n", "controls hidden", "", "", ap99_hidden, "",
-                acpu_hidden);
+    std::printf("  %-16s %6s %10s %8s %16s %7s %10s %12s\n", "", "fps", "median ms", "p99 ms",
+                "worst round p99", "CPU %", "CPU ms/fr", "CPU/fr /bare");
+    auto cpu_vs_bare = [](const Run &r, const Run &b) {
+        return run_cpu_per_frame(r) / run_cpu_per_frame(b);
+    };
+    struct AnimRow {
+        const char *name;
+        const std::vector<Run> *runs;
+    } anim_rows[3] = {
+        {"controls shown", &g_anim}, {"controls hidden", &g_anim_hidden}, {"bare", &g_anim_bare}};
+    for (const AnimRow &row : anim_rows) {
+        double worst = 0;
+        for (double v : over_rounds(*row.runs, [](const Run &r) { return r.p99_ms; }))
+            worst = std::max(worst, v);
+        std::printf("  %-16s %6.1f %10.1f %8.1f %16.1f %7.1f %10.3f %12.3f\n", row.name,
+                    median(over_rounds(*row.runs, [](const Run &r) { return r.fps; })),
+                    median(over_rounds(*row.runs, [](const Run &r) { return r.median_ms; })),
+                    median(over_rounds(*row.runs, [](const Run &r) { return r.p99_ms; })), worst,
+                    median(over_rounds(*row.runs, [](const Run &r) { return r.cpu_pct; })),
+                    median(over_rounds(*row.runs, run_cpu_per_frame)),
+                    median(runs_against(*row.runs, g_anim_bare, cpu_vs_bare)));
+    }
     std::printf("  the same redrawing flat out (continuous) uses %.0f%% of a core\n", busy);
     std::printf(
         "  (intervals are whole milliseconds, as GLUT's clock gives them: 60 fps shows as "
-        "16 and 17)\n");
+        "16 and 17;\n  the bare baseline is paced by the same timer, one anim step per drawn "
+        "frame)\n");
     std::printf(
         "  target: %.0f fps or more: %s; p99 under %.0f ms: %s; CPU under %.0f%% of a core "
         "(a busy loop takes 100%%): %s\n",
@@ -772,10 +956,10 @@ void print_table(const std::string &load_before) {
     std::printf(
         "\nStart-up, process start to the first frame on screen (screen pixels polled "
         "every millisecond)\n");
-    std::printf("  %-10s %10s %6s %6s %9s %15s %20s\n", "program", "median ms", "min", "max",
-                "launches", "with controls", "first launch, empty");
-    std::printf("  %-10s %10s %6s %6s %9s %15s %20s\n", "", "", "", "", "", "(median ms)",
-                "shader cache (ms)");
+    std::printf("  %-10s %10s %6s %6s %9s %15s %13s %9s %10s\n", "program", "median ms", "min",
+                "max", "launches", "with controls", "first launch", "bare", "first");
+    std::printf("  %-10s %10s %6s %6s %9s %15s %13s %9s %10s\n", "", "", "", "", "", "(median ms)",
+                "empty cache", "median ms", "frame/bare");
     bool startup_met = true;
     for (const char *name : {"primer", "bistro", "showcase"}) {
         const std::vector<double> &v = g_startup[name];
@@ -785,26 +969,34 @@ void print_table(const std::string &load_before) {
         char complete[32] = "no controls";
         if (!g_complete[name].empty())
             std::snprintf(complete, sizeof complete, "%.0f", median(g_complete[name]));
-        std::printf("  %-10s %10.0f %6.0f %6.0f %9zu %15s %20.0f\n", name, m,
+        std::printf("  %-10s %10.0f %6.0f %6.0f %9zu %15s %13.0f %9.0f %10.3f\n", name, m,
                     *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()),
-                    v.size(), complete, g_cold_startup.count(name) ? g_cold_startup[name] : -1.0);
+                    v.size(), complete, g_cold_startup.count(name) ? g_cold_startup[name] : -1.0,
+                    median(g_startup[bare_of(name)]), median(startup_ratios(name)));
     }
     std::printf(
         "  (every launch with the controls shown: idle, animation and frame-cost runs; the\n"
-        "  controls are timed to the first frame that shows them; the first launch of each program found the\n"
-        "  benchmark's own Mesa shader cache empty, as a first run on a machine does)\n");
+        "  controls are timed to the first frame that shows them; the first launch of each program "
+        "found the\n"
+        "  benchmark's own Mesa shader cache empty, as a first run on a machine does; the bare\n"
+        "  baselines are timed in every launch of theirs, and the ratio is taken per round)\n");
     std::printf("  target: within %.0f ms: %s\n", kMaxStartupMs, verdict(startup_met).c_str());
 
-    std::printf("\nMemory, peak resident set (VmHWM) before the end\n");
-    std::printf("  %-14s %10s\n", "program", "MiB");
+    std::printf(
+        "\nMemory, peak resident set (VmHWM) before the end, as the programs normally run\n");
+    std::printf("  %-14s %10s %10s %12s\n", "program", "MiB", "bare MiB", "above bare");
     for (const char *name : {"primer", "bistro", "showcase"})
-        std::printf("  %-14s %10.1f\n", name, median(g_memory[name]));
+        std::printf("  %-14s %10.1f %10.1f %12.1f\n", name, median(values(g_memory[name])),
+                    median(values(g_memory[bare_of(name)])), median(memory_differences(name)));
+    std::printf(
+        "  (primer and bistro left idle, showcase animating; the bare baselines the same way)\n");
 
     std::printf(
         "\nScale, the synthetic program with N controls (switches, vertical and "
         "horizontal scrollbars)\n");
-    std::printf("  %-9s %10s %11s %17s %15s %15s %16s\n", "controls", "fps shown", "fps hidden",
-                "toolkit ms/frame", "us per control", "growth k (N^k)", "toolkit CPU ms");
+    std::printf("  %-9s %10s %11s %17s %15s %15s %16s %12s\n", "controls", "fps shown",
+                "fps hidden", "toolkit ms/frame", "us per control", "growth k (N^k)",
+                "toolkit CPU ms", "hidden/bare");
     double last_cost = -1, last_n = 0, worst_k = -1e9;
     for (const Subject &s : frame_subjects()) {
         if (s.program != "manycontrols") continue;
@@ -823,8 +1015,11 @@ void print_table(const std::string &load_before) {
             // Below a tenth of a millisecond the difference is within the noise.
             if (last_cost >= 0.1) worst_k = std::max(worst_k, k);
         }
-        std::printf("  %-9.0f %10.1f %11.1f %17.3f %15.1f %15s %16.3f\n", n, fs, fh, c,
-                    c * 1000.0 / n, growth, cc);
+        std::printf("  %-9.0f %10.1f %11.1f %17.3f %15.1f %15s %16.3f %12.3f\n", n, fs, fh, c,
+                    c * 1000.0 / n, growth, cc,
+                    median(against_bare(l, bare_of(s.program), [](const Pair &p, const Pair &b) {
+                        return b.frame_ms[0] / p.frame_ms[1];
+                    })));
         last_cost = c;
         last_n = n;
     }
@@ -833,6 +1028,49 @@ void print_table(const std::string &load_before) {
         "is at least 0.1 ms)\n");
     std::printf("  target: grows no faster than the number of controls (k <= %.1f): %s\n",
                 kMaxGrowthExponent, verdict(worst_k <= kMaxGrowthExponent).c_str());
+
+    // The targets against the bare baseline, each with its verdict.
+    g_targets.clear();
+    double share_showcase = median(
+        over_pairs("showcase", [](const Pair &p) { return share(p.frame_ms[0], p.frame_ms[1]); }));
+    target("controls' share of showcase's frame time, nothing changing", 100 * share_showcase,
+           "%.1f%%", "<= 3%", share_showcase <= kMaxControlsShare);
+    auto fps_vs_bare = [](const std::string &label, int side) {
+        return median(against_bare(label, bare_of(label), [side](const Pair &p, const Pair &b) {
+            return b.frame_ms[0] / p.frame_ms[side];
+        }));
+    };
+    double sc_hidden = fps_vs_bare("showcase", 1);
+    target("showcase, controls hidden, continuous: fps / bare", sc_hidden, "%.3f", ">= 0.98",
+           sc_hidden >= kMinFpsOfBare);
+    double anim_cpu = median(runs_against(g_anim, g_anim_bare, cpu_vs_bare));
+    target("showcase animating at 60 fps: CPU per frame / bare", anim_cpu, "%.3f", "<= 1.1",
+           anim_cpu > 0 && anim_cpu <= kMaxOfBare);
+    for (const char *name : {"primer", "bistro", "showcase"}) {
+        double r = median(startup_ratios(name));
+        target(std::string("first frame, ") + name + " / bare", r, "%.3f", "<= 1.1",
+               r > 0 && r <= kMaxOfBare);
+    }
+    for (const char *name : {"primer", "bistro", "showcase"}) {
+        std::vector<double> d = memory_differences(name);
+        double m = d.empty() ? std::nan("") : median(d);
+        target(std::string("peak memory, ") + name + " above bare (MiB)", m, "%+.1f", "<= 8",
+               m <= kMaxMemoryAboveBareMiB, true);
+    }
+    for (const char *name : {"bistro", "primer"}) {
+        double r = fps_vs_bare(name, 0);
+        target(std::string(name) + ", continuous, as it runs: fps / bare", r, "%.3f", ">= 0.98",
+               r >= kMinFpsOfBare);
+    }
+    target("1000 controls: worst growth exponent k of the controls' cost",
+           worst_k > -1e9 ? worst_k : std::nan(""), "%.2f", "<= 1.1", worst_k <= kMaxGrowthExponent,
+           true);
+
+    std::printf("\nTargets against the bare baseline\n");
+    std::printf("  %-62s %10s %9s %8s\n", "", "measured", "target", "verdict");
+    for (const Target &t : g_targets)
+        std::printf("  %-62s %10s %9s %8s\n", t.what.c_str(), t.measured.c_str(), t.wanted.c_str(),
+                    verdict(t.met).c_str());
 }
 
 // Lines the programs wrote on their streams, other than showcase's
@@ -861,16 +1099,17 @@ void write_details() {
         out << r.what << '\t' << r.startup_ms << '\t' << r.complete_ms << '\t' << r.cpu_pct << '\t'
             << r.fps << '\t' << r.median_ms << '\t' << r.p99_ms << '\t' << r.hwm_kb << '\n';
     };
-    for (const std::vector<Run> *v : {&g_idle[0], &g_idle[1], &g_anim, &g_anim_hidden})
+    for (const std::vector<Run> *v : {&g_idle[0], &g_idle[1], &g_idle_bare[0], &g_idle_bare[1],
+                                      &g_anim, &g_anim_hidden, &g_anim_bare})
         for (const Run &r : *v) line(r);
     out << "\nsubject\tround\tframe_ms_shown\tframe_ms_hidden\tcpu_pct_shown\tcpu_pct_hidden\t"
-           "frames_shown\tframes_hidden\tswitched\n";
+           "frames_shown\tframes_hidden\tswitched\tpeak_kb\n";
     for (const auto &kv : g_frames)
         for (size_t i = 0; i < kv.second.size(); ++i) {
             const Pair &p = kv.second[i];
             out << kv.first << '\t' << i + 1 << '\t' << p.frame_ms[0] << '\t' << p.frame_ms[1]
                 << '\t' << p.cpu_pct[0] << '\t' << p.cpu_pct[1] << '\t' << p.frames[0] << '\t'
-                << p.frames[1] << '\t' << p.switched << '\n';
+                << p.frames[1] << '\t' << p.switched << '\t' << p.hwm_kb << '\n';
         }
 }
 
@@ -895,7 +1134,8 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
-    for (const char *p : {"primer", "bistro", "showcase", "manycontrols"}) {
+    for (const char *p : {"primer", "bistro", "showcase", "manycontrols", "bare_primer",
+                          "bare_bistro", "bare_showcase", "bare_manycontrols"}) {
         struct stat st;
         if (stat(program_path(p).c_str(), &st) != 0)
             fail(program_path(p) + " is missing: build first (bench/run.sh does)");
@@ -915,8 +1155,9 @@ int main(int argc, char **argv) {
     warm_up();
     for (int round = 0; round < g_rounds; ++round) {
         std::fprintf(stderr, "q4v_bench: round %d of %d\n", round + 1, g_rounds);
+        g_round = round;
         frame_round(round);
-        idle_round();
+        idle_round(round);
         anim_round(round);
     }
     for (Server &s : g_servers) stop_server(s);
