@@ -771,8 +771,10 @@ App::App(const std::string &exe, const std::vector<std::string> &args,
             // of user clears it).
             for (const auto &kv : g_run_as.env) setenv(kv.first.c_str(), kv.second.c_str(), 1);
             setenv("HOME", g_run_as.home.c_str(), 1);
-            if (setgroups(0, nullptr) != 0 || setgid(g_run_as.gid) != 0 ||
-                setuid(g_run_as.uid) != 0 || chdir(g_run_as.home.c_str()) != 0) {
+            bool other = g_run_as.uid != getuid();
+            if ((other && (setgroups(0, nullptr) != 0 || setgid(g_run_as.gid) != 0 ||
+                           setuid(g_run_as.uid) != 0)) ||
+                chdir(g_run_as.home.c_str()) != 0) {
                 std::fprintf(stderr, "xharness: cannot run as user %d: %s\n",
                              static_cast<int>(g_run_as.uid), std::strerror(errno));
                 _exit(126);
