@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
@@ -81,6 +82,18 @@ int g_app_count = 0;
 pid_t g_wm = -1;  // the window manager, if a test started one
 std::string g_wm_name;
 int g_tool_count = 0;
+bool g_display_elsewhere = false;  // use_display: a server someone else manages
+
+// Whether a window manager, ours or the foreign display's, manages windows.
+bool managed() { return g_wm > 0 || g_display_elsewhere; }
+
+// Who the Apps run as (run_programs_as); uid -1: the test's own user.
+struct RunAs {
+    uid_t uid = static_cast<uid_t>(-1);
+    gid_t gid = static_cast<gid_t>(-1);
+    std::string home;
+    std::map<std::string, std::string> env;
+} g_run_as;
 
 void mkdirs(const std::string &path) {
     std::string part;
@@ -567,7 +580,38 @@ bool start_window_manager(const std::vector<std::string> &command, double timeou
     return false;
 }
 
-std::string window_manager_name() { return g_wm > 0 ? g_wm_name : std::string(); }
+std::string window_manager_name() { return managed() ? g_wm_name : std::string(); }
+
+void close_display() {
+    if (g_dpy) XCloseDisplay(g_dpy);
+    g_dpy = nullptr;
+}
+
+void use_display(const std::string &name) {
+    if (!g_display.empty()) {
+        ADD_FAILURE() << "use_display(" << name << ") after " << g_display << " was in use";
+        return;
+    }
+    g_display = name;
+    g_display_elsewhere = true;
+    Display *d = dpy();
+    std::atexit(close_display);
+    // The window manager that runs there names itself as EWMH asks.
+    double deadline = now_s() + 5.0;
+    while (g_wm_name.empty() && now_s() < deadline) {
+        Window check = window_property(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK");
+        if (check && window_property(d, check, "_NET_SUPPORTING_WM_CHECK") == check) {
+            g_wm_name = utf8_property(d, check, "_NET_WM_NAME");
+            if (g_wm_name.empty()) g_wm_name = window_name(d, check);
+        }
+        if (g_wm_name.empty()) pause_ms(20);
+    }
+}
+
+void run_programs_as(uid_t uid, gid_t gid, const std::string &home,
+                     const std::map<std::string, std::string> &env) {
+    g_run_as = RunAs{uid, gid, home, env};
+}
 
 int run_on_display(const std::vector<std::string> &command, double timeout_s, std::string *output) {
     if (command.empty()) return -1;
@@ -721,6 +765,23 @@ App::App(const std::string &exe, const std::vector<std::string> &args,
         // Mesa reports GL errors only when asked to; the stderr scan in the
         // destructor turns each report into a test failure.
         setenv("MESA_DEBUG", "1", 1);
+        if (g_run_as.uid != static_cast<uid_t>(-1)) {
+            // The streams are open already; the program itself runs as the
+            // session's user, who gets its own death signal again (a change
+            // of user clears it).
+            for (const auto &kv : g_run_as.env) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+            setenv("HOME", g_run_as.home.c_str(), 1);
+            bool other = g_run_as.uid != getuid();
+            if ((other && (setgroups(0, nullptr) != 0 || setgid(g_run_as.gid) != 0 ||
+                           setuid(g_run_as.uid) != 0)) ||
+                chdir(g_run_as.home.c_str()) != 0) {
+                std::fprintf(stderr, "xharness: cannot run as user %d: %s\n",
+                             static_cast<int>(g_run_as.uid), std::strerror(errno));
+                _exit(126);
+            }
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(1);
+        }
         for (const auto &kv : env) {
             if (kv.second == kUnset)
                 unsetenv(kv.first.c_str());
@@ -767,7 +828,7 @@ unsigned long App::find_window() {
     for (unsigned int i = 0; i < n && !by_pid; ++i) {
         // Under a window manager the top-level windows are its frames, and
         // a program's window counts once the manager has taken it in.
-        Window w = g_wm > 0 ? client_in(d, kids[i]) : kids[i];
+        Window w = managed() ? client_in(d, kids[i]) : kids[i];
         if (!w || g_claimed.count(w)) continue;
         long p = window_pid(d, w);
         if (p == pid_)
@@ -952,7 +1013,7 @@ bool App::raise_if_covered() {
     }
     if (kids) XFree(kids);
     if (!covered) return false;
-    if (g_wm > 0)
+    if (managed())
         send_wm_message(d, win_, "_NET_ACTIVE_WINDOW", 2, CurrentTime);  // 2: as a pager asks
     else
         XRaiseWindow(d, win_);

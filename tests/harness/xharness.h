@@ -158,6 +158,19 @@ bool start_window_manager(const std::vector<std::string> &command, double timeou
 // The name the running window manager gives itself (its _NET_WM_NAME), or "".
 std::string window_manager_name();
 
+// Makes `name` the private display instead of an Xvfb of the test's own:
+// an X server that the test started some other way (Xwayland under a
+// compositor), already managed by a window manager. Call it before anything
+// else uses the display; the connection to it is closed at exit, before
+// handlers registered earlier (which may stop the server) run.
+void use_display(const std::string &name);
+
+// Apps started from now on run as this user and group (the test itself stays
+// who it is), in the folder `home` and with `env` added to their environment:
+// for a desktop session that belongs to an unprivileged user.
+void run_programs_as(uid_t uid, gid_t gid, const std::string &home,
+                     const std::map<std::string, std::string> &env);
+
 // Runs `command` on the private display (output into the test's log folder,
 // and into `output` if given) and returns its exit status; -1 if it could not
 // run or did not end in time.
