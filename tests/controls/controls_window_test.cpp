@@ -111,35 +111,6 @@ std::vector<Box> switch_boxes(const Image &img) {
     return boxes;
 }
 
-xh::TextMatch locate_text(const Image &img, const std::string &text) {
-    auto light = [&](int y) {
-        for (int x = 0; x < img.w; ++x) {
-            Rgb c = img.at(x, y);
-            if (0.299 * c.r + 0.587 * c.g + 0.114 * c.b > 95) return true;
-        }
-        return false;
-    };
-    std::vector<std::pair<int, int>> bands;
-    for (int y = 0; y < img.h; ++y) {
-        if (!light(y)) continue;
-        if (!bands.empty() && y <= bands.back().second + 3)
-            bands.back().second = y;
-        else
-            bands.push_back({y, y});
-    }
-    xh::TextMatch best;
-    for (auto [y0, y1] : bands) {
-        int top = std::max(0, y0 - 5);
-        Image band = img.crop(0, top, img.w, y1 + 6 - top);
-        xh::TextMatch m = xh::find_text(band, text, kFont, kTextPx, kTextPx);
-        if (m.score > best.score) {
-            best = m;
-            best.y += top;
-        }
-    }
-    return best;
-}
-
 std::vector<std::string> lines_starting(const std::string &text, const std::string &prefix) {
     std::vector<std::string> out;
     for (const std::string &l : xh::lines(text))
@@ -501,7 +472,7 @@ TEST_P(CameraPanel, RefusesNumbersThatAreNotFinite) {
     Box panel = changed(before, shown);
     ASSERT_FALSE(panel.empty());
     Image part = shown.crop(panel.x0, panel.y0, panel.w(), panel.h());
-    xh::TextMatch label = locate_text(part, field);
+    xh::TextMatch label = xh::locate_text(part, field, kFont, kTextPx);
     ASSERT_GT(label.score, 0.85) << field;
     // The field stands left of its label.
     app.click(panel.x0 + label.x - 40, panel.y0 + label.y + label.h / 2);
