@@ -1,3 +1,4 @@
+// The registry of commands, gestures and key names that bindings.h describes.
 #include "bindings.h"
 
 namespace q4v {

@@ -1,6 +1,7 @@
 // What keys and mouse gestures do outside the controls: the program's key
 // actions first, then the toolkit's own commands and the camera gestures,
-// all looked up in the one registry of bindings.
+// all looked up in the one registry of bindings. Everything here runs as
+// its event comes out of the queue (events.cpp), at the start of a frame.
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -19,12 +20,6 @@ static_assert(special::F1 == GLUT_KEY_F1 && special::F12 == GLUT_KEY_F12 &&
               "special keys are numbered as GLUT numbers them");
 
 namespace {
-
-enum class Drag { None, Orbit, Zoom, Pan };
-
-Drag g_gesture = Drag::None;
-int g_gesture_button = -1;
-int g_last_x = 0, g_last_y = 0;
 
 constexpr double kPixelsPerZoomStep = 20.0;
 constexpr double kArrowOrbitPixels = 12.0;
@@ -114,48 +109,40 @@ void input_special(int key, bool shift, bool ctrl) {
     if (const CommandInfo *c = command_for_special(key, shift)) run_command(c->command);
 }
 
-void input_mouse(int button, bool down, int x, int y) {
+void input_button(int button, bool down, int x, int y) {
+    InputState &in = state().input;
     if (!down) {
-        if (button == g_gesture_button) {
-            g_gesture = Drag::None;
-            g_gesture_button = -1;
-        }
+        if (button == in.button) in = InputState{};
         return;
     }
-    if (g_gesture != Drag::None || ui_contains(x, y)) return;
+    // A press over a panel of the last frame drawn is the controls'.
+    if (in.gesture != Drag::Idle || ui_contains(x, y)) return;
     switch (button) {
-    case GLUT_LEFT_BUTTON: g_gesture = Drag::Orbit; break;
-    case GLUT_RIGHT_BUTTON: g_gesture = Drag::Zoom; break;
-    case GLUT_MIDDLE_BUTTON: g_gesture = Drag::Pan; break;
+    case 0: in.gesture = Drag::Orbit; break;  // left
+    case 1: in.gesture = Drag::Zoom; break;   // right
+    case 2: in.gesture = Drag::Pan; break;    // middle
     default: return;
     }
     ui_clear_focus();
-    g_gesture_button = button;
-    g_last_x = x;
-    g_last_y = y;
+    in.button = button;
+    in.last_x = x;
+    in.last_y = y;
 }
 
 void input_motion(int x, int y) {
-    if (g_gesture == Drag::None) return;
     State &s = state();
-    double dx = x - g_last_x, dy = y - g_last_y;
-    g_last_x = x;
-    g_last_y = y;
-    switch (g_gesture) {
+    InputState &in = s.input;
+    if (in.gesture == Drag::Idle) return;
+    double dx = x - in.last_x, dy = y - in.last_y;
+    in.last_x = x;
+    in.last_y = y;
+    switch (in.gesture) {
     case Drag::Orbit: orbit_drag(s.orbit, dx, dy); break;
     case Drag::Zoom: zoom(s.orbit, -dy / kPixelsPerZoomStep); break;
     case Drag::Pan: pan_drag(s.orbit, s.projection, dx, dy, s.height); break;
-    case Drag::None: break;
+    case Drag::Idle: break;
     }
     camera_moved();
-}
-
-void release_held_buttons(int x, int y) {
-    events_release_held(x, y);
-    if (g_gesture != Drag::None) {
-        g_gesture = Drag::None;
-        g_gesture_button = -1;
-    }
 }
 
 void input_wheel(int direction, int x, int y) {
@@ -168,19 +155,20 @@ void input_wheel(int direction, int x, int y) {
 
 extern "C" Q4V_API void q4v_SetKeyAction(char key, q4v_Function action, const char *help) {
     using namespace q4v;
-    if (!check_ready("q4v_SetKeyAction")) return;
+    if (!check_ready(__func__)) return;
     auto k = static_cast<unsigned char>(key);
     State &s = state();
     if (!action) {
         s.keys.unbind(k);
         return;
     }
-    if (s.keys.bind(k, action, cut_text(to_utf8(help)))) warn(Msg::KeyRebound, key_name(k).c_str());
+    if (s.keys.bind(k, action, cut_text(to_utf8(help))))
+        warn(Msg::KeyRebound, __func__, key_name(k).c_str());
     // A toolkit key that has no other key: say what the user loses. Keys
     // with another one (r beside Home) need no word; the help shows it.
     for (const CommandInfo &c : commands()) {
         if (c.key != k || c.special != 0) continue;
-        if (c.command == Command::Quit) warn(Msg::EscapeTaken);
-        if (c.command == Command::HideControls) warn(Msg::TabTaken);
+        if (c.command == Command::Quit) warn(Msg::EscapeTaken, __func__);
+        if (c.command == Command::HideControls) warn(Msg::TabTaken, __func__);
     }
 }

@@ -1,3 +1,4 @@
+// A scrollbar's values: mapping, clamping, stepping and the text shown.
 #include "scroll.h"
 
 #include <algorithm>

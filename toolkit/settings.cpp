@@ -1,3 +1,4 @@
+// Reading the Q4V_* settings from the environment (see settings.h).
 #include "settings.h"
 
 #include <cerrno>

@@ -34,8 +34,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -460,11 +463,13 @@ bool Image::save_png(const std::string &path) const {
     return std::fclose(f) == 0;
 }
 
-Image Image::load_png(const std::string &path) {
+Image Image::load_png(const std::string &path, bool rgb8_only) {
     Image img;
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) return img;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+        [](png_structp, png_const_charp) {});
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -473,6 +478,9 @@ Image Image::load_png(const std::string &path) {
     }
     png_init_io(png, f);
     png_read_info(png, info);
+    if (rgb8_only &&
+        (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8))
+        png_error(png, "not 8-bit RGB");
     png_set_strip_16(png);
     png_set_palette_to_rgb(png);
     png_set_gray_to_rgb(png);
@@ -708,6 +716,38 @@ std::vector<std::string> lines(const std::string &text) {
 }
 
 std::string artifact_path(const std::string &file) { return artifacts_dir() + "/" + file; }
+
+long cpu_ticks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+std::string test_name() {
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    for (char &c : name)
+        if (c == '/' || c == ' ') c = '_';
+    return name;
+}
+
+std::string fresh_dir(const std::string &root) {
+    static std::map<std::string, int> count;
+    std::string name = test_name();
+    std::string dir = root + "/" + name + "/" + std::to_string(++count[name]);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 std::string unused_display() {
     for (int n = 7000; n < 8000; ++n) {

@@ -138,16 +138,16 @@ const Case kCases[] = {
     {"colormap-null", {"q4v_FillColorMap", "null", "ignored"}},
     {"material-null-first-frame", {"q4v_Material", "colour is null", "ignored"}},
     // Ranges whose min is not below their max.
-    {"scrollv_d-min-equals-max", {"q4v_CreateScrollv_d \"bad\"", "min (1) is not below max (1)"}},
-    {"scrollh_d-min-above-max", {"q4v_CreateScrollh_d \"bad\"", "min (2) is not below max (1)"}},
-    {"scrollv_i-min-equals-max", {"q4v_CreateScrollv_i \"bad\"", "min (5) is not below max (5)"}},
-    {"scrollh_i-min-above-max", {"q4v_CreateScrollh_i \"bad\"", "min (9) is not below max (-9)"}},
+    {"scrollv_d-min-equals-max", {"q4v_CreateScrollv_d: \"bad\"", "min (1) is not below max (1)"}},
+    {"scrollh_d-min-above-max", {"q4v_CreateScrollh_d: \"bad\"", "min (2) is not below max (1)"}},
+    {"scrollv_i-min-equals-max", {"q4v_CreateScrollv_i: \"bad\"", "min (5) is not below max (5)"}},
+    {"scrollh_i-min-above-max", {"q4v_CreateScrollh_i: \"bad\"", "min (9) is not below max (-9)"}},
     // NaN and infinite arguments.
     {"scrollv_d-nan-min", {"q4v_CreateScrollv_d", "not a finite number", "ignored"}},
     {"scrollh_d-nan-max", {"q4v_CreateScrollh_d", "not a finite number", "ignored"}},
     {"scrollv_d-infinite-max", {"q4v_CreateScrollv_d", "not a finite number", "ignored"}},
-    {"scrollh_d-nan-factor", {"q4v_CreateScrollh_d \"bad\"", "factor nan", "using 1"}},
-    {"scrollv_i-negative-factor", {"q4v_CreateScrollv_i \"bad\"", "factor -2", "using 1"}},
+    {"scrollh_d-nan-factor", {"q4v_CreateScrollh_d: \"bad\"", "factor nan", "using 1"}},
+    {"scrollv_i-negative-factor", {"q4v_CreateScrollv_i: \"bad\"", "factor -2", "using 1"}},
     {"perspective-nan-fovy", {"q4v_SetPerspective", "fovy nan", "ignored"}},
     {"perspective-near-beyond-far", {"q4v_SetPerspective", "far 1, near 10", "ignored"}},
     {"perspective-fovy-180", {"q4v_SetPerspective", "fovy 180", "ignored"}},
@@ -161,20 +161,20 @@ const Case kCases[] = {
     {"colormap-count-zero", {"q4v_FillColorMap", "count 0", "ignored"}},
     {"colormap-count-negative", {"q4v_FillColorMap", "count -3", "ignored"}},
     // The window and the loop, opened or started twice.
-    {"init-window-again", {"q4v_InitWindow called again", "ignored"}},
+    {"init-window-again", {"q4v_InitWindow: called again", "ignored"}},
     {"init-window-null-name", {"q4v_InitWindow", "name is null"}},
     {"init-window-bad-size", {"q4v_InitWindow", "0 x -1", "768 x 512"}},
-    {"main-start-in-init", {"q4v_MainStart called again", "ignored"}},
-    {"main-start-from-key", {"q4v_MainStart called again", "ignored"}, "m"},
-    {"main-start-again", {"q4v_MainStart called again", "ignored"}},
+    {"main-start-in-init", {"q4v_MainStart: called again", "ignored"}},
+    {"main-start-from-key", {"q4v_MainStart: called again", "ignored"}, "m"},
+    {"main-start-again", {"q4v_MainStart: called again", "ignored"}},
     // Calls once the loop is over: from the exit function and after
     // q4v_MainStart has returned.
-    {"switch-in-exit", {"q4v_CreateSwitch called after the main loop ended", "ignored"}},
-    {"key-after-loop", {"q4v_SetKeyAction called after the main loop ended", "ignored"}},
-    {"material-after-loop", {"q4v_Material called after the main loop ended", "ignored"}},
-    {"perspective-after-loop", {"q4v_SetPerspective called after the main loop ended", "ignored"}},
+    {"switch-in-exit", {"q4v_CreateSwitch: called after the main loop ended", "ignored"}},
+    {"key-after-loop", {"q4v_SetKeyAction: called after the main loop ended", "ignored"}},
+    {"material-after-loop", {"q4v_Material: called after the main loop ended", "ignored"}},
+    {"perspective-after-loop", {"q4v_SetPerspective: called after the main loop ended", "ignored"}},
     // A key bound twice: the last binding wins.
-    {"key-bound-twice", {"key k was already bound", "last binding wins"}, "k"},
+    {"key-bound-twice", {"q4v_SetKeyAction: key k was already bound", "last binding wins"}, "k"},
 };
 
 INSTANTIATE_TEST_SUITE_P(WithTheWindowOpen, Misuse, ::testing::ValuesIn(kCases),
