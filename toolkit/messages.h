@@ -69,7 +69,21 @@
       "Q4V_RECORD=mp4: a video needs ffmpeg on the PATH; saving the last picture instead")         \
     X(VideoNotStarted, "cannot record a video in %s: %s; recording numbered PNG files instead")    \
     X(VideoInterrupted, "the video stops after %ld frames: %s")                                    \
-    X(VideoLost, "no video was kept of the %ld frames recorded: %s")
+    X(VideoLost, "no video was kept of the %ld frames recorded: %s")                               \
+    X(StateLine, "%s")                                                                             \
+    X(StateUnreadable, "%s: cannot read \"%s\" (needs label=value); skipped")                      \
+    X(StateUnknown, "%s: no control is labelled %s; %s=%s skipped")                                \
+    X(StateWrongKind, "%s: %s=%s is not a value it takes (%s); skipped")                           \
+    X(StateOutOfRange, "%s: %s=%s is outside its range (%s); skipped")                             \
+    X(StateFileNotState, "%s holds no state line; nothing applied")                                \
+    X(StateFileUnread, "cannot read the state from %s: %s")                                        \
+    X(StateFileFailed, "cannot write the state to %s: %s")                                         \
+    X(PasteEmpty, "Ctrl+V: the clipboard holds no text, or its owner did not answer")              \
+    X(PasteNotState,                                                                               \
+      "Ctrl+V: the clipboard holds no state or camera line (\"%s\"); nothing applied")             \
+    X(ClipboardUnavailable,                                                                        \
+      "cannot open a second connection to the X server for the clipboard; Ctrl+C and Ctrl+V do "   \
+      "nothing")
 
 namespace q4v {
 
