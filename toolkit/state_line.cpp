@@ -244,6 +244,7 @@ struct Token {
 bool read_token(const std::string &line, size_t &i, Token &t) {
     size_t start = i;
     auto fail = [&] {
+        i = start;
         while (i < line.size() && !is_space(line[i])) {
             // A quote that closes keeps its blanks; one that does not is
             // an ordinary character, so that the rest of the line is read.
