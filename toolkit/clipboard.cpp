@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,8 @@ Window g_win = 0;
 std::thread g_thread;
 int g_pipe[2] = {-1, -1};
 XErrorHandler g_previous_handler = nullptr;
+XIOErrorHandler g_previous_io_handler = nullptr;
+std::atomic<bool> g_lost{false};  // the connection is gone
 
 Atom a_clipboard, a_targets, a_utf8, a_timestamp, a_incr, a_paste, a_clock;
 
@@ -54,6 +57,15 @@ int on_x_error(Display *dpy, XErrorEvent *ev) {
     if (dpy == g_dpy) return 0;
     return g_previous_handler ? g_previous_handler(dpy, ev) : 0;
 }
+
+// A lost server is the loop's to report, on its own connection: this one
+// only stops serving, without a word and without ending the process.
+int on_io_error(Display *dpy) {
+    if (dpy == g_dpy) return 0;
+    return g_previous_io_handler ? g_previous_io_handler(dpy) : 0;
+}
+
+void on_io_exit(Display *, void *) { g_lost = true; }
 
 std::string to_latin1(const std::string &utf8) {
     std::string out;
@@ -240,8 +252,8 @@ constexpr char kWork = 'w', kStop = 'q';
 
 void serve() {
     pollfd fds[2] = {{ConnectionNumber(g_dpy), POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
-    for (;;) {
-        while (XPending(g_dpy)) {
+    while (!g_lost) {
+        while (!g_lost && XPending(g_dpy)) {
             XEvent ev;
             XNextEvent(g_dpy, &ev);
             handle(ev);
@@ -256,8 +268,11 @@ void serve() {
             }
             wait_ms = static_cast<int>(left.count()) + 1;
         }
+        if (g_lost) return;
         int r = ::poll(fds, 2, wait_ms);
         if (r < 0 && errno != EINTR) return;
+        // Xlib finds out on its next read, through on_io_exit.
+        if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR))) XPending(g_dpy);
         if (r <= 0 || !(fds[1].revents & POLLIN)) continue;
         char c = 0;
         while (::read(g_pipe[0], &c, 1) == 1)
@@ -318,6 +333,9 @@ bool clipboard_start() {
                           CopyFromParent, CWEventMask, &wa);
     XFlush(dpy);
     g_previous_handler = XSetErrorHandler(on_x_error);
+    g_lost = false;
+    g_previous_io_handler = XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(dpy, on_io_exit, nullptr);
     // Signals go to the loop's thread, as they must.
     sigset_t all, old;
     sigfillset(&all);
@@ -334,8 +352,10 @@ void clipboard_stop() {
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
-    XDestroyWindow(g_dpy, g_win);
-    XCloseDisplay(g_dpy);
+    if (!g_lost) {
+        XDestroyWindow(g_dpy, g_win);
+        XCloseDisplay(g_dpy);
+    }
     g_dpy = nullptr;
     std::lock_guard<std::mutex> lock(g_mutex);
     g_owned = false;

@@ -33,7 +33,15 @@ bool said_on_request(Msg id) {
     case Msg::RecordedVideo:
     case Msg::VideoNotStarted:
     case Msg::VideoInterrupted:
-    case Msg::VideoLost: return true;
+    case Msg::VideoLost:
+    case Msg::StateLine:
+    case Msg::StateUnreadable:
+    case Msg::StateUnknown:
+    case Msg::StateWrongKind:
+    case Msg::StateOutOfRange:
+    case Msg::StateFileFailed:
+    case Msg::PasteEmpty:
+    case Msg::PasteNotState: return true;
     default: return false;
     }
 }

@@ -178,6 +178,8 @@ TEST(StateWindow, SkippedPartsAreNamedAndTheRestApplies) {
     EXPECT_EQ(value_in(line, "\"torus \""), "0") << line;
     EXPECT_EQ(value_in(line, "ray"), "0.66") << line;
     EXPECT_EQ(value_in(line, "paused"), "1") << line;
+    // Asked for again, printed again.
+    EXPECT_EQ(state_line(app), line);
     std::string err = app.err();
     EXPECT_NE(err.find("showcase: Q4V_STATE: no control is labelled nosuch; nosuch=1 skipped\n"),
               std::string::npos)
