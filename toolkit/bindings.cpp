@@ -14,6 +14,11 @@ const std::vector<CommandInfo> &commands() {
         {Command::Stats, 0, special::F3, false, "frame rate", "show the frame counter and rate"},
         {Command::PrintCamera, 0, special::F4, false, "print camera",
          "print the camera on stderr as one line"},
+        {Command::PrintState, 0, special::F4, true, "print state",
+         "print the camera, every control's value and the toolkit's toggles on stderr as one line"},
+        {Command::CopyState, 3, 0, false, "copy state", "copy that state line to the clipboard"},
+        {Command::PasteState, 22, 0, false, "paste state",
+         "apply a state or camera line from the clipboard"},
         {Command::Pause, ' ', special::F5, false, "pause", "pause or resume the animation"},
         {Command::Step, 0, special::F6, false, "step", "advance the paused animation by one frame"},
         {Command::Record, 0, special::F7, false, "record",
@@ -63,11 +68,22 @@ std::string special_name(int key, bool shift) {
     return shift ? "Shift+" + name : name;
 }
 
+namespace {
+
+// Control characters as typed: Ctrl+C is character 3.
+std::string typed_key_name(unsigned char key) {
+    if (key >= 1 && key <= 26 && key != 8 && key != '\t' && key != '\r')
+        return std::string("Ctrl+") + static_cast<char>('A' + key - 1);
+    return key_name(key);
+}
+
+}  // namespace
+
 std::string command_keys(const KeyTable &program, const CommandInfo &c) {
     std::string keys;
     if (c.special) keys = special_name(c.special, c.shift);
     if (c.key) {
-        std::string k = key_name(c.key);
+        std::string k = typed_key_name(c.key);
         if (program.bound(c.key)) {
             if (keys.empty()) keys = "none";
             keys += " (" + k + " is taken by the program)";

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
@@ -318,6 +319,13 @@ void ui_init(float scale) {
     load_font(scale);
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
+    // Typed values are copied to and pasted from the X clipboard.
+    io.SetClipboardTextFn = [](void *, const char *text) { clipboard_copy(text ? text : ""); };
+    io.GetClipboardTextFn = [](void *) -> const char * {
+        static std::string pasted;
+        pasted = clipboard_paste().value_or("");
+        return pasted.c_str();
+    };
     // Lets a window hold more vertices than 16-bit indices reach; see
     // drawable() for how the renderer is handed them.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;

@@ -8,6 +8,7 @@
 
 #include "bindings.h"
 #include "frame.h"
+#include "keep.h"
 #include "messages.h"
 #include "state.h"
 #include "text.h"
@@ -45,6 +46,9 @@ void run_command(Command c) {
         camera_moved();
         break;
     case Command::PrintCamera: warn(Msg::CameraLine, format_view(current_view()).c_str()); break;
+    case Command::PrintState: print_state(); break;
+    case Command::CopyState: copy_state(); break;
+    case Command::PasteState: paste_state(); break;
     case Command::Pause:
         s.paused = !s.paused;
         animation_changed();

@@ -78,7 +78,21 @@
     X(VideoNotStarted, Every,                                                                      \
       "cannot record a video in %s: %s; recording numbered PNG files instead")                     \
     X(VideoInterrupted, Every, "the video stops after %ld frames: %s")                             \
-    X(VideoLost, Every, "no video was kept of the %ld frames recorded: %s")
+    X(VideoLost, Every, "no video was kept of the %ld frames recorded: %s")                        \
+    X(StateLine, Every, "%s")                                                                      \
+    X(StateUnreadable, Every, "%s: cannot read \"%s\" (needs label=value); skipped")               \
+    X(StateUnknown, Every, "%s: no control is labelled %s; %s=%s skipped")                         \
+    X(StateWrongKind, Every, "%s: %s=%s is not a value it takes (%s); skipped")                    \
+    X(StateOutOfRange, Every, "%s: %s=%s is outside its range (%s); skipped")                      \
+    X(StateFileNotState, Once, "%s holds no state line; nothing applied")                          \
+    X(StateFileUnread, Once, "cannot read the state from %s: %s")                                  \
+    X(StateFileFailed, Every, "cannot write the state to %s: %s")                                  \
+    X(PasteEmpty, Every, "Ctrl+V: the clipboard holds no text, or its owner did not answer")       \
+    X(PasteNotState, Every,                                                                        \
+      "Ctrl+V: the clipboard holds no state or camera line (\"%s\"); nothing applied")             \
+    X(ClipboardUnavailable, Once,                                                                  \
+      "cannot open a second connection to the X server for the clipboard; Ctrl+C and Ctrl+V do "   \
+      "nothing")
 
 namespace q4v {
 

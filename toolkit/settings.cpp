@@ -152,6 +152,19 @@ Settings read_settings(const char *(*get)(const char *),
         else
             bad("Q4V_RECORD", v, "needs mp4 or png");
     }
+    // The line's parts are checked against the controls once they exist.
+    if (const char *v = get("Q4V_STATE")) {
+        if (v[std::strspn(v, " \t")])
+            s.state = v;
+        else
+            bad("Q4V_STATE", v, "needs a state line, as Shift+F4 prints it");
+    }
+    if (const char *v = get("Q4V_STATE_FILE")) {
+        if (*v)
+            s.state_file = v;
+        else
+            bad("Q4V_STATE_FILE", v, "needs a file name");
+    }
     return s;
 }
 

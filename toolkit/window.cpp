@@ -20,6 +20,7 @@
 
 #include "frame.h"
 #include "gl_state.h"
+#include "keep.h"
 #include "messages.h"
 #include "settings.h"
 #include "state.h"
@@ -628,6 +629,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     install_signal_handlers();
     run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
+    keep_start();
     loop_starts();
     start_anim_timer();
     request_redraw();
@@ -636,6 +638,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
     g_in_loop = 0;
     wake_stop();
+    keep_end();
 
     bool delivered = finish_run(true);
     restore_signal_handlers();
