@@ -23,6 +23,12 @@ const std::vector<CommandInfo> &commands() {
         {Command::Step, 0, special::F6, false, "step", "advance the paused animation by one frame"},
         {Command::Record, 0, special::F7, false, "record",
          "start or stop recording a video (PNG frames without ffmpeg)"},
+        {Command::FrameAll, 'f', special::F8, false, "frame all",
+         "fly to a view of the whole scene"},
+        {Command::Orthographic, 0, special::F9, false, "orthographic",
+         "orthographic view of the same framing, or back to perspective"},
+        {Command::Aids, 0, special::F10, false, "axes and grid",
+         "show or hide the axes at the target and a ground grid"},
         {Command::Fullscreen, 0, special::F11, false, "full screen", "toggle full screen"},
         {Command::Capture, 0, special::F12, false, "capture", "save the picture as PNG"},
         {Command::CaptureWithControls, 0, special::F12, true, "capture all",
@@ -102,6 +108,15 @@ const std::vector<Gesture> &gestures() {
         {"Arrows", "orbit; over a scrollbar, step it (Shift coarse, Ctrl fine)"},
         {"Ctrl+click a scrollbar", "type an exact value (Enter sets it, Escape cancels)"},
         {"Double-click a control", "back to its initial value (right-click too)"},
+        {"Double-click the scene", "turn about the point under the pointer from then on"},
+    };
+    return table;
+}
+
+const std::vector<Gesture> &view_keys() {
+    static const std::vector<Gesture> table = {
+        {"Ctrl+1 .. Ctrl+9", "store the current view (kept until the program ends)"},
+        {"Alt+1 .. Alt+9", "fly back to that stored view"},
     };
     return table;
 }

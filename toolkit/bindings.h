@@ -13,7 +13,8 @@ namespace q4v {
 
 // Special keys, numbered as GLUT numbers them.
 namespace special {
-constexpr int F1 = 1, F2 = 2, F3 = 3, F4 = 4, F5 = 5, F6 = 6, F7 = 7, F11 = 11, F12 = 12;
+constexpr int F1 = 1, F2 = 2, F3 = 3, F4 = 4, F5 = 5, F6 = 6, F7 = 7, F8 = 8, F9 = 9, F10 = 10,
+              F11 = 11, F12 = 12;
 constexpr int Left = 100, Up = 101, Right = 102, Down = 103, PageUp = 104, PageDown = 105,
               Home = 106;
 }  // namespace special
@@ -35,6 +36,9 @@ enum class Command {
     PrintState,
     CopyState,
     PasteState,
+    FrameAll,
+    Orthographic,
+    Aids,
 };
 
 struct CommandInfo {
@@ -66,5 +70,8 @@ struct Gesture {
     const char *help;
 };
 const std::vector<Gesture> &gestures();
+
+// The keys that store and recall views, for the help.
+const std::vector<Gesture> &view_keys();
 
 }  // namespace q4v

@@ -17,7 +17,9 @@ void load_projection(int width, int height) {
     double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(s.projection.fovy, aspect, s.projection.znear, s.projection.zfar);
+    if (!load_orthographic(aspect))
+        gluPerspective(s.projection.fovy, aspect, s.projection.znear, s.projection.zfar);
+    glGetDoublev(GL_PROJECTION_MATRIX, state().gl.projection);
 }
 
 }  // namespace
@@ -48,6 +50,7 @@ extern "C" Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear) 
     if (same) return;  // a draw function may set it at every frame
     Point3 eye = s.eye;
     s.projection = Projection{fovy, zfar, znear};
+    s.framing.planes_from_program = true;
     sync_camera();
     bool camera_moved = eye.x != s.eye.x || eye.y != s.eye.y || eye.z != s.eye.z;
     if (!in_draw_function() || camera_moved) request_redraw();
@@ -71,6 +74,7 @@ extern "C" Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d,
         return warn(Msg::BadNumber, __func__, "the target");
     }
     State &s = state();
+    s.flight.active = false;  // placed at once
     s.orbit = Orbit{theta, phi, d, t};
     sync_camera();
     // The camera is kept inside the far plane; a program that placed it

@@ -90,10 +90,26 @@ void set_keys(int c, bool down) {
     set_key(c, down);
 }
 
+bool any_button_down_now() {
+    const ImGuiIO &io = ImGui::GetIO();
+    return io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+}
+
+// Any press, turn of the wheel, drag or key ends a camera flight where it
+// is; releases (of the key that started it, say) and hovering do not.
+bool ends_flight(const Event &e) {
+    switch (e.type) {
+    case Event::Move: return any_button_down_now();
+    case Event::Wheel: return true;
+    default: return e.down;
+    }
+}
+
 // Applies one event; true when it was a key that went to the field being
 // typed in.
 bool apply(const Event &e) {
     ImGuiIO &io = ImGui::GetIO();
+    if (ends_flight(e)) end_flight();
     io.KeyShift = e.mods.shift;
     io.KeyCtrl = e.mods.ctrl;
     io.KeyAlt = e.mods.alt;
@@ -123,10 +139,12 @@ bool apply(const Event &e) {
                 io.AddInputCharacter(static_cast<unsigned>(e.code));
             return true;
         } else if (e.down) {
-            if (e.type == Event::Char)
-                input_key(static_cast<unsigned char>(e.code));
-            else
+            if (e.type == Event::Char) {
+                if (!views_key(e.code, e.mods.ctrl, e.mods.alt))
+                    input_key(static_cast<unsigned char>(e.code));
+            } else {
                 input_special(e.code, e.mods.shift, e.mods.ctrl);
+            }
         } else {
             std::vector<int> &in_field = ev().keys_in_field;
             auto it = std::find(in_field.begin(), in_field.end(), key);
@@ -175,7 +193,8 @@ bool pointer_event(const Event &e) {
 // the keyboard, Escape is the field's (it cancels the typing) and waits its
 // turn, as does a program's own action bound to Escape.
 bool quit_at_once(unsigned char c, Mods m) {
-    if (c != 27 || ui_typing()) return false;
+    // With Ctrl held, X gives Ctrl+3 as ESC: that stores a view.
+    if (c != 27 || m.ctrl || ui_typing()) return false;
     const CommandInfo *command = command_for_key(state().keys, c);
     if (!command || command->command != Command::Quit) return false;
     std::deque<Event> &queue = ev().queue;

@@ -90,4 +90,41 @@ void input_motion(int x, int y);
 void input_wheel(int direction, int x, int y);
 void run_command(Command c);
 
+// framing.cpp: the whole scene in view (F8). Runs the draw function in GL
+// feedback mode when a frame asked for it, before the frame's own drawing.
+void frame_all();      // asks the next frame to fit the camera to the scene
+void measure_scene();  // asks the next frame to find the scene's bounds
+void framing_step();   // in the frame, before the scene: does what was asked
+// Runs the draw function once in feedback mode; true when it drew any vertex.
+bool scene_has_vertices();
+
+// flight.cpp: eased camera moves of about a third of a second.
+void fly_to(const Orbit &to, const Projection &projection);
+void fly_about(const Point3 &target);  // the eye stays, the view turns to `target`
+void flight_step();                    // in the frame, after input: the camera's next place
+void end_flight();                     // input came: the camera stays where it is
+bool flight_under_way();
+
+// pivot.cpp: a double-click on the scene makes the point under it the target.
+void pivot_at(int x, int y);
+void pivot_step();  // in the frame, right after the scene is drawn
+
+// aids.cpp: the orthographic view (F9), the axes and the ground grid (F10).
+void toggle_orthographic();
+void toggle_axes_and_grid();
+// camera.cpp's projection: loads the orthographic one and returns true when on.
+bool load_orthographic(double aspect);
+void draw_aids();  // in the frame, after the pictures without the controls
+
+// in_view.cpp: whether the draw function's work lands in the window.
+void view_check_read();   // in framing_step: the last frame's count
+void view_check_begin();  // around the draw function
+void view_check_end();
+// The line that says why nothing shows, or null.
+const char *view_notice();
+
+// views.cpp: Ctrl+1 .. Ctrl+9 store the view, Alt+1 .. Alt+9 fly back to it.
+// True when the key was one of these.
+bool views_key(int code, bool ctrl, bool alt);
+
 }  // namespace q4v

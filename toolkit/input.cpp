@@ -40,11 +40,21 @@ void run_command(Command c) {
     case Command::HideControls: s.controls_hidden = !s.controls_hidden; break;
     case Command::CameraPanel: s.show_camera_panel = !s.show_camera_panel; break;
     case Command::Stats: s.show_stats = !s.show_stats; break;
-    case Command::ResetCamera:
-        s.orbit = s.initial_orbit;
-        s.projection.fovy = s.initial_fovy;
-        camera_moved();
+    case Command::ResetCamera: {
+        Projection p = s.projection;
+        p.fovy = s.initial_fovy;
+        // Planes that framing chose go back to the program's.
+        if (s.framing.planes_adapted) {
+            p.znear = s.framing.initial_projection.znear;
+            p.zfar = s.framing.initial_projection.zfar;
+            s.framing.planes_adapted = false;
+        }
+        fly_to(s.initial_orbit, p);
         break;
+    }
+    case Command::FrameAll: frame_all(); break;
+    case Command::Orthographic: toggle_orthographic(); break;
+    case Command::Aids: toggle_axes_and_grid(); break;
     case Command::PrintCamera: warn(Msg::CameraLine, format_view(current_view()).c_str()); break;
     case Command::PrintState: print_state(); break;
     case Command::CopyState: copy_state(); break;
@@ -121,6 +131,7 @@ void input_button(int button, bool down, int x, int y) {
     }
     // A press over a panel of the last frame drawn is the controls'.
     if (in.gesture != Drag::Idle || ui_contains(x, y)) return;
+    if (button == 0 && state().events.double_clicked) pivot_at(x, y);
     switch (button) {
     case 0: in.gesture = Drag::Orbit; break;  // left
     case 1: in.gesture = Drag::Zoom; break;   // right

@@ -66,6 +66,7 @@ void help_panel(int width, int height) {
     ImGui::TextDisabled("Keys of the viewer");
     if (begin_table("toolkit keys")) {
         for (const CommandInfo &c : commands()) row(command_keys(s.keys, c), c.help);
+        for (const Gesture &g : view_keys()) row(g.what, g.help);
         ImGui::EndTable();
     }
     ImGui::Spacing();
@@ -120,8 +121,9 @@ void camera_panel(int width) {
                   std::isfinite(o.target.z) && std::isfinite(o.theta) && std::isfinite(o.phi) &&
                   std::isfinite(o.d);
     if (changed && finite) {
-        apply_view_setting(
-            View{o.target, o.theta, o.phi, o.d, fovy > 0 && fovy < 180 ? fovy : s.projection.fovy});
+        Projection p = s.projection;
+        if (fovy > 0 && fovy < 180) p.fovy = fovy;
+        fly_to(o, p);
     }
     ImGui::End();
 }
@@ -153,10 +155,27 @@ void status_line(int width) {
     ImGui::End();
 }
 
+// Over the scene, when nothing of it shows; never in a saved picture (a
+// picture with the controls is taken after this frame's overlays are drawn).
+void notice_line(int width, int height) {
+    const State &s = state();
+    const char *text = view_notice();
+    bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
+    bool saved_with_controls = (s.capture_requested && s.capture_with_controls) ||
+                               (last_counted && s.settings.frames_controls);
+    if (!text || saved_with_controls) return;
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, height * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.6f);
+    if (ImGui::Begin("##notice", nullptr, kOverlayFlags)) ImGui::TextUnformatted(text);
+    ImGui::End();
+}
+
 }  // namespace
 
 void panels_frame(int width, int height) {
     State &s = state();
+    notice_line(width, height);
     if (s.show_camera_panel)
         camera_panel(width);
     else

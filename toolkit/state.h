@@ -128,6 +128,62 @@ struct GlState {
     bool in_draw = false;        // the draw function is running
     unsigned drained_error = 0;  // a program's GL error a repair took out of GL's flag
     double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // as the frame loaded it
+    double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+// framing.cpp: the scene's bounding sphere, found from what the draw
+// function draws, and what the next frame is asked to do with it.
+struct FramingState {
+    bool fit_requested = false;     // frame the whole scene (F8)
+    bool bounds_requested = false;  // only measure it (for the ground grid)
+    bool have_bounds = false;
+    Point3 centre{};
+    double radius = 0.0;
+    bool planes_from_program = false;  // q4v_SetPerspective was called
+    bool planes_adapted = false;       // near and far were set by framing
+    Projection initial_projection;     // as the loop started, where Home goes back to
+};
+
+// flight.cpp: the camera's eased move under way.
+struct FlightState {
+    bool active = false;
+    bool keep_eye = false;  // a pivot: the eye stays, the view turns
+    Orbit from, to;
+    Projection from_projection, to_projection;
+    Point3 eye{};
+    double start_ms = 0.0;
+    long start_frame = 0;
+    int steps = 0;  // fixed-step frames flown so far
+};
+
+// pivot.cpp: a double-click on the scene, waiting for its frame's depth.
+struct PivotState {
+    bool pending = false;
+    int x = 0, y = 0;
+};
+
+// aids.cpp: the orthographic view and the axes with the ground grid.
+struct AidsState {
+    bool orthographic = false;
+    bool axes_and_grid = false;
+};
+
+// in_view.cpp: whether the last frames drew anything into the window.
+enum class Notice { Clear, OutOfView, NothingDrawn };
+struct InViewState {
+    unsigned queries[2] = {0, 0};
+    bool pending[2] = {false, false};
+    int next = 0;
+    int support = -1;  // -1 not asked yet, 0 no occlusion queries, 1 yes
+    Notice notice = Notice::Clear;
+    long checked_frame = -1000;  // when the draw function was last run for a count
+};
+
+// views.cpp: the views stored with Ctrl+1 .. Ctrl+9.
+struct StoredView {
+    bool set = false;
+    Orbit orbit;
+    Projection projection;
 };
 
 // log.cpp: where lines go and which were said already.
@@ -188,6 +244,12 @@ struct State {
     VideoState video;
     GlState gl;
     LogState log;
+    FramingState framing;
+    FlightState flight;
+    PivotState pivot;
+    AidsState aids;
+    InViewState in_view;
+    StoredView stored_views[9];
 };
 
 // The one instance.

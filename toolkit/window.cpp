@@ -240,6 +240,7 @@ void on_blink(int) {
 void draw_scene() {
     State &s = state();
     repair_after_callbacks(Culprit::BeforeFrame);
+    framing_step();
     prepare_clear();
     glViewport(0, 0, s.width, s.height);
     glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
@@ -251,7 +252,9 @@ void draw_scene() {
     glEnable(GL_NORMALIZE);
     glDisable(GL_BLEND);
     if (!s.draw) return;
+    view_check_begin();
     run_draw_function(s.draw);
+    view_check_end();
     // Neither the controls nor the next frame may inherit an open glBegin
     // or the draw function's unbalanced pushes.
     repair_after_callbacks(Culprit::Draw);
@@ -283,6 +286,8 @@ void schedule_next_frame() {
     } else if (win().extra_frames > 0) {
         --win().extra_frames;
         post_redisplay();
+    } else if (flight_under_way()) {
+        post_redisplay();
     }
     if (ui_typing() && !win().blink_pending) {
         win().blink_pending = true;  // keeps the text cursor blinking
@@ -297,10 +302,12 @@ void on_display() {
     // 1. Input: the events queued since the last frame, in order; what must
     //    wait for a frame of its own asks for the next one.
     if (events_apply()) request_redraw();
+    flight_step();  // a camera flight's place for this frame
     // 2. Controls: Dear ImGui's frame is built from that input.
     ui_frame(s.width, s.height);
     // 3. Scene: the program's draw function under the camera and light.
     draw_scene();
+    pivot_step();  // a double-click's depth, read from this frame's scene
     // 4. Capture: the recording and pictures without the controls are read
     //    before the controls are drawn.
     bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
@@ -312,6 +319,7 @@ void on_display() {
     if (last_counted && counted_as_video) set_recording(false);
     bool picture = s.capture_requested || (last_counted && !counted_as_video);
     if (picture && !with_controls) saved = capture_now();
+    draw_aids();
     // 5. Controls drawn over the scene, then pictures that show them.
     ui_render();
     if (picture && with_controls) saved = capture_now();

@@ -1,0 +1,106 @@
+// Orientation aids, each off until its key turns it on: F9 shows the same
+// framing orthographically (the plane through the target keeps its size),
+// F10 draws the axes at the target and a ground grid in the xy plane, its
+// size and spacing taken from the scene's bounds. They are drawn after the
+// pictures without the controls are taken, so only a picture with the
+// controls shows them.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame.h"
+#include "gl_state.h"
+#include "state.h"
+
+namespace q4v {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+AidsState &aids() { return state().aids; }
+
+// Half the height of the view at the target's distance.
+double half_height() {
+    const State &s = state();
+    return s.orbit.d * std::tan(s.projection.fovy * kPi / 360.0);
+}
+
+void draw_axes() {
+    const Point3 &t = state().orbit.target;
+    double len = half_height() * 0.3;
+    glBegin(GL_LINES);
+    glColor3f(0.95f, 0.25f, 0.25f);
+    glVertex3d(t.x, t.y, t.z);
+    glVertex3d(t.x + len, t.y, t.z);
+    glColor3f(0.3f, 0.9f, 0.3f);
+    glVertex3d(t.x, t.y, t.z);
+    glVertex3d(t.x, t.y + len, t.z);
+    glColor3f(0.35f, 0.5f, 1.0f);
+    glVertex3d(t.x, t.y, t.z);
+    glVertex3d(t.x, t.y, t.z + len);
+    glEnd();
+}
+
+// A grid a little wider than the scene, on a round spacing: ten to a
+// hundred lines across.
+void draw_grid() {
+    const State &s = state();
+    const FramingState &f = s.framing;
+    double r = f.have_bounds && f.radius > 0 ? f.radius : half_height();
+    Point3 c = f.have_bounds ? f.centre : s.orbit.target;
+    double spacing = std::pow(10.0, std::floor(std::log10(r * 0.4)));
+    int n = static_cast<int>(std::ceil(r * 1.25 / spacing));
+    double cx = std::round(c.x / spacing) * spacing, cy = std::round(c.y / spacing) * spacing;
+    double extent = n * spacing;
+    glColor3f(0.45f, 0.47f, 0.5f);
+    glBegin(GL_LINES);
+    for (int i = -n; i <= n; ++i) {
+        double v = i * spacing;
+        glVertex3d(cx + v, cy - extent, 0.0);
+        glVertex3d(cx + v, cy + extent, 0.0);
+        glVertex3d(cx - extent, cy + v, 0.0);
+        glVertex3d(cx + extent, cy + v, 0.0);
+    }
+    glEnd();
+}
+
+}  // namespace
+
+void toggle_orthographic() {
+    aids().orthographic = !aids().orthographic;
+    request_redraw();
+}
+
+void toggle_axes_and_grid() {
+    aids().axes_and_grid = !aids().axes_and_grid;
+    if (aids().axes_and_grid && !state().framing.have_bounds) measure_scene();
+    request_redraw();
+}
+
+bool load_orthographic(double aspect) {
+    if (!aids().orthographic) return false;
+    const State &s = state();
+    double h = half_height();
+    glOrtho(-h * aspect, h * aspect, -h, h, s.projection.znear, s.projection.zfar);
+    return true;
+}
+
+void draw_aids() {
+    State &s = state();
+    if (!aids().axes_and_grid) return;
+    NeutralDrawing neutral;
+    apply_view(s.width, s.height);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glLineWidth(std::max(1.0f, s.ui_scale));
+    draw_grid();
+    glLineWidth(std::max(2.0f, 2.0f * s.ui_scale));
+    draw_axes();
+}
+
+}  // namespace q4v

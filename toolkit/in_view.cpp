@@ -1,0 +1,88 @@
+// The line that says why the window shows no scene: the draw function drew
+// geometry but none of it landed in the window, or it drew nothing at all.
+// An occlusion query around the draw function counts the samples it wrote;
+// its result is read a frame later, so the GL never waits for it. Only when
+// a frame wrote none is the draw function run again in feedback mode, to
+// tell an empty scene from one out of view, and while it stays so, once a
+// second at most. The line is one of the controls' overlays; it is never in
+// a saved picture.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdio>
+
+#include "frame.h"
+#include "state.h"
+
+namespace q4v {
+namespace {
+
+constexpr long kRecountFrames = 60;
+
+InViewState &iv() { return state().in_view; }
+
+bool supported() {
+    InViewState &v = iv();
+    if (v.support < 0) {
+        int major = 1, minor = 1;
+        const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+        if (version) std::sscanf(version, "%d.%d", &major, &minor);
+        v.support = major * 10 + minor >= 15 ? 1 : 0;
+        if (v.support) glGenQueries(2, v.queries);
+    }
+    return v.support == 1;
+}
+
+void decide(GLuint samples) {
+    State &s = state();
+    InViewState &v = iv();
+    Notice before = v.notice;
+    if (samples > 0) {
+        v.notice = Notice::Clear;
+    } else if (v.notice == Notice::Clear || s.frames - v.checked_frame >= kRecountFrames) {
+        v.checked_frame = s.frames;
+        v.notice = scene_has_vertices() ? Notice::OutOfView : Notice::NothingDrawn;
+    }
+    if (v.notice != before) request_redraw();
+}
+
+}  // namespace
+
+void view_check_read() {
+    if (!state().draw || !supported()) return;
+    InViewState &v = iv();
+    int last = 1 - v.next;
+    if (!v.pending[last]) return;
+    GLuint available = 0;
+    glGetQueryObjectuiv(v.queries[last], GL_QUERY_RESULT_AVAILABLE, &available);
+    if (!available) return;
+    GLuint samples = 0;
+    glGetQueryObjectuiv(v.queries[last], GL_QUERY_RESULT, &samples);
+    v.pending[last] = false;
+    decide(samples);
+}
+
+void view_check_begin() {
+    if (!supported()) return;
+    glBeginQuery(GL_SAMPLES_PASSED, iv().queries[iv().next]);
+}
+
+void view_check_end() {
+    if (!supported()) return;
+    InViewState &v = iv();
+    glEndQuery(GL_SAMPLES_PASSED);
+    v.pending[v.next] = true;
+    v.next = 1 - v.next;
+}
+
+const char *view_notice() {
+    switch (iv().notice) {
+    case Notice::OutOfView: return "nothing of the scene is in view: F8 shows all of it";
+    case Notice::NothingDrawn: return "the draw function drew nothing";
+    case Notice::Clear: break;
+    }
+    return nullptr;
+}
+
+}  // namespace q4v
