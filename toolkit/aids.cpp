@@ -42,14 +42,21 @@ void draw_axes() {
     glEnd();
 }
 
-// A grid a little wider than the scene, on a round spacing: ten to a
-// hundred lines across.
+// A round spacing (1, 2 or 5 times a power of ten) of about `raw`.
+double round_spacing(double raw) {
+    double p = std::pow(10.0, std::floor(std::log10(raw)));
+    double m = raw / p;
+    return (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * p;
+}
+
+// A grid a little wider than the scene, on a round spacing: about sixteen
+// cells across.
 void draw_grid() {
     const State &s = state();
     const FramingState &f = s.framing;
     double r = f.have_bounds && f.radius > 0 ? f.radius : half_height();
     Point3 c = f.have_bounds ? f.centre : s.orbit.target;
-    double spacing = std::pow(10.0, std::floor(std::log10(r * 0.4)));
+    double spacing = round_spacing(r * 1.25 / 8.0);
     int n = static_cast<int>(std::ceil(r * 1.25 / spacing));
     double cx = std::round(c.x / spacing) * spacing, cy = std::round(c.y / spacing) * spacing;
     double extent = n * spacing;
