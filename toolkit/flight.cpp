@@ -35,6 +35,7 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 // Distances and planes change by factors (a flight may go from 10 units
 // to a micrometre), so they move evenly on a log scale.
 double log_lerp(double a, double b, double t) {
+    if (a == b) return a;  // an unchanged distance stays exactly as it was
     if (a <= 0 || b <= 0) return lerp(a, b, t);
     return std::exp(lerp(std::log(a), std::log(b), t));
 }

@@ -254,10 +254,11 @@ void draw_scene() {
     if (!s.draw) return;
     view_check_begin();
     run_draw_function(s.draw);
-    view_check_end();
     // Neither the controls nor the next frame may inherit an open glBegin
-    // or the draw function's unbalanced pushes.
+    // or the draw function's unbalanced pushes (nor may the query end
+    // inside them).
     repair_after_callbacks(Culprit::Draw);
+    view_check_end();
 }
 
 void report_gl_errors() {

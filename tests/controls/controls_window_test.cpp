@@ -526,6 +526,7 @@ TEST_P(Home, GoesToTheCameraTheLoopStartedWith) {
     EXPECT_NE(preset, start);
     EXPECT_TRUE(contains(preset, "theta=2 phi=1 d=12")) << preset;
     app.key("Home");
+    xh::pause_ms(700);  // Home flies back over a third of a second
     EXPECT_EQ(app.camera(), start);
     app.key("Escape");
     EXPECT_EQ(app.wait_exit(), 0);
@@ -557,8 +558,9 @@ void scene_drag(Raw &raw, const xh::App &app) {
 }
 
 // Every event takes the one queue in the order it came, however slow the
-// frames: Home typed just before a scene drag, in one burst, goes Home
-// first and the drag then orbits the camera from there.
+// frames: Home typed just before a scene drag, in one burst, is taken
+// first, and the drag, which ends Home's flight, then orbits the camera
+// from where the flight stood.
 TEST(OneRoute, HomeThenADragInOneBurstKeepsTheDrag) {
     Probe app({"preset", "slow=150"});
     ASSERT_TRUE(app.open());
@@ -578,9 +580,17 @@ TEST(OneRoute, HomeThenADragInOneBurstKeepsTheDrag) {
     scene_drag(raw, app);
     std::string burst = app.camera();
     EXPECT_NE(burst, home) << "the drag was lost";
-    for (const char *v : {"theta", "phi", "d"})
-        EXPECT_NEAR(camera_value(burst, v), camera_value(dragged, v), 1e-9)
-            << v << "\n burst:   " << burst << "\n dragged: " << dragged;
+    // Home flies; the drag's press, on the frame after Home's, ends that
+    // flight before it has moved, and the drag orbits from the preset view.
+    app.key("v");
+    xh::pause_ms(400);
+    std::string preset = app.camera();
+    for (const char *v : {"theta", "phi"})
+        EXPECT_NEAR(camera_value(burst, v) - camera_value(preset, v),
+                    camera_value(dragged, v) - camera_value(home, v), 1e-6)
+            << v << "\n burst:   " << burst << "\n preset: " << preset << "\n dragged: " << dragged
+            << "\n home: " << home;
+    EXPECT_NEAR(camera_value(burst, "d"), camera_value(preset, "d"), 1e-6);
     app.key("Escape");
     EXPECT_EQ(app.wait_exit(), 0);
 }

@@ -827,6 +827,7 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
     EXPECT_TRUE(std::isfinite(d_) && d_ > 0) << after;
     // Home brings back the camera the program started with.
     app.key("Home");
+    xh::pause_ms(700);  // Home flies back over a third of a second
     cameras = count_of(app.err(), ": camera target=");
     app.key("F4");
     for (int i = 0; i < 500 && count_of(app.err(), ": camera target=") == cameras; ++i)

@@ -456,6 +456,7 @@ TEST_P(TakenKey, ProgramsActionWinsAndTheHelpSaysSo) {
 
     // The toolkit's commands still answer on their function keys.
     app.key("Home");
+    xh::pause_ms(700);  // Home flies back over a third of a second
     EXPECT_EQ(app.camera(), start) << "Home resets the camera";
     app.key("F5");
     xh::pause_ms(100);
@@ -501,6 +502,7 @@ TEST_P(ResetKey, RestoresTheInitialCameraAfterOrbitPanAndZoom) {
     EXPECT_NE(first.diff(app.still()), 0);
 
     app.key(GetParam());
+    xh::pause_ms(700);  // Home flies back over a third of a second
     EXPECT_EQ(app.camera(), start);
     EXPECT_EQ(app.still().diff(first), 0) << "the picture is the first one again";
 }
@@ -599,6 +601,7 @@ TEST_P(CameraSetting, OpensAtTheViewThatF4Printed) {
     // Home goes back to the view it opened at, after moving away.
     move_camera(app);
     app.key("Home");
+    xh::pause_ms(700);  // Home flies back over a third of a second
     EXPECT_EQ(app.camera(), c.expect(line));
 }
 
@@ -1169,6 +1172,7 @@ TEST(Controls, TabHidesAndShowsThemAndHiddenOnesTakeNoInput) {
     EXPECT_NE(app.camera(), cam);
 
     app.key("Home");
+    xh::pause_ms(700);  // Home flies back over a third of a second
     app.key("Tab");
     EXPECT_EQ(app.still().diff(shown), 0) << "the controls are back as they were";
 }
@@ -1272,7 +1276,7 @@ TEST(HelpPanel, WheelAndDragOverItLeaveTheCamera) {
 TEST(HelpPanel, ListsEveryControlWithItsHelpText) {
     Probe app({"still"});
     ASSERT_TRUE(app.open());
-    app.resize(1024, 768);
+    app.resize(1200, 1000);
     app.park_x = 200;
     app.park_y = 300;
     Image before = app.still();
@@ -1312,6 +1316,7 @@ TEST(CameraPanel, ShowsTheCameraAndSetsATypedAngle) {
     app.key("a", false, true);
     app.type("1.25p");
     app.key("Return");
+    xh::pause_ms(700);  // the camera flies to the typed angle
     app.park();
     EXPECT_EQ(app.markers(), 0u);
     EXPECT_TRUE(lines_starting(app.out(), "vars ").empty()) << "p went to the field";
