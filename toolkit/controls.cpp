@@ -21,8 +21,10 @@
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "scene_text.h"
 #include "state.h"
 #include "text.h"
+#include "widgets.h"
 
 namespace q4v {
 namespace {
@@ -81,14 +83,14 @@ void draw_switch(Control &c, int index) {
     if (reset_requested(true))
         reset(c, index);
     else if (toggled && g_reset_hold != index)
-        *c.ivar = on ? 1 : 0;
+        write_value(c, on ? 1 : 0);
     tooltip(c);
     ImGui::SameLine();
     ImGui::TextUnformatted(c.label.c_str());
     if (reset_requested(true))
         reset(c, index);
     else if (ImGui::IsItemClicked() && g_reset_hold != index)
-        *c.ivar = *c.ivar ? 0 : 1;
+        write_value(c, *c.ivar ? 0 : 1);
     tooltip(c);
 }
 
@@ -193,10 +195,10 @@ void draw_horizontal(Control &c, int index, float length) {
 
 template <class Draw>
 void panel(const char *name, ImVec2 pos, ImVec2 pivot, ImVec2 room, ImGuiWindowFlags flags,
-           ControlKind kind, Draw draw) {
+           Column column, Draw draw) {
     State &s = state();
     bool any = std::any_of(s.controls.begin(), s.controls.end(),
-                           [kind](const Control &c) { return c.kind == kind; });
+                           [column](const Control &c) { return column_of(c.kind) == column; });
     if (!any) return;
     ImGui::SetNextWindowPos(pos, ImGuiCond_Always, pivot);
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
@@ -206,7 +208,7 @@ void panel(const char *name, ImVec2 pos, ImVec2 pivot, ImVec2 room, ImGuiWindowF
         bool first = true;
         for (size_t i = 0; i < s.controls.size(); ++i) {
             Control &c = s.controls[i];
-            if (c.kind != kind) continue;
+            if (column_of(c.kind) != column) continue;
             ImGui::PushID(static_cast<int>(i));
             draw(c, static_cast<int>(i), first);
             first = false;
@@ -341,6 +343,7 @@ void ui_shutdown() {
     if (!g_ui_live) return;
     g_ui_live = false;
     release_pieces();
+    scene_text_shutdown();
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGLUT_Shutdown();
     ImGui::DestroyContext();
@@ -393,14 +396,19 @@ void build(int width, int height) {
         float above = h - 2 * margin - (hbar_area > 0 ? hbar_area + margin : 0.0f);
 
         panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ImVec2(0.45f * w, above), 0,
-              ControlKind::Switch, [](Control &c, int i, bool) { draw_switch(c, i); });
+              Column::Left, [](Control &c, int i, bool) {
+                  if (c.kind == ControlKind::Switch)
+                      draw_switch(c, i);
+                  else
+                      draw_widget(c, i);
+              });
 
         ImVec2 vroom(0.55f * w, above);
         float vlen = std::max(16.0f * g_scale, above - 2 * style.WindowPadding.y - 2 * line -
                                                    2 * style.ItemSpacing.y);
         if (vertical_panel_width(s) > vroom.x) vlen -= style.ScrollbarSize;
         panel("##vertical", ImVec2(w - margin, margin), ImVec2(1, 0), vroom,
-              ImGuiWindowFlags_HorizontalScrollbar, ControlKind::ScrollV,
+              ImGuiWindowFlags_HorizontalScrollbar, Column::Right,
               [vlen](Control &c, int i, bool first) {
                   if (!first) ImGui::SameLine();
                   draw_vertical(c, i, vlen);
@@ -408,7 +416,7 @@ void build(int width, int height) {
 
         float hlen = std::clamp(w * 0.3f, 40.0f * g_scale, 360.0f * g_scale);
         panel("##horizontal", ImVec2(margin, h - margin), ImVec2(0, 1),
-              ImVec2(w - 2 * margin, hbar_area), 0, ControlKind::ScrollH,
+              ImVec2(w - 2 * margin, hbar_area), 0, Column::Bottom,
               [hlen](Control &c, int i, bool) { draw_horizontal(c, i, hlen); });
     }
     panels_frame(width, height);
@@ -457,7 +465,7 @@ void ui_note_text_field() {
     if (ImGui::IsItemActive()) g_text_active = true;
 }
 
-bool ui_typing() { return g_ui_live && (g_text_active || g_editing >= 0); }
+bool ui_typing() { return g_ui_live && (g_text_active || g_editing >= 0 || widgets_typing()); }
 
 int ui_arrow_target() {
     if (state().controls_hidden) return -1;
@@ -466,31 +474,33 @@ int ui_arrow_target() {
 
 void ui_clear_focus() { g_focused = -1; }
 
-}  // namespace q4v
+void ui_note_hover(int index, bool activated) {
+    if (ImGui::IsItemHovered()) g_hovered = index;
+    if (activated) g_focused = index;
+}
 
-using namespace q4v;
-
-namespace {
+bool ui_reset_gesture() { return reset_requested(true); }
+void ui_hold_after_reset(int index) { g_reset_hold = index; }
+bool ui_held(int index) { return g_reset_hold == index; }
 
 // The checks that every control's creation shares. Creating the same
 // control again (same label, kind and variable) is accepted and adds
 // nothing: a draw function that makes its controls at every frame then
 // shows them once.
-bool acceptable(const char *what, ControlKind kind, const char *label, const void *var) {
+bool acceptable(const char *what, ControlKind kind, const char *label, const void *var,
+                const char *var_name) {
     if (!check_ready(what)) return false;
     if (!label) return warn(Msg::NullArgument, what, "the label"), false;
     if (!*label) return warn(Msg::EmptyLabel, what), false;
-    if (!var) return warn(Msg::NullArgument, what, "the variable pointer"), false;
+    if (!var) return warn(Msg::NullArgument, what, var_name), false;
     State &s = state();
     if (s.phase == Phase::Running && !s.in_init && !s.said_late_control) {
         s.said_late_control = true;
         warn(Msg::LateControl, what);
     }
     std::string shown = cut_text(to_utf8(label));
-    for (const Control &c : s.controls) {
-        const void *other = c.ivar ? static_cast<const void *>(c.ivar) : c.dvar;
-        if (c.kind == kind && other == var && c.label == shown) return false;
-    }
+    for (const Control &c : s.controls)
+        if (c.kind == kind && control_variable(c) == var && c.label == shown) return false;
     if (s.controls.size() >= static_cast<size_t>(kMaxControls)) {
         return warn(Msg::TooManyControls, what, label, kMaxControls), false;
     }
@@ -509,10 +519,16 @@ Control &add_control(const char *label, const char *help, ControlKind kind) {
     return s.controls.back();
 }
 
+}  // namespace q4v
+
+using namespace q4v;
+
+namespace {
+
 void add_scroll(const char *what, ControlKind kind, const char *label, int *ivar, double *dvar,
                 double min, double max, double factor, const char *help) {
     const void *var = ivar ? static_cast<const void *>(ivar) : static_cast<const void *>(dvar);
-    if (!acceptable(what, kind, label, var)) return;
+    if (!acceptable(what, kind, label, var, "the variable pointer")) return;
     if (!std::isfinite(min) || !std::isfinite(max)) return warn(Msg::BadNumber, what, "min or max");
     if (!(min < max)) return warn(Msg::BadRange, what, label, min, max);
     if (!(factor > 0) || !std::isfinite(factor)) {
@@ -532,7 +548,8 @@ void add_scroll(const char *what, ControlKind kind, const char *label, int *ivar
 }  // namespace
 
 extern "C" Q4V_API void q4v_CreateSwitch(const char *label, int *value, const char *help) {
-    if (!acceptable("q4v_CreateSwitch", ControlKind::Switch, label, value)) return;
+    if (!acceptable("q4v_CreateSwitch", ControlKind::Switch, label, value, "the variable pointer"))
+        return;
     Control &c = add_control(label, help, ControlKind::Switch);
     c.is_int = true;
     c.ivar = value;

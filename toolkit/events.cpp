@@ -14,6 +14,7 @@
 #include <deque>
 #include <vector>
 
+#include "actions.h"
 #include "frame.h"
 #include "state.h"
 
@@ -125,9 +126,10 @@ bool apply(const Event &e) {
             return true;
         } else if (e.down) {
             if (e.type == Event::Char)
-                input_key(static_cast<unsigned char>(e.code));
+                input_key(static_cast<unsigned char>(e.code),
+                          modifier_bits(e.mods.shift, e.mods.ctrl, e.mods.alt));
             else
-                input_special(e.code, e.mods.shift, e.mods.ctrl);
+                input_special(e.code, e.mods.shift, e.mods.ctrl, e.mods.alt);
         } else {
             auto it = std::find(g_keys_in_field.begin(), g_keys_in_field.end(), key);
             if (it != g_keys_in_field.end()) {

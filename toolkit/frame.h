@@ -1,9 +1,11 @@
 // How the parts of the toolkit meet during a frame and around input. Only
-// window.cpp talks to GLUT's event API; controls.cpp, panels.cpp and
-// events.cpp are the only parts that talk to Dear ImGui.
+// window.cpp talks to GLUT's event API; controls.cpp, widgets.cpp,
+// panels.cpp, scene_text.cpp and events.cpp are the only parts that talk
+// to Dear ImGui.
 #pragma once
 
 #include "bindings.h"
+#include "scroll.h"
 
 namespace q4v {
 
@@ -38,6 +40,20 @@ void ui_note_text_field();       // after a text field: it may hold the keyboard
 bool ui_typing();                // does a text field have the keyboard?
 int ui_arrow_target();           // control that arrow keys step, or -1
 void ui_clear_focus();
+// Used by widgets.cpp, the other controls: the pointer is over control
+// `index` (the arrow keys step it), or it was pressed on it (they keep
+// stepping it); a double-click or right-click on the last item asks for
+// its reset; the rest of that click is ignored by the control reset.
+void ui_note_hover(int index, bool activated);
+bool ui_reset_gesture();
+void ui_hold_after_reset(int index);
+bool ui_held(int index);
+
+// widgets.cpp: buttons, colours, choices and values.
+void draw_widget(Control &c, int index);
+bool ui_step_colour(int index, int steps, StepSize size);  // false: no component in reach
+bool widgets_typing();                                     // a colour component is being typed
+void run_button_actions();                                 // clicked since the last call
 // events.cpp: input waits in one queue and is handed to Dear ImGui, the
 // key actions and the toolkit's keys at the start of each frame.
 struct Mods {
@@ -66,8 +82,8 @@ void record_frame();
 void set_recording(bool on);
 
 // input.cpp: what the user's keys and mouse do, beyond the controls.
-void input_key(unsigned char key);
-void input_special(int key, bool shift, bool ctrl);
+void input_key(unsigned char key, int modifiers = 0);  // Q4V_MOD_ bits
+void input_special(int key, bool shift, bool ctrl, bool alt = false);
 void input_mouse(int button, bool down, int x, int y);
 void input_motion(int x, int y);
 void input_wheel(int direction, int x, int y);

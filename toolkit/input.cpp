@@ -5,9 +5,12 @@
 
 #include <cstdio>
 
+#include "actions.h"
 #include "bindings.h"
 #include "frame.h"
 #include "messages.h"
+#include "pick.h"
+#include "special_keys.h"
 #include "state.h"
 #include "text.h"
 
@@ -71,30 +74,44 @@ void run_command(Command c) {
     request_redraw();
 }
 
-void input_key(unsigned char key) {
+void input_key(unsigned char key, int modifiers) {
     if (ui_typing()) return;  // the text field takes every key
     State &s = state();
-    if (const KeyBinding *b = s.keys.find(key)) {
-        b->action();
+    // GLUT gives the Delete key as the character 127.
+    const KeyBinding *b = key == 127 ? special_keys().find(Q4V_KEY_DELETE) : nullptr;
+    if (!b) b = s.keys.find(key);
+    if (b) {
+        run_action(b->action, modifiers);
         request_redraw();
         return;
     }
     if (const CommandInfo *c = command_for_key(s.keys, key)) run_command(c->command);
 }
 
-void input_special(int key, bool shift, bool ctrl) {
+void input_special(int key, bool shift, bool ctrl, bool alt) {
     if (ui_typing()) return;
     State &s = state();
+    if (const KeyBinding *b = special_keys().find(key)) {
+        run_action(b->action, modifier_bits(shift, ctrl, alt));
+        request_redraw();
+        return;
+    }
     bool arrow = key == special::Left || key == special::Right || key == special::Up ||
                  key == special::Down;
     if (arrow) {
         int steps = (key == special::Right || key == special::Up) ? 1 : -1;
         int target = ui_arrow_target();
-        if (target >= 0 && target < static_cast<int>(s.controls.size()) &&
-            s.controls[target].kind != ControlKind::Switch) {
+        StepSize size = shift ? StepSize::Coarse : ctrl ? StepSize::Fine : StepSize::Normal;
+        bool valid = target >= 0 && target < static_cast<int>(s.controls.size());
+        ControlKind kind = valid ? s.controls[target].kind : ControlKind::Switch;
+        if (kind == ControlKind::ScrollV || kind == ControlKind::ScrollH ||
+            kind == ControlKind::Choice) {
             Control &c = s.controls[target];
-            StepSize size = shift ? StepSize::Coarse : ctrl ? StepSize::Fine : StepSize::Normal;
             write_value(c, step_value(c, read_value(c), steps, size));
+            request_redraw();
+            return;
+        }
+        if (kind == ControlKind::Colour && ui_step_colour(target, steps, size)) {
             request_redraw();
             return;
         }
@@ -116,6 +133,7 @@ void input_special(int key, bool shift, bool ctrl) {
 
 void input_mouse(int button, bool down, int x, int y) {
     if (!down) {
+        if (button == GLUT_LEFT_BUTTON) pick_release(x, y);
         if (button == g_gesture_button) {
             g_gesture = Drag::None;
             g_gesture_button = -1;
@@ -130,6 +148,11 @@ void input_mouse(int button, bool down, int x, int y) {
     default: return;
     }
     ui_clear_focus();
+    if (button == GLUT_LEFT_BUTTON) {
+        int m = glutGetModifiers();
+        pick_press(x, y,
+                   modifier_bits(m & GLUT_ACTIVE_SHIFT, m & GLUT_ACTIVE_CTRL, m & GLUT_ACTIVE_ALT));
+    }
     g_gesture_button = button;
     g_last_x = x;
     g_last_y = y;
@@ -152,6 +175,7 @@ void input_motion(int x, int y) {
 
 void release_held_buttons(int x, int y) {
     events_release_held(x, y);
+    pick_cancel();
     if (g_gesture != Drag::None) {
         g_gesture = Drag::None;
         g_gesture_button = -1;

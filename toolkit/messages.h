@@ -69,7 +69,13 @@
       "Q4V_RECORD=mp4: a video needs ffmpeg on the PATH; saving the last picture instead")         \
     X(VideoNotStarted, "cannot record a video in %s: %s; recording numbered PNG files instead")    \
     X(VideoInterrupted, "the video stops after %ld frames: %s")                                    \
-    X(VideoLost, "no video was kept of the %ld frames recorded: %s")
+    X(VideoLost, "no video was kept of the %ld frames recorded: %s")                               \
+    X(UnknownSpecialKey,                                                                           \
+      "q4v_SetSpecialKeyAction: key %d is not one of the Q4V_KEY_ constants; call ignored")        \
+    X(BadCountOf, "%s: count %d is not positive; call ignored")                                    \
+    X(ChoiceOutOfRange,                                                                            \
+      "q4v_CreateChoice \"%s\": value %d is outside 0..%d; it shows as %d until the user chooses") \
+    X(TextOutsideDraw, "q4v_DrawText called outside the draw function; call ignored")
 
 namespace q4v {
 

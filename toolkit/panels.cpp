@@ -8,6 +8,7 @@
 
 #include "bindings.h"
 #include "frame.h"
+#include "special_keys.h"
 #include "state.h"
 
 namespace q4v {
@@ -23,8 +24,22 @@ const char *kind_name(const Control &c) {
     case ControlKind::Switch: return "switch";
     case ControlKind::ScrollV: return "vertical scrollbar";
     case ControlKind::ScrollH: return "horizontal scrollbar";
+    case ControlKind::Button: return "button";
+    case ControlKind::Colour: return "colour";
+    case ControlKind::Choice: return "choice";
+    case ControlKind::Value: return "value";
     }
     return "";
+}
+
+// How the help names a control: its label and kind, and a choice's names.
+std::string control_name(const Control &c) {
+    std::string kind = kind_name(c);
+    if (c.kind == ControlKind::Choice) {
+        kind += ":";
+        for (size_t i = 0; i < c.names.size(); ++i) kind += (i ? ", " : " ") + c.names[i];
+    }
+    return c.label + " (" + kind + ")";
 }
 
 bool begin_table(const char *id) {
@@ -53,12 +68,19 @@ void help_panel(int width, int height) {
         return;
     }
     ui_remember_panel();
-    bool any_key = false;
+    bool any_key = !special_keys().table.empty();
     s.keys.for_each([&](unsigned char, const KeyBinding &) { any_key = true; });
     if (any_key) {
         ImGui::TextDisabled("Keys of %s", s.program.c_str());
         if (begin_table("program keys")) {
             s.keys.for_each([](unsigned char k, const KeyBinding &b) { row(key_name(k), b.help); });
+            // A special key the program took from the viewer says what it took.
+            for (const auto &[key, b] : special_keys().table) {
+                const char *use = special_key_use(key);
+                std::string name = special_name(key, false);
+                if (use) name += std::string(" (instead of ") + use + ")";
+                row(name, b.help);
+            }
             ImGui::EndTable();
         }
         ImGui::Spacing();
@@ -78,7 +100,7 @@ void help_panel(int width, int height) {
         ImGui::Spacing();
         ImGui::TextDisabled("Controls");
         if (begin_table("controls")) {
-            for (const Control &c : s.controls) row(c.label + " (" + kind_name(c) + ")", c.help);
+            for (const Control &c : s.controls) row(control_name(c), c.help);
             ImGui::EndTable();
         }
     }

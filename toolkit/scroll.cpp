@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "change.h"
+
 namespace q4v {
 
 double clamp_value(const Control &c, double v) {
@@ -66,10 +68,32 @@ double read_value(const Control &c) {
 }
 
 void write_value(const Control &c, double v) {
-    if (c.ivar)
-        *c.ivar = static_cast<int>(v);
-    else if (c.dvar)
+    if (c.ivar) {
+        int now = static_cast<int>(v);
+        if (*c.ivar != now) note_change(c.ivar);
+        *c.ivar = now;
+    } else if (c.dvar) {
+        // NaN never equals itself: a write over it is a change.
+        if (!(*c.dvar == v)) note_change(c.dvar);
         *c.dvar = v;
+    }
+}
+
+Column column_of(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::ScrollV: return Column::Right;
+    case ControlKind::ScrollH: return Column::Bottom;
+    default: return Column::Left;
+    }
+}
+
+const void *control_variable(const Control &c) {
+    if (c.ivar) return c.ivar;
+    if (c.dvar) return c.dvar;
+    if (c.colour) return c.colour;
+    if (c.shown_d) return c.shown_d;
+    if (c.shown_i) return c.shown_i;
+    return reinterpret_cast<const void *>(c.action);
 }
 
 }  // namespace q4v

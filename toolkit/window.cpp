@@ -20,9 +20,14 @@
 #include <utility>
 #include <vector>
 
+#include "background.h"
+#include "clock.h"
 #include "frame.h"
+#include "change.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "pick.h"
+#include "scene_text.h"
 #include "settings.h"
 #include "state.h"
 #include "wake.h"
@@ -52,7 +57,6 @@ __attribute__((constructor)) void open_standard_streams_at_load() { open_standar
 
 constexpr int kDefaultWidth = 768, kDefaultHeight = 512;
 constexpr double kFramePeriodMs = 1000.0 / 60.0;
-const float kBackground[4] = {0.13f, 0.14f, 0.16f, 1.0f};
 
 volatile std::sig_atomic_t g_signalled = 0;
 struct sigaction g_old_int, g_old_term, g_old_hup, g_old_pipe;
@@ -251,7 +255,8 @@ void draw_scene() {
     repair_after_callbacks(Culprit::BeforeFrame);
     prepare_clear();
     glViewport(0, 0, s.width, s.height);
-    glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
+    const float *bg = background().rgba;
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     apply_view(s.width, s.height);
     place_light();
@@ -259,11 +264,16 @@ void draw_scene() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glDisable(GL_BLEND);
-    if (!s.draw) return;
-    run_draw_function(s.draw);
-    // Neither the controls nor the next frame may inherit an open glBegin
-    // or the draw function's unbalanced pushes.
-    repair_after_callbacks(Culprit::Draw);
+    scene_text_begin();
+    if (s.draw) {
+        run_draw_function(s.draw);
+        // Neither the controls nor the next frame may inherit an open
+        // glBegin or the draw function's unbalanced pushes.
+        repair_after_callbacks(Culprit::Draw);
+    }
+    // The scene's depth, as drawn, under a click; then the labels over it.
+    pick_read_depth();
+    scene_text_render(s.width, s.height);
 }
 
 void report_gl_errors() {
@@ -285,7 +295,11 @@ bool g_frames_saved = false;
 void on_display() {
     State &s = state();
     if (s.phase != Phase::Running || g_window_gone || !g_in_loop) return;
+    clock_sync(s.paused || fixed_step());
     ui_frame(s.width, s.height);
+    // What the controls did in this frame's input, before it is drawn.
+    run_button_actions();
+    run_change_functions();
     draw_scene();
     // Pictures without the controls are read before the controls are drawn.
     bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
@@ -303,6 +317,7 @@ void on_display() {
     s.capture_requested = false;
     glutSwapBuffers();
     report_gl_errors();
+    pick_run_click_function();
     ++s.frames;
     note_frame_time();
     g_frame_since_anim = true;
@@ -311,6 +326,7 @@ void on_display() {
         return;
     }
     if (fixed_step()) {
+        if (!s.paused) clock_step();
         if (s.anim && !s.paused) s.anim();
         post_redisplay();
     } else if (s.settings.continuous) {
@@ -522,12 +538,14 @@ void leave_loop() {
 }
 
 void animation_changed() {
+    clock_sync(state().paused || fixed_step());
     start_anim_timer();
     request_redraw();
 }
 
 void step_animation() {
     State &s = state();
+    clock_step();
     if (!s.anim) return;
     s.anim();
     request_redraw();
@@ -645,6 +663,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     loop_starts();
+    clock_start(s.paused || fixed_step());
     start_anim_timer();
     request_redraw();
     glutTimerFunc(0, on_loop_start, 0);
