@@ -8,6 +8,7 @@
 
 #include "bindings.h"
 #include "frame.h"
+#include "pick.h"
 #include "special_keys.h"
 #include "state.h"
 
@@ -94,6 +95,7 @@ void help_panel(int width, int height) {
     ImGui::TextDisabled("Mouse");
     if (begin_table("gestures")) {
         for (const Gesture &g : gestures()) row(g.what, g.help);
+        if (picking().action) row("Left click in the scene", "the program's click action");
         ImGui::EndTable();
     }
     if (!s.controls.empty()) {

@@ -128,7 +128,7 @@ void draw_colour(Control &c, int index) {
                        ImVec2(line, line));
     bool reset = ui_reset_gesture();
     help_tip(c);
-    float width = 58.0f * scale();
+    float width = 46.0f * scale();
     for (int k = 0; k < 4 && !reset; ++k) {
         ImGui::SameLine(0, 2.0f * scale());
         ImGui::PushID(k);
@@ -137,7 +137,7 @@ void draw_colour(Control &c, int index) {
         } else {
             float v = shown_component(*component(colour, k));
             char format[16];
-            std::snprintf(format, sizeof format, "%s %%.3f", kComponentNames[k]);
+            std::snprintf(format, sizeof format, "%s %%.2f", kComponentNames[k]);
             ImGui::SetNextItemWidth(width);
             const float lo = 0.0f, hi = 1.0f;
             bool changed = ImGui::SliderScalar("##c", ImGuiDataType_Float, &v, &lo, &hi, format,
