@@ -36,7 +36,7 @@ using xh::Rgb;
 constexpr int kRowY = 26;
 constexpr int kButtonX = 30;  // the button "reset"
 constexpr int kSwitchX = 26;  // the box of the switch
-constexpr int kGreenX = 128;  // the middle of the colour's green slider
+constexpr int kGreenX = 110;  // the middle of the colour's green slider
 constexpr int kChoiceX = 60;  // the name of the choice
 constexpr int kWidth = 768, kHeight = 512;
 // Two clicks on one place closer in time than this are a double click,
@@ -116,10 +116,10 @@ TEST(Button, AClickRunsItsActionOnceWithTheModifiersHeld) {
 
 struct ChangeCase {
     const char *name;
-    const char *control;  // the probe's argument
-    const char *prefix;   // what its change function prints
-    int x;                // where the tests click it, on the first row
-    bool steps_by_key;    // the arrow keys step it once the pointer is over it
+    const char *control;   // the probe's argument
+    const char *prefix;    // what its change function prints
+    int x;                 // where the tests click it, on the first row
+    const char *step_key;  // an arrow key that steps it once the pointer is over it, or null
 };
 
 void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
@@ -146,9 +146,9 @@ TEST_P(ChangeFunction, RunsOncePerChangeThroughTheControlAndNeverForTheProgramsW
         ASSERT_TRUE(wait_lines(app, c.prefix, 2)) << app.out();
     }
     long through_controls = 2;
-    if (c.steps_by_key) {
+    if (c.step_key) {
         app.move(c.x, kRowY);
-        app.key("Right");
+        app.key(c.step_key);
         ++through_controls;
         ASSERT_TRUE(wait_lines(app, c.prefix, through_controls)) << app.out();
     }
@@ -167,9 +167,11 @@ TEST_P(ChangeFunction, RunsOncePerChangeThroughTheControlAndNeverForTheProgramsW
 }
 
 const ChangeCase kChangeCases[] = {
-    {"switch", "switch", "changed flag=", kSwitchX, false},
-    {"colour", "colour", "changed tint=", kGreenX, true},
-    {"choice", "choice", "changed shape=", kChoiceX, true},
+    {"switch", "switch", "changed flag=", kSwitchX, nullptr},
+    // The second click sets green to 1, the key steps it down.
+    {"colour", "colour", "changed tint=", kGreenX, "Left"},
+    // The clicks go to torus and round to cube, the key on to sphere.
+    {"choice", "choice", "changed shape=", kChoiceX, "Right"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Controls, ChangeFunction, ::testing::ValuesIn(kChangeCases),
