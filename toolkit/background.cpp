@@ -1,4 +1,5 @@
-#include "background.h"
+// q4v_SetBackground: the colour every frame is cleared to
+// (state().background), which window.cpp clears with.
 
 #include <algorithm>
 #include <cmath>
@@ -8,21 +9,12 @@
 #include "messages.h"
 #include "state.h"
 
-namespace q4v {
-
-Background &background() {
-    static Background b;
-    return b;
-}
-
-}  // namespace q4v
-
 extern "C" Q4V_API void q4v_SetBackground(float r, float g, float b) {
     using namespace q4v;
-    if (!check_ready("q4v_SetBackground")) return;
+    if (!check_ready(__func__)) return;
     if (!std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b))
-        return warn(Msg::BadNumber, "q4v_SetBackground", "a colour component");
-    float *now = background().rgba;
+        return warn(Msg::BadNumber, __func__, "a colour component");
+    float *now = state().background.rgba;
     const float wanted[3] = {std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f),
                              std::clamp(b, 0.0f, 1.0f)};
     if (std::equal(wanted, wanted + 3, now)) return;  // the draw function may set it every frame

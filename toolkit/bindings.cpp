@@ -1,6 +1,7 @@
+// The registry of commands, gestures and key names that bindings.h describes.
 #include "bindings.h"
 
-#include "special_keys.h"
+#include "state.h"
 
 namespace q4v {
 
@@ -15,6 +16,11 @@ const std::vector<CommandInfo> &commands() {
         {Command::Stats, 0, special::F3, false, "frame rate", "show the frame counter and rate"},
         {Command::PrintCamera, 0, special::F4, false, "print camera",
          "print the camera on stderr as one line"},
+        {Command::PrintState, 0, special::F4, true, "print state",
+         "print the camera, every control's value and the toolkit's toggles on stderr as one line"},
+        {Command::CopyState, 3, 0, false, "copy state", "copy that state line to the clipboard"},
+        {Command::PasteState, 22, 0, false, "paste state",
+         "apply a state or camera line from the clipboard"},
         {Command::Pause, ' ', special::F5, false, "pause", "pause or resume the animation"},
         {Command::Step, 0, special::F6, false, "step", "advance the paused animation by one frame"},
         {Command::Record, 0, special::F7, false, "record",
@@ -70,13 +76,24 @@ std::string special_name(int key, bool shift) {
     return shift ? "Shift+" + name : name;
 }
 
+namespace {
+
+// Control characters as typed: Ctrl+C is character 3.
+std::string typed_key_name(unsigned char key) {
+    if (key >= 1 && key <= 26 && key != 8 && key != '\t' && key != '\r')
+        return std::string("Ctrl+") + static_cast<char>('A' + key - 1);
+    return key_name(key);
+}
+
+}  // namespace
+
 std::string command_keys(const KeyTable &program, const CommandInfo &c) {
     // A special key the program binds is the program's, with or without Shift.
     std::vector<std::string> free, taken;
     if (c.special)
-        (special_keys().bound(c.special) ? taken : free)
+        (state().special_keys.bound(c.special) ? taken : free)
             .push_back(special_name(c.special, c.shift));
-    if (c.key) (program.bound(c.key) ? taken : free).push_back(key_name(c.key));
+    if (c.key) (program.bound(c.key) ? taken : free).push_back(typed_key_name(c.key));
     std::string keys = free.empty() ? "none" : free[0];
     for (size_t i = 1; i < free.size(); ++i) keys += " or " + free[i];
     if (!taken.empty()) {

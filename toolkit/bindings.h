@@ -32,6 +32,9 @@ enum class Command {
     Capture,
     CaptureWithControls,
     HideControls,
+    PrintState,
+    CopyState,
+    PasteState,
 };
 
 struct CommandInfo {

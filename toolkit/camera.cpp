@@ -12,8 +12,6 @@
 namespace q4v {
 namespace {
 
-GLdouble g_view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 void load_projection(int width, int height) {
     const State &s = state();
     double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
@@ -30,20 +28,20 @@ void apply_view(int width, int height) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(s.eye.x, s.eye.y, s.eye.z, s.target.x, s.target.y, s.target.z, 0.0, 0.0, 1.0);
-    glGetDoublev(GL_MODELVIEW_MATRIX, g_view);
+    glGetDoublev(GL_MODELVIEW_MATRIX, s.gl.view);
 }
 
-const double *view_matrix() { return g_view; }
+const double *view_matrix() { return state().gl.view; }
 
 }  // namespace q4v
 
 using namespace q4v;
 
 extern "C" Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear) {
-    if (!check_ready("q4v_SetPerspective")) return;
+    if (!check_ready(__func__)) return;
     bool valid = std::isfinite(fovy) && std::isfinite(zfar) && std::isfinite(znear) && fovy > 0 &&
                  fovy < 180 && znear > 0 && znear < zfar;
-    if (!valid) return warn(Msg::BadPerspective, fovy, zfar, znear);
+    if (!valid) return warn(Msg::BadPerspective, __func__, fovy, zfar, znear);
     State &s = state();
     const Projection &p = s.projection;
     bool same = p.fovy == fovy && p.zfar == zfar && p.znear == znear;
@@ -63,26 +61,27 @@ extern "C" Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear) 
 
 extern "C" Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d,
                                              const Point3 *target) {
-    if (!check_ready("q4v_SetCameraSpheric")) return;
+    if (!check_ready(__func__)) return;
     if (!std::isfinite(theta) || !std::isfinite(phi)) {
-        return warn(Msg::BadNumber, "q4v_SetCameraSpheric", "an angle");
+        return warn(Msg::BadNumber, __func__, "an angle");
     }
-    if (!std::isfinite(d)) return warn(Msg::BadNumber, "q4v_SetCameraSpheric", "the distance");
+    if (!std::isfinite(d)) return warn(Msg::BadNumber, __func__, "the distance");
     Point3 t = target ? *target : Point3{0, 0, 0};
     if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) {
-        return warn(Msg::BadNumber, "q4v_SetCameraSpheric", "the target");
+        return warn(Msg::BadNumber, __func__, "the target");
     }
     State &s = state();
     s.orbit = Orbit{theta, phi, d, t};
     sync_camera();
     // The camera is kept inside the far plane; a program that placed it
     // further would otherwise see its scene cut away without knowing why.
-    if (d >= s.projection.zfar) warn(Msg::CameraBeyondFar, d, s.projection.zfar, s.orbit.d);
+    if (d >= s.projection.zfar)
+        warn(Msg::CameraBeyondFar, __func__, d, s.projection.zfar, s.orbit.d);
     request_redraw();
 }
 
 extern "C" Q4V_API Camera *q4v_GetCamera(void) {
     State &s = state();
-    if (s.phase == Phase::Before) warn(Msg::NotInitialised, "q4v_GetCamera");
+    if (s.phase == Phase::Before) warn(Msg::NotInitialised, __func__);
     return &s.record;
 }

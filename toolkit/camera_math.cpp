@@ -1,3 +1,4 @@
+// The orbit camera's maths (see camera_math.h): placement and gestures.
 #include "camera_math.h"
 
 #include <algorithm>

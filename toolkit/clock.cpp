@@ -1,3 +1,4 @@
+// The animation clock behind q4v_GetTime (state().clock).
 #include "clock.h"
 
 #include <chrono>
@@ -17,20 +18,15 @@ double steady_seconds() {
 
 }  // namespace
 
-AnimationClock &animation_clock() {
-    static AnimationClock c;
-    return c;
-}
-
 void clock_start(bool stopped) {
-    AnimationClock &c = animation_clock();
-    c = AnimationClock{};
+    ClockState &c = state().clock;
+    c = ClockState{};
     c.started = true;
     clock_sync(stopped);
 }
 
 void clock_sync(bool stopped) {
-    AnimationClock &c = animation_clock();
+    ClockState &c = state().clock;
     if (!c.started || c.running == !stopped) return;
     double now = steady_seconds();
     if (c.running)
@@ -41,14 +37,14 @@ void clock_sync(bool stopped) {
 }
 
 void clock_step() {
-    AnimationClock &c = animation_clock();
+    ClockState &c = state().clock;
     if (c.started) ++c.steps;
 }
 
 // Steps are counted apart from real time, so that a fixed-step run reads
 // exact multiples of 1/60 (30 steps are 0.5, not 0.49999999999999994).
 double clock_seconds() {
-    const AnimationClock &c = animation_clock();
+    const ClockState &c = state().clock;
     double real = c.banked + (c.running ? steady_seconds() - c.since : 0.0);
     double stepped = c.steps / kStepsPerSecond;
     return real == 0.0 ? stepped : real + stepped;
@@ -59,6 +55,6 @@ double clock_seconds() {
 extern "C" Q4V_API double q4v_GetTime(void) {
     using namespace q4v;
     // The exit function may still read how long the loop ran.
-    if (state().phase == Phase::Before) return warn(Msg::NotInitialised, "q4v_GetTime"), 0.0;
+    if (state().phase == Phase::Before) return warn(Msg::NotInitialised, __func__), 0.0;
     return clock_seconds();
 }

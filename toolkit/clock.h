@@ -4,15 +4,7 @@
 
 namespace q4v {
 
-struct AnimationClock {
-    bool started = false;
-    bool running = false;  // following the steady clock
-    double banked = 0.0;   // real seconds gathered before the last stop
-    double since = 0.0;    // steady clock when it last started running
-    long steps = 0;        // whole steps of 1/60 s
-};
-
-AnimationClock &animation_clock();
+// Its state is state().clock.
 
 // The loop starts: the clock starts at 0, running unless `stopped`.
 void clock_start(bool stopped);

@@ -1,3 +1,4 @@
+// q4v_FillColorMap: a cyclic map of hues for the program's own use.
 #include "colormap.h"
 
 #include <algorithm>
@@ -27,9 +28,9 @@ Color hue_color(int i, int n) {
 
 extern "C" Q4V_API void q4v_FillColorMap(Color *map, int n) {
     using namespace q4v;
-    if (!check_ready("q4v_FillColorMap")) return;
-    if (!map) return warn(Msg::NullArgument, "q4v_FillColorMap", "the colour array");
-    if (n <= 0) return warn(Msg::BadCount, n);
+    if (!check_ready(__func__)) return;
+    if (!map) return warn(Msg::NullArgument, __func__, "the colour array");
+    if (n <= 0) return warn(Msg::BadCount, __func__, n);
     for (int i = 0; i < n; ++i) map[i] = hue_color(i, n);
 }
 
@@ -97,9 +98,9 @@ Color ramp_color(double t) {
 
 extern "C" Q4V_API void q4v_FillColorRamp(Color *map, int n) {
     using namespace q4v;
-    if (!check_ready("q4v_FillColorRamp")) return;
-    if (!map) return warn(Msg::NullArgument, "q4v_FillColorRamp", "the colour array");
-    if (n <= 0) return warn(Msg::BadCountOf, "q4v_FillColorRamp", n);
+    if (!check_ready(__func__)) return;
+    if (!map) return warn(Msg::NullArgument, __func__, "the colour array");
+    if (n <= 0) return warn(Msg::BadCount, __func__, n);
     for (int i = 0; i < n; ++i)
         map[i] = ramp_color(n == 1 ? 0.5 : static_cast<double>(i) / (n - 1));
 }

@@ -1,3 +1,4 @@
+// The cyclic hue map behind q4v_FillColorMap, apart from the call itself.
 #pragma once
 
 #include "q4v.h"

@@ -1,7 +1,10 @@
-// The on-screen controls: the only part of the toolkit that talks to Dear
-// ImGui. Switches stand in a column at the top left, vertical scrollbars
-// side by side along the right edge and horizontal ones stacked along the
-// bottom, so the centre of the scene stays clear.
+// The on-screen controls: Dear ImGui's life (with panels.cpp, and the
+// input events.cpp hands it, the only part of the toolkit that talks to
+// Dear ImGui), the widgets built in each frame and their drawing, and the
+// public calls that create controls. Switches stand in a column at the top
+// left, vertical scrollbars side by side along the right edge and
+// horizontal ones stacked along the bottom, so the centre of the scene
+// stays clear.
 #include <imgui.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
@@ -18,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "clipboard.h"
+#include "change.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
@@ -40,18 +45,7 @@ constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
     ImGuiWindowFlags_NoNav;
 
-bool g_ui_live = false;
-float g_scale = 1.0f;
-std::vector<ImVec4> g_panels;  // x0, y0, x1, y1 of each panel drawn last frame
-int g_hovered = -1;            // scrollbar under the pointer last frame
-bool g_text_active = false;    // a text field held the keyboard last frame
-int g_focused = -1;            // scrollbar last touched
-int g_editing = -1;            // scrollbar whose value is being typed
-bool g_edit_started = false;
-// The control just reset by a double-click: it ignores the rest of that
-// click, which would otherwise toggle it or drag it away again.
-int g_reset_hold = -1;
-double g_edit_value = 0.0;
+UiState &ui() { return state().ui; }
 
 void tooltip(const Control &c) {
     if (!c.help.empty() && ImGui::IsItemHovered()) {
@@ -62,19 +56,19 @@ void tooltip(const Control &c) {
 }
 
 float thickness(const Control &c) {
-    return std::max(8.0f, c.width * kPixelsPerWidthStep) * g_scale;
+    return std::max(8.0f, c.width * kPixelsPerWidthStep) * ui().scale;
 }
 
 // Double-click or right-click puts a control back to where it started.
 bool reset_requested(bool double_click) {
     if (!ImGui::IsItemHovered()) return false;
     return ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
-           (double_click && events_double_clicked());
+           (double_click && state().events.double_clicked);
 }
 
 void reset(Control &c, int index) {
-    write_value(c, admit(c, c.initial));
-    g_reset_hold = index;
+    change_value(c, admit(c, c.initial));
+    ui().reset_hold = index;
 }
 
 void draw_switch(Control &c, int index) {
@@ -82,47 +76,47 @@ void draw_switch(Control &c, int index) {
     bool toggled = ImGui::Checkbox("##switch", &on);
     if (reset_requested(true))
         reset(c, index);
-    else if (toggled && g_reset_hold != index)
-        write_value(c, on ? 1 : 0);
+    else if (toggled && ui().reset_hold != index)
+        change_value(c, on ? 1 : 0);
     tooltip(c);
     ImGui::SameLine();
     ImGui::TextUnformatted(c.label.c_str());
     if (reset_requested(true))
         reset(c, index);
-    else if (ImGui::IsItemClicked() && g_reset_hold != index)
-        write_value(c, *c.ivar ? 0 : 1);
+    else if (ImGui::IsItemClicked() && ui().reset_hold != index)
+        change_value(c, *c.ivar ? 0 : 1);
     tooltip(c);
 }
 
 // The field in which an exact value is typed; Enter sets it, Escape or a
 // click elsewhere leaves the variable as it was.
 void draw_editor(Control &c, float width) {
-    ImGui::SetNextItemWidth(std::max(width, 64.0f * g_scale));
-    if (!g_edit_started) ImGui::SetKeyboardFocusHere();
-    bool entered = ImGui::InputDouble("##edit", &g_edit_value, 0.0, 0.0, "%.10g",
+    ImGui::SetNextItemWidth(std::max(width, 64.0f * ui().scale));
+    if (!ui().edit_started) ImGui::SetKeyboardFocusHere();
+    bool entered = ImGui::InputDouble("##edit", &ui().edit_value, 0.0, 0.0, "%.10g",
                                       ImGuiInputTextFlags_EnterReturnsTrue |
                                           ImGuiInputTextFlags_AutoSelectAll);
     ui_note_text_field();
     if (entered) {
-        write_value(c, admit(c, g_edit_value));
-        g_editing = -1;
-    } else if (g_edit_started && !ImGui::IsItemActive()) {
-        g_editing = -1;
+        change_value(c, admit(c, ui().edit_value));
+        ui().editing = -1;
+    } else if (ui().edit_started && !ImGui::IsItemActive()) {
+        ui().editing = -1;
     }
-    g_edit_started = true;
+    ui().edit_started = true;
 }
 
 // After a scrollbar widget: hover, focus, typed values and reset. `t` is
 // where the slider now stands, from 0 to 1.
 void scrollbar_behaviour(Control &c, int index, bool changed, double t) {
     ImGuiIO &io = ImGui::GetIO();
-    if (ImGui::IsItemHovered()) g_hovered = index;
+    if (ImGui::IsItemHovered()) ui().hovered = index;
     if (ImGui::IsItemActivated()) {
-        g_focused = index;
+        ui().focused = index;
         if (io.KeyCtrl) {
-            g_editing = index;
-            g_edit_started = false;
-            g_edit_value = clamp_value(c, read_value(c));
+            ui().editing = index;
+            ui().edit_started = false;
+            ui().edit_value = clamp_value(c, read_value(c));
             return;
         }
     }
@@ -130,7 +124,8 @@ void scrollbar_behaviour(Control &c, int index, bool changed, double t) {
         reset(c, index);
         return;
     }
-    if (changed && !io.KeyCtrl && g_reset_hold != index) write_value(c, admit(c, value_at(c, t)));
+    if (changed && !io.KeyCtrl && ui().reset_hold != index)
+        change_value(c, admit(c, value_at(c, t)));
 }
 
 // The sliders move a position from 0 to 1, which the control maps to its
@@ -159,7 +154,7 @@ void draw_vertical(Control &c, int index, float height) {
     tooltip(c);
     std::string text = value_text(c, read_value(c));
     ImGui::SetCursorPosX(x0);
-    if (g_editing == index) {
+    if (ui().editing == index) {
         draw_editor(c, column);
     } else {
         float text_w = ImGui::CalcTextSize(text.c_str()).x;
@@ -171,7 +166,7 @@ void draw_vertical(Control &c, int index, float height) {
 }
 
 void draw_horizontal(Control &c, int index, float length) {
-    if (g_editing == index) {
+    if (ui().editing == index) {
         draw_editor(c, length);
     } else {
         double t = position_of(c, read_value(c));
@@ -180,7 +175,7 @@ void draw_horizontal(Control &c, int index, float length) {
         for (char ch : value_text(c, read_value(c))) text += ch == '%' ? "%%" : std::string(1, ch);
         float h = thickness(c);
         float pad = std::max(1.0f, (h - ImGui::GetFontSize()) * 0.5f);
-        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f * g_scale, pad));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f * ui().scale, pad));
         ImGui::SetNextItemWidth(length);
         bool changed = ImGui::SliderScalar("##h", ImGuiDataType_Double, &t, &kStart, &kEnd,
                                            text.c_str(), kSliderFlags | ImGuiSliderFlags_NoInput);
@@ -224,7 +219,10 @@ void panel(const char *name, ImVec2 pos, ImVec2 pivot, ImVec2 room, ImGuiWindowF
 // renderer of this version always draws from the start of a list's
 // vertices. So each run of commands that share one offset is handed over
 // as a list of its own, its vertices starting at that offset.
-std::vector<std::unique_ptr<ImDrawList>> g_pieces;  // reused from frame to frame
+// These buffers stay outside the state record: they are scratch memory of
+// Dear ImGui's own types, rebuilt at every frame and kept only so that
+// their memory is reused; nothing in them carries over to the next frame.
+std::vector<std::unique_ptr<ImDrawList>> g_pieces;
 std::vector<ImDrawList *> g_lists;
 ImDrawData g_split;
 
@@ -319,11 +317,18 @@ void ui_init(float scale) {
     io.IniFilename = nullptr;  // nothing is written to the program's folder
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
-    g_scale = scale;
+    ui().scale = scale;
     ImGui::GetStyle().ScaleAllSizes(scale);
     load_font(scale);
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
+    // Typed values are copied to and pasted from the X clipboard.
+    io.SetClipboardTextFn = [](void *, const char *text) { clipboard_copy(text ? text : ""); };
+    io.GetClipboardTextFn = [](void *) -> const char * {
+        static std::string pasted;
+        pasted = clipboard_paste().value_or("");
+        return pasted.c_str();
+    };
     // Lets a window hold more vertices than 16-bit indices reach; see
     // drawable() for how the renderer is handed them.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
@@ -336,12 +341,12 @@ void ui_init(float scale) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    g_ui_live = true;
+    ui().live = true;
 }
 
 void ui_shutdown() {
-    if (!g_ui_live) return;
-    g_ui_live = false;
+    if (!ui().live) return;
+    ui().live = false;
     release_pieces();
     scene_text_shutdown();
     ImGui_ImplOpenGL2_Shutdown();
@@ -354,13 +359,13 @@ namespace {
 void new_frame() {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
-    g_panels.clear();
-    g_hovered = -1;
-    g_text_active = false;
+    ui().panels.clear();
+    ui().hovered = -1;
+    ui().text_active = false;
     // Held through the frame of the release too: a checkbox toggles then.
     if (!ImGui::IsAnyMouseDown() && !ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
         !ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
-        g_reset_hold = -1;
+        ui().reset_hold = -1;
     }
 }
 
@@ -381,7 +386,7 @@ void build(int width, int height) {
     if (!s.controls_hidden) {
         const ImGuiStyle &style = ImGui::GetStyle();
         float line = ImGui::GetTextLineHeightWithSpacing();
-        float margin = kMargin * g_scale;
+        float margin = kMargin * ui().scale;
         float w = static_cast<float>(width), h = static_cast<float>(height);
 
         // The horizontal bars take the bottom, up to almost half the height.
@@ -404,8 +409,8 @@ void build(int width, int height) {
               });
 
         ImVec2 vroom(0.55f * w, above);
-        float vlen = std::max(16.0f * g_scale, above - 2 * style.WindowPadding.y - 2 * line -
-                                                   2 * style.ItemSpacing.y);
+        float vlen = std::max(16.0f * ui().scale, above - 2 * style.WindowPadding.y - 2 * line -
+                                                      2 * style.ItemSpacing.y);
         if (vertical_panel_width(s) > vroom.x) vlen -= style.ScrollbarSize;
         panel("##vertical", ImVec2(w - margin, margin), ImVec2(1, 0), vroom,
               ImGuiWindowFlags_HorizontalScrollbar, Column::Right,
@@ -414,7 +419,7 @@ void build(int width, int height) {
                   draw_vertical(c, i, vlen);
               });
 
-        float hlen = std::clamp(w * 0.3f, 40.0f * g_scale, 360.0f * g_scale);
+        float hlen = std::clamp(w * 0.3f, 40.0f * ui().scale, 360.0f * ui().scale);
         panel("##horizontal", ImVec2(margin, h - margin), ImVec2(0, 1),
               ImVec2(w - 2 * margin, hbar_area), 0, Column::Bottom,
               [hlen](Control &c, int i, bool) { draw_horizontal(c, i, hlen); });
@@ -427,7 +432,6 @@ void build(int width, int height) {
 void ui_frame(int width, int height) {
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    if (events_apply()) request_redraw();
     // Dear ImGui measures a new auto-sized panel on its first frame and
     // shows it on the next; the first picture should have its controls.
     if (ImGui::GetFrameCount() == 0) {
@@ -442,7 +446,7 @@ void ui_frame(int width, int height) {
 
 void ui_remember_panel() {
     ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
-    g_panels.push_back(ImVec4(p.x, p.y, p.x + sz.x, p.y + sz.y));
+    ui().panels.push_back(Rect{p.x, p.y, p.x + sz.x, p.y + sz.y});
 }
 
 // Whatever the draw function left on (texturing, fog, clip planes, tests,
@@ -453,8 +457,8 @@ void ui_render() {
 }
 
 bool ui_contains(int x, int y) {
-    for (const ImVec4 &r : g_panels)
-        if (x >= r.x && x < r.z && y >= r.y && y < r.w) return true;
+    for (const Rect &r : ui().panels)
+        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
     return false;
 }
 
@@ -462,26 +466,28 @@ bool ui_contains(int x, int y) {
 // ImGui's own WantTextInput lags a frame behind a click that leaves the
 // field, which would hand the next key to a field no longer there.
 void ui_note_text_field() {
-    if (ImGui::IsItemActive()) g_text_active = true;
+    if (ImGui::IsItemActive()) ui().text_active = true;
 }
 
-bool ui_typing() { return g_ui_live && (g_text_active || g_editing >= 0 || widgets_typing()); }
+bool ui_typing() {
+    return ui().live && (ui().text_active || ui().editing >= 0 || widgets_typing());
+}
 
 int ui_arrow_target() {
     if (state().controls_hidden) return -1;
-    return g_hovered >= 0 ? g_hovered : g_focused;
+    return ui().hovered >= 0 ? ui().hovered : ui().focused;
 }
 
-void ui_clear_focus() { g_focused = -1; }
+void ui_clear_focus() { ui().focused = -1; }
 
 void ui_note_hover(int index, bool activated) {
-    if (ImGui::IsItemHovered()) g_hovered = index;
-    if (activated) g_focused = index;
+    if (ImGui::IsItemHovered()) ui().hovered = index;
+    if (activated) ui().focused = index;
 }
 
 bool ui_reset_gesture() { return reset_requested(true); }
-void ui_hold_after_reset(int index) { g_reset_hold = index; }
-bool ui_held(int index) { return g_reset_hold == index; }
+void ui_hold_after_reset(int index) { ui().reset_hold = index; }
+bool ui_held(int index) { return ui().reset_hold == index; }
 
 // The checks that every control's creation shares. Creating the same
 // control again (same label, kind and variable) is accepted and adds
@@ -548,8 +554,7 @@ void add_scroll(const char *what, ControlKind kind, const char *label, int *ivar
 }  // namespace
 
 extern "C" Q4V_API void q4v_CreateSwitch(const char *label, int *value, const char *help) {
-    if (!acceptable("q4v_CreateSwitch", ControlKind::Switch, label, value, "the variable pointer"))
-        return;
+    if (!acceptable(__func__, ControlKind::Switch, label, value, "the variable pointer")) return;
     Control &c = add_control(label, help, ControlKind::Switch);
     c.is_int = true;
     c.ivar = value;
@@ -559,30 +564,26 @@ extern "C" Q4V_API void q4v_CreateSwitch(const char *label, int *value, const ch
 }
 
 extern "C" Q4V_API void q4v_SetScrollWidth(int width) {
-    if (!check_ready("q4v_SetScrollWidth")) return;
+    if (!check_ready(__func__)) return;
     state().scroll_width = std::clamp(width, 2, 16);
 }
 
 extern "C" Q4V_API void q4v_CreateScrollv_d(const char *label, double *value, double min,
                                             double max, double factor, const char *help) {
-    add_scroll("q4v_CreateScrollv_d", ControlKind::ScrollV, label, nullptr, value, min, max, factor,
-               help);
+    add_scroll(__func__, ControlKind::ScrollV, label, nullptr, value, min, max, factor, help);
 }
 
 extern "C" Q4V_API void q4v_CreateScrollh_d(const char *label, double *value, double min,
                                             double max, double factor, const char *help) {
-    add_scroll("q4v_CreateScrollh_d", ControlKind::ScrollH, label, nullptr, value, min, max, factor,
-               help);
+    add_scroll(__func__, ControlKind::ScrollH, label, nullptr, value, min, max, factor, help);
 }
 
 extern "C" Q4V_API void q4v_CreateScrollv_i(const char *label, int *value, int min, int max,
                                             double factor, const char *help) {
-    add_scroll("q4v_CreateScrollv_i", ControlKind::ScrollV, label, value, nullptr, min, max, factor,
-               help);
+    add_scroll(__func__, ControlKind::ScrollV, label, value, nullptr, min, max, factor, help);
 }
 
 extern "C" Q4V_API void q4v_CreateScrollh_i(const char *label, int *value, int min, int max,
                                             double factor, const char *help) {
-    add_scroll("q4v_CreateScrollh_i", ControlKind::ScrollH, label, value, nullptr, min, max, factor,
-               help);
+    add_scroll(__func__, ControlKind::ScrollH, label, value, nullptr, min, max, factor, help);
 }

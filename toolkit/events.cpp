@@ -1,12 +1,17 @@
-// The queue between GLUT's input events and everything that reads Dear
-// ImGui's state. Dear ImGui polls its input once a frame, so a click whose
-// press, release and the move away all arrive between two frames would be
-// lost, and a key typed right after a click could reach a key action before
-// the text field that the click opened. Events therefore wait here and are
-// handed over in order at the start of each frame, each state change that
-// Dear ImGui must see on a frame of its own ending that frame's share. Key
-// actions and the toolkit's keys run as their key comes out of the queue,
-// so they always see the controls as the earlier input left them.
+// The one route of input: every event from GLUT (keys, buttons, motion,
+// the wheel) waits in this queue and is applied, in the order it came, by
+// the frame that follows. Why a queue: the Dear ImGui we build on (1.86)
+// polls its input once a frame, reading the mouse position and buttons as
+// they stand when the frame starts, so a click whose press, release and the
+// move away all arrive between two frames would be lost, and a key typed
+// right after a click could reach a key action before the text field that
+// the click opened. Each event is handed over in order at the start of a
+// frame, each state change that Dear ImGui must see on a frame of its own
+// ending that frame's share. Key actions, the toolkit's keys and the camera
+// gestures (input.cpp) run as their event comes out of the queue, so they
+// see the controls and the camera as the earlier input left them, and a
+// press goes to the controls or to the camera by the panels of the last
+// frame drawn, as Dear ImGui itself sees them.
 #include <imgui.h>
 
 #include <algorithm>
@@ -21,14 +26,9 @@
 namespace q4v {
 namespace {
 
-struct Event {
-    enum Type { Move, Button, Wheel, Char, Special } type;
-    int code = 0;  // button, character or special key
-    bool down = false;
-    int x = 0, y = 0;
-    Mods mods;
-    double seconds = 0;  // when it came in
-};
+using Event = InputEvent;
+
+EventsState &ev() { return state().events; }
 
 double now_seconds() {
     using namespace std::chrono;
@@ -37,28 +37,22 @@ double now_seconds() {
 
 // Double clicks are told by when the presses came in, not by the frames
 // that apply them: a slow frame must not split a quick double click.
-double g_last_press = -1e9;
-int g_last_press_x = 0, g_last_press_y = 0;
-bool g_double_clicked = false;  // by the left button, in this frame
-
 void note_press(const Event &e) {
     const ImGuiIO &io = ImGui::GetIO();
-    double dx = e.x - g_last_press_x, dy = e.y - g_last_press_y;
+    EventsState &q = ev();
+    double dx = e.x - q.last_press_x, dy = e.y - q.last_press_y;
     bool near = dx * dx + dy * dy <= io.MouseDoubleClickMaxDist * io.MouseDoubleClickMaxDist;
-    g_double_clicked = near && e.seconds - g_last_press <= io.MouseDoubleClickTime;
+    q.double_clicked = near && e.seconds - q.last_press <= io.MouseDoubleClickTime;
     // A third click starts a new pair, as it does in Dear ImGui.
-    g_last_press = g_double_clicked ? -1e9 : e.seconds;
-    g_last_press_x = e.x;
-    g_last_press_y = e.y;
+    q.last_press = q.double_clicked ? -1e9 : e.seconds;
+    q.last_press_x = e.x;
+    q.last_press_y = e.y;
 }
 
-std::deque<Event> g_queue;
-// The buttons as the queue last heard of them, Dear ImGui's numbering.
-bool g_down[3] = {false, false, false};
-// Keys whose press went to the field being typed in: only their release
-// follows them there. Every other key is the program's or the toolkit's,
-// and Dear ImGui never sees it (Tab, say, would move its focus).
-std::vector<int> g_keys_in_field;
+// Keys whose press went to the field being typed in (events.keys_in_field)
+// have only their release follow them there. Every other key is the
+// program's or the toolkit's, and Dear ImGui never sees it (Tab, say, would
+// move its focus).
 
 // What must be seen on a frame of its own: button changes, the keys of
 // Dear ImGui's key map going to a field (it acts on them while they are
@@ -105,21 +99,26 @@ bool apply(const Event &e) {
     io.KeyCtrl = e.mods.ctrl;
     io.KeyAlt = e.mods.alt;
     switch (e.type) {
-    case Event::Move: io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y)); break;
+    case Event::Move:
+        io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
+        input_motion(e.x, e.y);
+        break;
     case Event::Button:
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
         if (e.code >= 0 && e.code < IM_ARRAYSIZE(io.MouseDown)) io.MouseDown[e.code] = e.down;
         if (e.code == ImGuiMouseButton_Left && e.down) note_press(e);
+        input_button(e.code, e.down, e.x, e.y, e.mods, e.lost);
         break;
     case Event::Wheel:
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
         io.MouseWheel += e.code > 0 ? 1.0f : -1.0f;
+        input_wheel(e.code, e.x, e.y);
         break;
     case Event::Char:
     case Event::Special: {
         int key = e.type == Event::Char ? e.code : 256 + e.code;
         if (e.down && ui_typing()) {
-            g_keys_in_field.push_back(key);
+            ev().keys_in_field.push_back(key);
             set_keys(key, true);
             if (e.type == Event::Char && e.code >= 32 && e.code != 127)
                 io.AddInputCharacter(static_cast<unsigned>(e.code));
@@ -131,9 +130,10 @@ bool apply(const Event &e) {
             else
                 input_special(e.code, e.mods.shift, e.mods.ctrl, e.mods.alt);
         } else {
-            auto it = std::find(g_keys_in_field.begin(), g_keys_in_field.end(), key);
-            if (it != g_keys_in_field.end()) {
-                g_keys_in_field.erase(it);
+            std::vector<int> &in_field = ev().keys_in_field;
+            auto it = std::find(in_field.begin(), in_field.end(), key);
+            if (it != in_field.end()) {
+                in_field.erase(it);
                 set_keys(key, false);
                 return true;
             }
@@ -144,13 +144,24 @@ bool apply(const Event &e) {
     return false;
 }
 
+bool any_button_down() {
+    const EventsState &q = ev();
+    return q.down[0] || q.down[1] || q.down[2];
+}
+
+// Every event asks for one frame, but for a move over the scene with no
+// button down, which changes nothing on the screen.
 void push(Event e, bool redraw = true) {
     e.seconds = now_seconds();
-    // Moves between two state changes only matter by their last position.
-    if (e.type == Event::Move && !g_queue.empty() && g_queue.back().type == Event::Move) {
-        g_queue.back() = e;
+    std::deque<Event> &queue = ev().queue;
+    // With no button down, moves between two state changes only matter by
+    // their last position; a drag keeps each of its moves, as the camera
+    // gestures follow them step by step.
+    if (e.type == Event::Move && !any_button_down() && !queue.empty() &&
+        queue.back().type == Event::Move) {
+        queue.back() = e;
     } else {
-        g_queue.push_back(e);
+        queue.push_back(e);
     }
     if (redraw) request_redraw();
 }
@@ -169,10 +180,11 @@ bool quit_at_once(unsigned char c, Mods m) {
     if (c != 27 || ui_typing()) return false;
     const CommandInfo *command = command_for_key(state().keys, c);
     if (!command || command->command != Command::Quit) return false;
-    g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(), pointer_event), g_queue.end());
-    while (!g_queue.empty() && !state().capture_requested) {
-        Event e = g_queue.front();
-        g_queue.pop_front();
+    std::deque<Event> &queue = ev().queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(), pointer_event), queue.end());
+    while (!queue.empty() && !state().capture_requested) {
+        Event e = queue.front();
+        queue.pop_front();
         apply(e);
     }
     // A picture asked for before Escape is taken first: Escape then waits
@@ -188,18 +200,32 @@ bool quit_at_once(unsigned char c, Mods m) {
 
 }  // namespace
 
-void events_move(int x, int y, bool redraw) {
-    push(Event{Event::Move, 0, false, x, y, {}}, redraw);
-}
+void events_move(int x, int y) { push(Event{Event::Move, 0, false, x, y, {}}); }
+
 void events_button(int button, bool down, int x, int y, Mods m) {
-    if (button >= 0 && button < 3) g_down[button] = down;
+    if (button >= 0 && button < 3) ev().down[button] = down;
     push(Event{Event::Button, button, down, x, y, m});
 }
 
-void events_release_held(int x, int y) {
-    for (int b = 0; b < 3; ++b)
-        if (g_down[b]) events_button(b, false, x, y, Mods{});
+void events_hover(int x, int y) {
+    EventsState &q = ev();
+    // GLUT reports this motion only with no button down: a button the queue
+    // still holds (its release was lost, say while the window was unmapped)
+    // is released here.
+    for (int b = 0; b < 3; ++b) {
+        if (!q.down[b]) continue;
+        q.down[b] = false;
+        Event release{Event::Button, b, false, x, y, {}};
+        release.lost = true;
+        push(release);
+    }
+    // Hovering the controls changes how they look; moving over the scene
+    // changes nothing, and needs no frame.
+    bool on_ui = ui_contains(x, y);
+    push(Event{Event::Move, 0, false, x, y, {}}, on_ui || q.pointer_on_ui);
+    q.pointer_on_ui = on_ui;
 }
+
 void events_wheel(int direction, int x, int y, Mods m) {
     push(Event{Event::Wheel, direction, false, x, y, m});
 }
@@ -209,32 +235,25 @@ void events_char(unsigned char c, bool down, Mods m) {
 }
 void events_special(int key, bool down, Mods m) { push(Event{Event::Special, key, down, 0, 0, m}); }
 
-bool events_double_clicked() { return g_double_clicked; }
-
 bool events_apply() {
-    g_double_clicked = false;
+    std::deque<Event> &queue = ev().queue;
+    ev().double_clicked = false;
     bool keyed = false;
-    while (!g_queue.empty()) {
-        const Event &next = g_queue.front();
+    while (!queue.empty()) {
+        const Event &next = queue.front();
         // A click or a wheel turn after a key waits for a frame that shows
         // what the key did (a panel it opened, controls it hid): Dear ImGui
         // finds what is under the pointer in the last frame drawn.
         if (keyed && (next.type == Event::Button || next.type == Event::Wheel)) break;
         Event e = next;
-        g_queue.pop_front();
+        queue.pop_front();
         bool to_field = apply(e);
         if (needs_own_frame(e, to_field)) break;
         if (e.type == Event::Char || e.type == Event::Special) keyed = true;
     }
-    return !g_queue.empty();
+    return !queue.empty();
 }
 
-void events_clear() {
-    g_queue.clear();
-    g_double_clicked = false;
-    g_last_press = -1e9;
-    g_keys_in_field.clear();
-    for (bool &d : g_down) d = false;
-}
+void events_clear() { ev() = EventsState{}; }
 
 }  // namespace q4v

@@ -1,11 +1,34 @@
-// How the parts of the toolkit meet during a frame and around input. Only
-// window.cpp talks to GLUT's event API; controls.cpp, widgets.cpp,
-// panels.cpp, scene_text.cpp and events.cpp are the only parts that talk
-// to Dear ImGui.
+// How the parts of the toolkit meet during a frame and around input.
+// The layers, from the top down; each part calls only parts below it, and
+// any part may ask the window for a frame or the end of the loop:
+//
+//   window.cpp     GLUT's window, loop and callbacks, and the frame itself:
+//                  on_display runs input, controls, the controls' actions,
+//                  scene, capture, controls drawn, swap and the click
+//                  function, in that order. The only part that talks to
+//                  GLUT's event API.
+//   events.cpp     the one queue of input. GLUT's callbacks only queue;
+//                  the frame's first step hands each event, in order, to
+//                  Dear ImGui and to input.cpp.
+//   input.cpp      key actions (special_keys.cpp), the toolkit's commands,
+//                  camera gestures and clicks in the scene (pick.cpp).
+//   controls.cpp   Dear ImGui's life, the controls' widgets and their
+//   + widgets.cpp  drawing; widgets.cpp draws buttons, colours, choices and
+//   + panels.cpp   values, panels.cpp the toolkit's own panels.
+//   camera.cpp, light.cpp, capture.cpp (and video.cpp), gl_state.cpp,
+//   background.cpp, pick.cpp, scene_text.cpp
+//                  the GL work of a frame; wake.cpp wakes the loop.
+//   q4v_core       the one state record (state.h), the message table,
+//                  settings, bindings, keys, scrollbar values, change
+//                  functions, actions, the clock, camera maths and texts:
+//                  no window, no GL.
+//
+// Dear ImGui is talked to by events.cpp (its input), controls.cpp,
+// widgets.cpp, panels.cpp and scene_text.cpp only.
 #pragma once
 
 #include "bindings.h"
-#include "scroll.h"
+#include "state.h"
 
 namespace q4v {
 
@@ -54,23 +77,20 @@ void draw_widget(Control &c, int index);
 bool ui_step_colour(int index, int steps, StepSize size);  // false: no component in reach
 bool widgets_typing();                                     // a colour component is being typed
 void run_button_actions();                                 // clicked since the last call
-// events.cpp: input waits in one queue and is handed to Dear ImGui, the
-// key actions and the toolkit's keys at the start of each frame.
-struct Mods {
-    bool shift = false, ctrl = false, alt = false;
-};
-// A move that needs no frame of its own (the pointer over the scene) waits
-// for the next one.
-void events_move(int x, int y, bool redraw = true);
+
+// events.cpp: the one route of input. GLUT's callbacks put every event
+// here; the frame applies them, in order, before the controls are built.
+// A move with a button down (a drag).
+void events_move(int x, int y);
+// A move with no button down: releases any button still held, and asks
+// for a frame only over the controls.
+void events_hover(int x, int y);
 void events_button(int button, bool down, int x, int y, Mods m);  // Dear ImGui's numbering
 void events_wheel(int direction, int x, int y, Mods m);
 void events_char(unsigned char c, bool down, Mods m);
 void events_special(int key, bool down, Mods m);
-bool events_apply();           // true when events are left for the next frame
-bool events_double_clicked();  // did this frame's left press make a double click?
+bool events_apply();  // true when events are left for the next frame
 void events_clear();
-// Releases every button the queue still holds down, at (x, y).
-void events_release_held(int x, int y);
 
 // panels.cpp: the help, the camera panel and the frame-rate line.
 void panels_frame(int width, int height);
@@ -81,15 +101,15 @@ bool capture_now();
 void record_frame();
 void set_recording(bool on);
 
-// input.cpp: what the user's keys and mouse do, beyond the controls.
+// input.cpp: what the user's keys and mouse do beyond the controls, as
+// the queue hands each event over.
 void input_key(unsigned char key, int modifiers = 0);  // Q4V_MOD_ bits
 void input_special(int key, bool shift, bool ctrl, bool alt = false);
-void input_mouse(int button, bool down, int x, int y);
+// Dear ImGui's numbering; `lost`: a release the queue made up for one that
+// never came, which ends a gesture but is no click.
+void input_button(int button, bool down, int x, int y, Mods m, bool lost = false);
 void input_motion(int x, int y);
 void input_wheel(int direction, int x, int y);
-// The pointer moved with no button down: any button still held (its
-// release was lost, say while the window was unmapped) is released.
-void release_held_buttons(int x, int y);
 void run_command(Command c);
 
 }  // namespace q4v

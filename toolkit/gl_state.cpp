@@ -11,6 +11,7 @@
 
 #include "gl_state.h"
 #include "messages.h"
+#include "state.h"
 
 namespace q4v {
 namespace {
@@ -81,9 +82,6 @@ const Caps &caps() {
     return c;
 }
 
-bool g_in_draw = false;
-GLenum g_drained_error = GL_NO_ERROR;
-
 const char *culprit_name(Culprit who) {
     return who == Culprit::Draw ? "the draw function"
                                 : "a callback run between frames (init, anim or a key action)";
@@ -98,7 +96,7 @@ void end_open_primitive(Culprit who) {
     // The check itself put GL_INVALID_OPERATION in GL's error flag, unless
     // an error of the program's was there first: keep only the latter.
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
-        if (e != GL_INVALID_OPERATION) g_drained_error = e;
+        if (e != GL_INVALID_OPERATION) state().gl.drained_error = e;
     warn(Msg::LeftOpen, culprit_name(who), "glBegin", "glEnd");
 }
 
@@ -164,12 +162,12 @@ void note_left_behind(Culprit who) {
 }  // namespace
 
 void run_draw_function(q4v_Function draw) {
-    g_in_draw = true;
+    state().gl.in_draw = true;
     draw();
-    g_in_draw = false;
+    state().gl.in_draw = false;
 }
 
-bool in_draw_function() { return g_in_draw; }
+bool in_draw_function() { return state().gl.in_draw; }
 
 void repair_after_callbacks(Culprit who) {
     if (inside_begin_end()) end_open_primitive(who);
@@ -370,8 +368,8 @@ void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum
 }
 
 GLenum next_gl_error() {
-    GLenum e = g_drained_error;
-    g_drained_error = GL_NO_ERROR;
+    GLenum e = static_cast<GLenum>(state().gl.drained_error);
+    state().gl.drained_error = GL_NO_ERROR;
     return e != GL_NO_ERROR ? e : glGetError();
 }
 

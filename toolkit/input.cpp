@@ -1,13 +1,16 @@
 // What keys and mouse gestures do outside the controls: the program's key
 // actions first, then the toolkit's own commands and the camera gestures,
-// all looked up in the one registry of bindings.
+// all looked up in the one registry of bindings. Everything here runs as
+// its event comes out of the queue (events.cpp), at the start of a frame.
 #include <GL/freeglut.h>
 
 #include <cstdio>
 
 #include "actions.h"
 #include "bindings.h"
+#include "change.h"
 #include "frame.h"
+#include "keep.h"
 #include "messages.h"
 #include "pick.h"
 #include "special_keys.h"
@@ -22,12 +25,6 @@ static_assert(special::F1 == GLUT_KEY_F1 && special::F12 == GLUT_KEY_F12 &&
               "special keys are numbered as GLUT numbers them");
 
 namespace {
-
-enum class Drag { None, Orbit, Zoom, Pan };
-
-Drag g_gesture = Drag::None;
-int g_gesture_button = -1;
-int g_last_x = 0, g_last_y = 0;
 
 constexpr double kPixelsPerZoomStep = 20.0;
 constexpr double kArrowOrbitPixels = 12.0;
@@ -53,6 +50,9 @@ void run_command(Command c) {
         camera_moved();
         break;
     case Command::PrintCamera: warn(Msg::CameraLine, format_view(current_view()).c_str()); break;
+    case Command::PrintState: print_state(); break;
+    case Command::CopyState: copy_state(); break;
+    case Command::PasteState: paste_state(); break;
     case Command::Pause:
         s.paused = !s.paused;
         animation_changed();
@@ -78,7 +78,7 @@ void input_key(unsigned char key, int modifiers) {
     if (ui_typing()) return;  // the text field takes every key
     State &s = state();
     // GLUT gives the Delete key as the character 127.
-    const KeyBinding *b = key == 127 ? special_keys().find(Q4V_KEY_DELETE) : nullptr;
+    const KeyBinding *b = key == 127 ? s.special_keys.find(Q4V_KEY_DELETE) : nullptr;
     if (!b) b = s.keys.find(key);
     if (b) {
         run_action(b->action, modifiers);
@@ -91,7 +91,7 @@ void input_key(unsigned char key, int modifiers) {
 void input_special(int key, bool shift, bool ctrl, bool alt) {
     if (ui_typing()) return;
     State &s = state();
-    if (const KeyBinding *b = special_keys().find(key)) {
+    if (const KeyBinding *b = s.special_keys.find(key)) {
         run_action(b->action, modifier_bits(shift, ctrl, alt));
         request_redraw();
         return;
@@ -107,7 +107,7 @@ void input_special(int key, bool shift, bool ctrl, bool alt) {
         if (kind == ControlKind::ScrollV || kind == ControlKind::ScrollH ||
             kind == ControlKind::Choice) {
             Control &c = s.controls[target];
-            write_value(c, step_value(c, read_value(c), steps, size));
+            change_value(c, step_value(c, read_value(c), steps, size));
             request_redraw();
             return;
         }
@@ -131,55 +131,42 @@ void input_special(int key, bool shift, bool ctrl, bool alt) {
     if (const CommandInfo *c = command_for_special(key, shift)) run_command(c->command);
 }
 
-void input_mouse(int button, bool down, int x, int y) {
+void input_button(int button, bool down, int x, int y, Mods m, bool lost) {
+    InputState &in = state().input;
     if (!down) {
-        if (button == GLUT_LEFT_BUTTON) pick_release(x, y);
-        if (button == g_gesture_button) {
-            g_gesture = Drag::None;
-            g_gesture_button = -1;
-        }
+        if (button == 0) pick_release(x, y, lost);
+        if (button == in.button) in = InputState{};
         return;
     }
-    if (g_gesture != Drag::None || ui_contains(x, y)) return;
+    // A press over a panel of the last frame drawn is the controls'.
+    if (in.gesture != Drag::Idle || ui_contains(x, y)) return;
     switch (button) {
-    case GLUT_LEFT_BUTTON: g_gesture = Drag::Orbit; break;
-    case GLUT_RIGHT_BUTTON: g_gesture = Drag::Zoom; break;
-    case GLUT_MIDDLE_BUTTON: g_gesture = Drag::Pan; break;
+    case 0: in.gesture = Drag::Orbit; break;  // left
+    case 1: in.gesture = Drag::Zoom; break;   // right
+    case 2: in.gesture = Drag::Pan; break;    // middle
     default: return;
     }
     ui_clear_focus();
-    if (button == GLUT_LEFT_BUTTON) {
-        int m = glutGetModifiers();
-        pick_press(x, y,
-                   modifier_bits(m & GLUT_ACTIVE_SHIFT, m & GLUT_ACTIVE_CTRL, m & GLUT_ACTIVE_ALT));
-    }
-    g_gesture_button = button;
-    g_last_x = x;
-    g_last_y = y;
+    if (button == 0) pick_press(x, y, modifier_bits(m.shift, m.ctrl, m.alt));
+    in.button = button;
+    in.last_x = x;
+    in.last_y = y;
 }
 
 void input_motion(int x, int y) {
-    if (g_gesture == Drag::None) return;
     State &s = state();
-    double dx = x - g_last_x, dy = y - g_last_y;
-    g_last_x = x;
-    g_last_y = y;
-    switch (g_gesture) {
+    InputState &in = s.input;
+    if (in.gesture == Drag::Idle) return;
+    double dx = x - in.last_x, dy = y - in.last_y;
+    in.last_x = x;
+    in.last_y = y;
+    switch (in.gesture) {
     case Drag::Orbit: orbit_drag(s.orbit, dx, dy); break;
     case Drag::Zoom: zoom(s.orbit, -dy / kPixelsPerZoomStep); break;
     case Drag::Pan: pan_drag(s.orbit, s.projection, dx, dy, s.height); break;
-    case Drag::None: break;
+    case Drag::Idle: break;
     }
     camera_moved();
-}
-
-void release_held_buttons(int x, int y) {
-    events_release_held(x, y);
-    pick_cancel();
-    if (g_gesture != Drag::None) {
-        g_gesture = Drag::None;
-        g_gesture_button = -1;
-    }
 }
 
 void input_wheel(int direction, int x, int y) {
@@ -192,19 +179,20 @@ void input_wheel(int direction, int x, int y) {
 
 extern "C" Q4V_API void q4v_SetKeyAction(char key, q4v_Function action, const char *help) {
     using namespace q4v;
-    if (!check_ready("q4v_SetKeyAction")) return;
+    if (!check_ready(__func__)) return;
     auto k = static_cast<unsigned char>(key);
     State &s = state();
     if (!action) {
         s.keys.unbind(k);
         return;
     }
-    if (s.keys.bind(k, action, cut_text(to_utf8(help)))) warn(Msg::KeyRebound, key_name(k).c_str());
+    if (s.keys.bind(k, action, cut_text(to_utf8(help))))
+        warn(Msg::KeyRebound, __func__, key_name(k).c_str());
     // A toolkit key that has no other key: say what the user loses. Keys
     // with another one (r beside Home) need no word; the help shows it.
     for (const CommandInfo &c : commands()) {
         if (c.key != k || c.special != 0) continue;
-        if (c.command == Command::Quit) warn(Msg::EscapeTaken);
-        if (c.command == Command::HideControls) warn(Msg::TabTaken);
+        if (c.command == Command::Quit) warn(Msg::EscapeTaken, __func__);
+        if (c.command == Command::HideControls) warn(Msg::TabTaken, __func__);
     }
 }

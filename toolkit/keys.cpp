@@ -1,3 +1,4 @@
+// The key table and the names keys are shown by.
 #include "keys.h"
 
 #include <cstdio>

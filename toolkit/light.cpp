@@ -87,25 +87,25 @@ void place_light() {
 using namespace q4v;
 
 extern "C" Q4V_API void q4v_SetLightAmbient(float r, float g, float b) {
-    set_colour(state().light.ambient, GL_AMBIENT, "q4v_SetLightAmbient", r, g, b);
+    set_colour(state().light.ambient, GL_AMBIENT, __func__, r, g, b);
 }
 
 extern "C" Q4V_API void q4v_SetLightDiffuse(float r, float g, float b) {
-    set_colour(state().light.diffuse, GL_DIFFUSE, "q4v_SetLightDiffuse", r, g, b);
+    set_colour(state().light.diffuse, GL_DIFFUSE, __func__, r, g, b);
 }
 
 extern "C" Q4V_API void q4v_SetLightSpecular(float r, float g, float b) {
-    set_colour(state().light.specular, GL_SPECULAR, "q4v_SetLightSpecular", r, g, b);
+    set_colour(state().light.specular, GL_SPECULAR, __func__, r, g, b);
 }
 
 extern "C" Q4V_API void q4v_SetLightPosition(float x, float y, float z) {
-    if (!check_ready("q4v_SetLightPosition")) return;
-    if (!finite3(x, y, z)) return warn(Msg::BadNumber, "q4v_SetLightPosition", "a coordinate");
+    if (!check_ready(__func__)) return;
+    if (!finite3(x, y, z)) return warn(Msg::BadNumber, __func__, "a coordinate");
     if (set_vector(state().light.position, x, y, z)) light_moved();
 }
 
 extern "C" Q4V_API void q4v_SetLightDirection(float x, float y, float z) {
-    if (!check_ready("q4v_SetLightDirection")) return;
-    if (!finite3(x, y, z)) return warn(Msg::BadNumber, "q4v_SetLightDirection", "a component");
+    if (!check_ready(__func__)) return;
+    if (!finite3(x, y, z)) return warn(Msg::BadNumber, __func__, "a component");
     if (set_vector(state().light.direction, x, y, z)) light_moved();
 }

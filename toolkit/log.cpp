@@ -1,3 +1,5 @@
+// Prints the lines of the message table, each once or every time as the
+// table says.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -10,40 +12,23 @@
 namespace q4v {
 namespace {
 
-const char *const kFormats[] = {
-#define Q4V_MESSAGE_TEXT(id, text) text,
-    Q4V_MESSAGES(Q4V_MESSAGE_TEXT)
-#undef Q4V_MESSAGE_TEXT
+struct Entry {
+    Say policy;
+    const char *format;
 };
 
-LogSink g_sink = nullptr;
-
-// Lines a user asked for are printed every time; a warning about a misuse
-// is printed once, so that a bad call made at every frame says so once
-// instead of sixty times a second.
-bool said_on_request(Msg id) {
-    switch (id) {
-    case Msg::CameraLine:
-    case Msg::Saved:
-    case Msg::SaveFailed:
-    case Msg::RecordStarted:
-    case Msg::RecordNameTaken:
-    case Msg::RecordStopped:
-    case Msg::RecordVideoStarted:
-    case Msg::RecordedVideo:
-    case Msg::VideoNotStarted:
-    case Msg::VideoInterrupted:
-    case Msg::VideoLost: return true;
-    default: return false;
-    }
-}
+const Entry kTable[] = {
+#define Q4V_MESSAGE_ENTRY(id, policy, text) {Say::policy, text},
+    Q4V_MESSAGES(Q4V_MESSAGE_ENTRY)
+#undef Q4V_MESSAGE_ENTRY
+};
 
 // Once full, further new warnings are printed every time rather than kept.
 constexpr size_t kMaxRemembered = 512;
 
-bool already_said(Msg id, const std::string &line) {
-    static std::unordered_set<std::string> said;
-    if (said_on_request(id)) return false;
+bool already_said(const Entry &entry, const std::string &line) {
+    if (entry.policy == Say::Every) return false;
+    std::unordered_set<std::string> &said = state().log.said;
     if (said.count(line)) return true;
     if (said.size() < kMaxRemembered) said.insert(line);
     return false;
@@ -51,13 +36,14 @@ bool already_said(Msg id, const std::string &line) {
 
 }  // namespace
 
-void set_log_sink(LogSink sink) { g_sink = sink; }
+void set_log_sink(LogSink sink) { state().log.sink = sink; }
 
 void warn(Msg id, ...) {
     int saved_errno = errno;  // callers may still need the error they report
     // Formatted whole, however long the arguments, so the end of the line
     // (what the toolkit did about it) is never cut off.
-    const char *format = kFormats[static_cast<int>(id)];
+    const Entry &entry = kTable[static_cast<int>(id)];
+    const char *format = entry.format;
     va_list args, again;
     va_start(args, id);
     va_copy(again, args);
@@ -73,12 +59,12 @@ void warn(Msg id, ...) {
     const std::string &name = state().program;
     std::string line =
         (name.empty() ? std::string(program_invocation_short_name) : name) + ": " + body;
-    if (already_said(id, line)) {
+    if (already_said(entry, line)) {
         errno = saved_errno;
         return;
     }
-    if (g_sink) {
-        g_sink(line.c_str());
+    if (LogSink sink = state().log.sink) {
+        sink(line.c_str());
     } else {
         line += '\n';
         std::fputs(line.c_str(), stderr);

@@ -10,8 +10,8 @@
 extern "C" Q4V_API void q4v_Material(const Color *color, float ambient, float diffuse,
                                      float specular, float shininess, float alpha) {
     using namespace q4v;
-    if (!check_ready("q4v_Material")) return;
-    if (!color) return warn(Msg::NullArgument, "q4v_Material", "the colour");
+    if (!check_ready(__func__)) return;
+    if (!color) return warn(Msg::NullArgument, __func__, "the colour");
     const float k[3] = {ambient, diffuse, specular};
     const GLenum which[3] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR};
     for (int i = 0; i < 3; ++i) {

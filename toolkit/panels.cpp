@@ -69,14 +69,14 @@ void help_panel(int width, int height) {
         return;
     }
     ui_remember_panel();
-    bool any_key = !special_keys().table.empty();
+    bool any_key = !s.special_keys.table.empty();
     s.keys.for_each([&](unsigned char, const KeyBinding &) { any_key = true; });
     if (any_key) {
         ImGui::TextDisabled("Keys of %s", s.program.c_str());
         if (begin_table("program keys")) {
             s.keys.for_each([](unsigned char k, const KeyBinding &b) { row(key_name(k), b.help); });
             // A special key the program took from the viewer says what it took.
-            for (const auto &[key, b] : special_keys().table) {
+            for (const auto &[key, b] : s.special_keys.table) {
                 const char *use = special_key_use(key);
                 std::string name = special_name(key, false);
                 if (use) name += std::string(" (instead of ") + use + ")";
@@ -95,7 +95,7 @@ void help_panel(int width, int height) {
     ImGui::TextDisabled("Mouse");
     if (begin_table("gestures")) {
         for (const Gesture &g : gestures()) row(g.what, g.help);
-        if (picking().action) row("Left click in the scene", "the program's click action");
+        if (s.pick.action) row("Left click in the scene", "the program's click action");
         ImGui::EndTable();
     }
     if (!s.controls.empty()) {

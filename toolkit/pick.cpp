@@ -1,3 +1,5 @@
+// Clicks in the scene and the point under them (state().pick), and where
+// a scene point shows in the window.
 #include "pick.h"
 
 #include <GL/gl.h>
@@ -33,13 +35,8 @@ void projection_matrix(double m[16]) {
 
 }  // namespace
 
-Picking &picking() {
-    static Picking p;
-    return p;
-}
-
 void pick_press(int x, int y, int modifiers) {
-    Picking &p = picking();
+    PickState &p = state().pick;
     if (!p.action) return;
     const State &s = state();
     p.pressed = true;
@@ -50,10 +47,11 @@ void pick_press(int x, int y, int modifiers) {
     p.press_phi = s.orbit.phi;
 }
 
-void pick_release(int x, int y) {
-    Picking &p = picking();
+void pick_release(int x, int y, bool lost) {
+    PickState &p = state().pick;
     if (!p.pressed) return;
     p.pressed = false;
+    if (lost) return;
     int dx = x - p.press_x, dy = y - p.press_y;
     if (!p.action || dx * dx + dy * dy > kClickSlop * kClickSlop) return;
     // The few pixels a hand moves while clicking must not turn the scene
@@ -69,10 +67,8 @@ void pick_release(int x, int y) {
     request_redraw();
 }
 
-void pick_cancel() { picking().pressed = false; }
-
 void pick_read_depth() {
-    Picking &p = picking();
+    PickState &p = state().pick;
     if (!p.to_read) return;
     p.to_read = false;
     p.to_run = true;
@@ -96,7 +92,7 @@ void pick_read_depth() {
 }
 
 void pick_run_click_function() {
-    Picking &p = picking();
+    PickState &p = state().pick;
     if (!p.to_run) return;
     p.to_run = false;
     run_action(p.action, p.click_modifiers);
@@ -125,15 +121,15 @@ bool project_to_window(const Point3 &p, double &x, double &y) {
 using namespace q4v;
 
 extern "C" Q4V_API void q4v_SetClickFunction(q4v_Function action) {
-    if (!check_ready("q4v_SetClickFunction")) return;
-    picking().action = action;
-    if (!action) picking().pressed = false;
+    if (!check_ready(__func__)) return;
+    state().pick.action = action;
+    if (!action) state().pick.pressed = false;
 }
 
 extern "C" Q4V_API int q4v_GetClickPoint(Point3 *point) {
-    if (!check_ready("q4v_GetClickPoint")) return 0;
-    if (!point) return warn(Msg::NullArgument, "q4v_GetClickPoint", "the point"), 0;
-    const Picking &p = picking();
+    if (!check_ready(__func__)) return 0;
+    if (!point) return warn(Msg::NullArgument, __func__, "the point"), 0;
+    const PickState &p = state().pick;
     if (!p.hit) return 0;
     *point = p.point;
     return 1;

@@ -7,25 +7,13 @@
 
 namespace q4v {
 
-struct Picking {
-    q4v_Function action = nullptr;
-    bool pressed = false;  // a left press in the scene, not yet released
-    int press_x = 0, press_y = 0, press_modifiers = 0;
-    double press_theta = 0, press_phi = 0;  // the orbit at the press
-    bool to_read = false;                   // a click whose depth the next frame reads
-    bool to_run = false;                    // a click whose function runs after this frame
-    int click_x = 0, click_y = 0, click_modifiers = 0;
-    bool hit = false;  // the last click found a surface
-    Point3 point{};
-};
+// Its state is state().pick.
 
-Picking &picking();
-
-// Left button pressed in the scene (not on a control) or released, in
-// window coordinates.
+// As the queue applies them (input.cpp): the left button pressed in the
+// scene (not on a control), or released, in window coordinates. A `lost`
+// release (made up for one that never came) ends the press with no click.
 void pick_press(int x, int y, int modifiers);
-void pick_release(int x, int y);
-void pick_cancel();
+void pick_release(int x, int y, bool lost);
 
 // Right after the scene is drawn: reads the depth under a click.
 void pick_read_depth();

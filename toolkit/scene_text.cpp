@@ -1,3 +1,5 @@
+// The labels of q4v_DrawText: gathered while the draw function runs
+// (state().scene_text), drawn over the scene in the controls' font.
 #include "scene_text.h"
 
 #include <imgui.h>
@@ -18,20 +20,12 @@
 namespace q4v {
 namespace {
 
-struct Label {
-    double x, y;  // window coordinates of the point, y down
-    std::string text;
-};
+using Label = SceneTextState::Label;
 
-struct SceneText {
-    std::vector<Label> labels;
-    std::vector<std::unique_ptr<ImDrawList>> lists;  // reused from frame to frame
-};
-
-SceneText &scene_text() {
-    static SceneText t;
-    return t;
-}
+// Dear ImGui's draw lists the labels are drawn with, reused from frame to
+// frame. Outside the state record: they belong to Dear ImGui's context and
+// go with it (scene_text_shutdown).
+std::vector<std::unique_ptr<ImDrawList>> g_lists;
 
 // A list holds at most this many vertices, so that 16-bit indices reach
 // them all; a text takes four a character.
@@ -40,10 +34,9 @@ constexpr int kMaxVertices = 60000;
 constexpr size_t kMaxLabels = 10000;
 
 ImDrawList *start_list(size_t &used, int width, int height) {
-    SceneText &t = scene_text();
-    if (used == t.lists.size())
-        t.lists.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
-    ImDrawList *list = t.lists[used++].get();
+    if (used == g_lists.size())
+        g_lists.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
+    ImDrawList *list = g_lists[used++].get();
     list->_ResetForNewFrame();
     list->Flags &= ~ImDrawListFlags_AllowVtxOffset;
     list->PushTextureID(ImGui::GetIO().Fonts->TexID);
@@ -53,10 +46,10 @@ ImDrawList *start_list(size_t &used, int width, int height) {
 
 }  // namespace
 
-void scene_text_begin() { scene_text().labels.clear(); }
+void scene_text_begin() { state().scene_text.labels.clear(); }
 
 void scene_text_render(int width, int height) {
-    SceneText &t = scene_text();
+    const SceneTextState &t = state().scene_text;
     if (t.labels.empty()) return;
     ImGuiIO &io = ImGui::GetIO();
     if (io.Fonts->Fonts.Size == 0) return;
@@ -80,7 +73,7 @@ void scene_text_render(int width, int height) {
     std::vector<ImDrawList *> lists;
     ImDrawData data;
     for (size_t i = 0; i < used; ++i) {
-        ImDrawList *piece = t.lists[i].get();
+        ImDrawList *piece = g_lists[i].get();
         piece->_PopUnusedDrawCmd();
         lists.push_back(piece);
         data.TotalVtxCount += piece->VtxBuffer.Size;
@@ -97,21 +90,21 @@ void scene_text_render(int width, int height) {
 }
 
 void scene_text_shutdown() {
-    scene_text().lists.clear();
-    scene_text().labels.clear();
+    g_lists.clear();
+    state().scene_text.labels.clear();
 }
 
 }  // namespace q4v
 
 extern "C" Q4V_API void q4v_DrawText(const Point3 *at, const char *text) {
     using namespace q4v;
-    if (!check_ready("q4v_DrawText")) return;
-    if (!at) return warn(Msg::NullArgument, "q4v_DrawText", "the point");
-    if (!text) return warn(Msg::NullArgument, "q4v_DrawText", "the text");
-    if (!in_draw_function()) return warn(Msg::TextOutsideDraw);
+    if (!check_ready(__func__)) return;
+    if (!at) return warn(Msg::NullArgument, __func__, "the point");
+    if (!text) return warn(Msg::NullArgument, __func__, "the text");
+    if (!in_draw_function()) return warn(Msg::TextOutsideDraw, __func__);
     if (!std::isfinite(at->x) || !std::isfinite(at->y) || !std::isfinite(at->z))
-        return warn(Msg::BadNumber, "q4v_DrawText", "the point");
-    SceneText &t = scene_text();
+        return warn(Msg::BadNumber, __func__, "the point");
+    SceneTextState &t = state().scene_text;
     if (!*text || t.labels.size() >= kMaxLabels) return;
     double x = 0, y = 0;
     if (!project_to_window(*at, x, y)) return;  // behind the camera

@@ -1,10 +1,9 @@
+// A scrollbar's values: mapping, clamping, stepping and the text shown.
 #include "scroll.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-#include "change.h"
 
 namespace q4v {
 
@@ -67,16 +66,18 @@ double read_value(const Control &c) {
     return 0.0;
 }
 
-void write_value(const Control &c, double v) {
+bool write_value(const Control &c, double v) {
+    bool changed = false;
     if (c.ivar) {
         int now = static_cast<int>(v);
-        if (*c.ivar != now) note_change(c.ivar);
+        changed = *c.ivar != now;
         *c.ivar = now;
     } else if (c.dvar) {
         // NaN never equals itself: a write over it is a change.
-        if (!(*c.dvar == v)) note_change(c.dvar);
+        changed = !(*c.dvar == v);
         *c.dvar = v;
     }
+    return changed;
 }
 
 Column column_of(ControlKind kind) {

@@ -67,10 +67,10 @@ double value_at(const Control &c, double t);
 // what is written into the variable.
 std::string value_text(const Control &c, double v);
 
-// Reads and writes the variable behind a scrollbar, switch or choice. A
-// write that changes the value is a change made through a control, for the
-// program's change functions.
+// Reads and writes the variable behind a scrollbar, switch or choice; the
+// write says whether the value changed. (What a control's move writes goes
+// through change_value, change.h, for the program's change functions.)
 double read_value(const Control &c);
-void write_value(const Control &c, double v);
+bool write_value(const Control &c, double v);
 
 }  // namespace q4v

@@ -1,3 +1,4 @@
+// Reading the Q4V_* settings from the environment (see settings.h).
 #include "settings.h"
 
 #include <cerrno>
@@ -150,6 +151,19 @@ Settings read_settings(const char *(*get)(const char *),
             s.record = RecordFormat::Png;
         else
             bad("Q4V_RECORD", v, "needs mp4 or png");
+    }
+    // The line's parts are checked against the controls once they exist.
+    if (const char *v = get("Q4V_STATE")) {
+        if (v[std::strspn(v, " \t")])
+            s.state = v;
+        else
+            bad("Q4V_STATE", v, "needs a state line, as Shift+F4 prints it");
+    }
+    if (const char *v = get("Q4V_STATE_FILE")) {
+        if (*v)
+            s.state_file = v;
+        else
+            bad("Q4V_STATE_FILE", v, "needs a file name");
     }
     return s;
 }

@@ -39,6 +39,8 @@ struct Settings {
     bool hide_controls = false;     // Q4V_HIDE_CONTROLS
     std::string stats_file;         // Q4V_STATS_FILE
     RecordFormat record{};          // Q4V_RECORD (Auto when unset)
+    std::string state;              // Q4V_STATE: a state line to start from
+    std::string state_file;         // Q4V_STATE_FILE: read at the start, written at the end
 };
 
 // Reads every setting through `get` (getenv in the toolkit); a malformed

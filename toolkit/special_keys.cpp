@@ -1,3 +1,5 @@
+// The program's actions on special keys (q4v_SetSpecialKeyAction), and
+// what the toolkit does with each special key it is left.
 #include "special_keys.h"
 
 #include "bindings.h"
@@ -6,11 +8,6 @@
 #include "text.h"
 
 namespace q4v {
-
-SpecialKeys &special_keys() {
-    static SpecialKeys k;
-    return k;
-}
 
 bool is_special_key(int key) {
     switch (key) {
@@ -47,14 +44,14 @@ const char *special_key_use(int key) {
 
 extern "C" Q4V_API void q4v_SetSpecialKeyAction(int key, q4v_Function action, const char *help) {
     using namespace q4v;
-    if (!check_ready("q4v_SetSpecialKeyAction")) return;
-    if (!is_special_key(key)) return warn(Msg::UnknownSpecialKey, key);
-    auto &table = special_keys().table;
+    if (!check_ready(__func__)) return;
+    if (!is_special_key(key)) return warn(Msg::UnknownSpecialKey, __func__, key);
+    auto &table = state().special_keys.table;
     if (!action) {
         table.erase(key);
         return;
     }
     bool replaced = table.count(key) > 0;
     table[key] = KeyBinding{action, cut_text(to_utf8(help))};
-    if (replaced) warn(Msg::KeyRebound, special_name(key, false).c_str());
+    if (replaced) warn(Msg::KeyRebound, __func__, special_name(key, false).c_str());
 }

@@ -3,23 +3,9 @@
 // program's, with any modifiers: the toolkit's own use of it is given up.
 #pragma once
 
-#include <map>
-
-#include "keys.h"
-
 namespace q4v {
 
-struct SpecialKeys {
-    std::map<int, KeyBinding> table;  // by Q4V_KEY_ value, in key order
-
-    const KeyBinding *find(int key) const {
-        auto it = table.find(key);
-        return it == table.end() ? nullptr : &it->second;
-    }
-    bool bound(int key) const { return find(key) != nullptr; }
-};
-
-SpecialKeys &special_keys();
+// The bindings are state().special_keys.
 
 // Whether `key` is one of the Q4V_KEY_ constants.
 bool is_special_key(int key);

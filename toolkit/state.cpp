@@ -1,3 +1,4 @@
+// The one state record and what reads or changes several of its parts.
 #include "state.h"
 
 #include "messages.h"
@@ -8,6 +9,8 @@ State &state() {
     static State s;
     return s;
 }
+
+void reset_state() { state() = State{}; }
 
 void sync_camera() {
     State &s = state();

@@ -1,12 +1,24 @@
-// The toolkit's one instance of state. Everything lives on the thread that
-// runs the loop; nothing here is shared with another thread.
+// The toolkit's one record of state, `state()`: what the program set, what
+// the user switched, and one sub-record for each module's own working state
+// (window, events, input, ui, widgets, video, gl, log, and those of the
+// program's actions, change functions, clock, clicks and labels). Everything here lives on the
+// thread that runs the loop and nothing is shared with another thread; the
+// few variables that must live elsewhere (flags a signal handler writes,
+// the wake-up thread's own data, caches of GL entry points, Dear ImGui's
+// scratch draw lists) say why where they are defined.
 #pragma once
 
+#include <signal.h>
+
+#include <deque>
+#include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "camera_math.h"
 #include "keys.h"
+#include "messages.h"
 #include "q4v.h"
 #include "scroll.h"
 #include "settings.h"
@@ -23,10 +35,197 @@ struct Light {
 
 enum class Phase { Before, Open, Running, Over };
 
+// window.cpp: the window, the loop's pacing and the frame statistics.
+struct WindowState {
+    struct sigaction old_int {
+    }, old_term{}, old_hup{}, old_pipe{};
+    // Frames still to draw after an event: Dear ImGui settles its layout
+    // (auto sizes, hover states) over a frame or two.
+    int extra_frames = 0;
+    bool timer_running = false;
+    bool frame_since_anim = true;  // a frame was drawn since the last anim step
+    double next_tick_ms = 0.0;
+    bool blink_pending = false;          // the text cursor's timer is set
+    bool step_frame_pending = false;     // a fixed-step frame's timer is set
+    bool window_gone = false;            // GLUT destroyed the window (the close button)
+    bool frames_saved = false;           // the picture that Q4V_FRAMES asks for was saved
+    unsigned gl_errors_said = 0;         // one bit per kind of GL error already said
+    std::vector<double> frame_times_ms;  // the last second or so
+    std::vector<float> intervals_ms;     // every interval, when a statistics file is wanted
+    double last_frame_ms = -1.0;
+    // The other connection to the X server, kept for waking the loop.
+    struct _XDisplay *wake_display = nullptr;
+    unsigned long window_xid = 0;
+    // GLUT keeps the argument vector it was given.
+    std::string argv0;
+    char *argv[2] = {nullptr, nullptr};
+};
+
+// Modifier keys as an event found them.
+struct Mods {
+    bool shift = false, ctrl = false, alt = false;
+};
+
+// One event from GLUT, as it waits in the queue for its frame.
+struct InputEvent {
+    enum Type { Move, Button, Wheel, Char, Special } type;
+    int code = 0;  // button (Dear ImGui's numbering), character or special key
+    bool down = false;
+    int x = 0, y = 0;
+    Mods mods;
+    double seconds = 0;  // when it came in
+    bool lost = false;   // a release made up for one that never came
+};
+
+// events.cpp: the queue and what it remembers between events.
+struct EventsState {
+    std::deque<InputEvent> queue;
+    // The buttons as the queue last heard of them, Dear ImGui's numbering.
+    bool down[3] = {false, false, false};
+    // Keys whose press went to the field being typed in.
+    std::vector<int> keys_in_field;
+    // The last left press, to tell a double click by when presses came in.
+    double last_press = -1e9;
+    int last_press_x = 0, last_press_y = 0;
+    bool double_clicked = false;  // by the left button, in this frame
+    bool pointer_on_ui = false;   // the last move with no button was over a control
+};
+
+// input.cpp: the camera gesture under way.
+enum class Drag { Idle, Orbit, Zoom, Pan };
+struct InputState {
+    Drag gesture = Drag::Idle;
+    int button = -1;  // Dear ImGui's numbering
+    int last_x = 0, last_y = 0;
+};
+
+// A panel's rectangle in window pixels.
+struct Rect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// controls.cpp: what the controls remember from one frame to the next.
+struct UiState {
+    bool live = false;  // Dear ImGui's context exists
+    float scale = 1.0f;
+    std::vector<Rect> panels;  // each panel drawn last frame
+    int hovered = -1;          // scrollbar under the pointer last frame
+    bool text_active = false;  // a text field held the keyboard last frame
+    int focused = -1;          // scrollbar last touched
+    int editing = -1;          // scrollbar whose value is being typed
+    bool edit_started = false;
+    // The control just reset by a double-click: it ignores the rest of that
+    // click, which would otherwise toggle it or drag it away again.
+    int reset_hold = -1;
+    double edit_value = 0.0;
+};
+
+// special_keys.cpp: the program's actions on special keys, by Q4V_KEY_
+// value, in key order. A special key the program binds is the program's,
+// with any modifiers: the toolkit's own use of it is given up.
+struct SpecialKeys {
+    std::map<int, KeyBinding> table;
+
+    const KeyBinding *find(int key) const {
+        auto it = table.find(key);
+        return it == table.end() ? nullptr : &it->second;
+    }
+    bool bound(int key) const { return find(key) != nullptr; }
+};
+
+// The colour every frame is cleared to.
+struct Background {
+    float rgba[4] = {0.13f, 0.14f, 0.16f, 1.0f};
+};
+
+// actions.cpp: what q4v_GetModifiers gives while an action runs (0 outside
+// every action).
+struct ActionsState {
+    int modifiers = 0;
+};
+
+// change.cpp: the program's change functions, one per variable, and the
+// variables a control changed whose functions are still to run.
+struct ChangeState {
+    struct Entry {
+        const void *variable;
+        q4v_Function action;
+    };
+    std::vector<Entry> entries;
+    std::vector<const void *> pending;
+};
+
+// clock.cpp: the animation clock behind q4v_GetTime.
+struct ClockState {
+    bool started = false;
+    bool running = false;  // following the steady clock
+    double banked = 0.0;   // real seconds gathered before the last stop
+    double since = 0.0;    // steady clock when it last started running
+    long steps = 0;        // whole steps of 1/60 s
+};
+
+// pick.cpp: the program's click function and the click under way.
+struct PickState {
+    q4v_Function action = nullptr;
+    bool pressed = false;  // a left press in the scene, not yet released
+    int press_x = 0, press_y = 0, press_modifiers = 0;
+    double press_theta = 0, press_phi = 0;  // the orbit at the press
+    bool to_read = false;                   // a click whose depth the next frame reads
+    bool to_run = false;                    // a click whose function runs after this frame
+    int click_x = 0, click_y = 0, click_modifiers = 0;
+    bool hit = false;  // the last click found a surface
+    Point3 point{};
+};
+
+// scene_text.cpp: the labels the draw function gave in this frame, where
+// they show in the window (y down).
+struct SceneTextState {
+    struct Label {
+        double x, y;
+        std::string text;
+    };
+    std::vector<Label> labels;
+};
+
+// widgets.cpp: what buttons and colours remember between frames.
+struct WidgetsState {
+    struct Click {
+        int index, modifiers;
+    };
+    std::vector<Click> clicks;  // buttons clicked, their actions still to run
+    // The colour component the pointer was over in the last frame, and the
+    // one last pressed: the arrow keys step it.
+    int hover_frame = -1, hover_control = -1, hover_component = -1;
+    int focus_control = -1, focus_component = -1;
+    // The component whose exact value is being typed.
+    int edit_control = -1, edit_component = -1;
+    bool edit_started = false;
+    double edit_value = 0.0;
+};
+
+// video.cpp: whether the counted frames (Q4V_FRAMES) are a video.
+struct VideoState {
+    int counted = -1;  // -1 not decided yet, 0 no, 1 yes
+    bool counted_ok = true;
+};
+
+// gl_state.cpp and camera.cpp: what the frame's GL work remembers.
+struct GlState {
+    bool in_draw = false;        // the draw function is running
+    unsigned drained_error = 0;  // a program's GL error a repair took out of GL's flag
+    double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // as the frame loaded it
+};
+
+// log.cpp: where lines go and which were said already.
+struct LogState {
+    LogSink sink = nullptr;  // null: stderr
+    std::unordered_set<std::string> said;
+};
+
 struct State {
     Phase phase = Phase::Before;
     std::string program;  // base name of the name given to q4v_InitWindow
-    int window = 0;
+    int window_id = 0;    // GLUT's number for the window
     int width = 0, height = 0;
 
     q4v_Function init = nullptr;
@@ -48,6 +247,8 @@ struct State {
     bool in_init = false;            // the init function is running
     bool said_late_control = false;  // a control was created from a later callback
     KeyTable keys;
+    SpecialKeys special_keys;
+    Background background;
 
     Settings settings;
     double initial_fovy = 40.0;
@@ -67,9 +268,28 @@ struct State {
 
     long frames = 0;  // frames drawn so far
     double fps = 0.0;
+
+    WindowState window;
+    EventsState events;
+    InputState input;
+    UiState ui;
+    WidgetsState widgets;
+    VideoState video;
+    GlState gl;
+    LogState log;
+    ActionsState actions;
+    ChangeState change;
+    ClockState clock;
+    PickState pick;
+    SceneTextState scene_text;
 };
 
+// The one instance.
 State &state();
+
+// Puts every field back as it was when the library was loaded (for tests
+// that need a fresh toolkit in one process).
+void reset_state();
 
 // Brings the live camera record up to date with the orbit.
 void sync_camera();

@@ -1,3 +1,4 @@
+// Texts as the toolkit shows them: UTF-8 kept, ISO-8859-1 converted.
 #include "text.h"
 
 namespace q4v {

@@ -1,3 +1,4 @@
+// Recording a video through ffmpeg (see video.h), and the takes of a run.
 #include "video.h"
 
 #include <GL/gl.h>
@@ -57,6 +58,8 @@ bool has_extension(const char *name) {
 
 // Pixel-buffer objects: core since GL 2.1, else the extension.
 const BufferCalls *buffer_calls() {
+    // The GL's entry points, looked up once per process: what the driver
+    // offers, not state of the toolkit's.
     static BufferCalls calls;
     static int known = -1;
     if (known < 0) {
@@ -542,9 +545,9 @@ namespace {
 
 constexpr int kMaxTakes = 99;
 
+// The take under way. It stays outside the state record: it owns the
+// writer thread and the ffmpeg process, whose type only this file knows.
 std::unique_ptr<Video> g_video;
-int g_counted = -1;  // Q4V_FRAMES as a video: -1 not decided yet, 0 no, 1 yes
-bool g_counted_ok = true;
 
 std::string in_capture_dir(const std::string &name) {
     const std::string &dir = state().settings.capture_dir;
@@ -626,7 +629,7 @@ bool video_take_stop() {
                  err == EEXIST ? "every recording name is taken" : std::strerror(err));
         }
     }
-    if (g_counted == 1 && kept != s.settings.frames) g_counted_ok = false;
+    if (s.video.counted == 1 && kept != s.settings.frames) s.video.counted_ok = false;
     return true;
 }
 
@@ -644,17 +647,18 @@ bool video_take_frame() {
 }
 
 bool counted_video() {
-    if (g_counted < 0) {
+    VideoState &v = state().video;
+    if (v.counted < 0) {
         const State &s = state();
-        g_counted = 0;
+        v.counted = 0;
         if (s.settings.frames > 0 && s.settings.record == RecordFormat::Mp4) {
-            g_counted = start_take(true) ? 1 : 0;
-            if (!g_counted) g_counted_ok = false;
+            v.counted = start_take(true) ? 1 : 0;
+            if (!v.counted) v.counted_ok = false;
         }
     }
-    return g_counted == 1;
+    return v.counted == 1;
 }
 
-bool counted_video_ok() { return g_counted_ok; }
+bool counted_video_ok() { return state().video.counted_ok; }
 
 }  // namespace q4v

@@ -1,3 +1,4 @@
+// Waking the main loop after a signal, from a thread of its own (see wake.h).
 #include "wake.h"
 
 #include <fcntl.h>
@@ -14,6 +15,10 @@
 namespace q4v {
 namespace {
 
+// These stay outside the toolkit's state record: the signal handler and the
+// wake-up thread read and write them while the loop's thread runs, so they
+// are the handler's volatile flag, atomics, or set only while no thread of
+// the toolkit's own runs.
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_write_fd = -1;  // what the handler writes to
 std::thread g_thread;

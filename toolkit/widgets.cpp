@@ -21,25 +21,7 @@
 namespace q4v {
 namespace {
 
-struct WidgetState {
-    struct Click {
-        int index, modifiers;
-    };
-    std::vector<Click> clicks;  // buttons clicked, their actions still to run
-    // The colour component the pointer was over in the last frame, and the
-    // one last pressed: the arrow keys step it.
-    int hover_frame = -1, hover_control = -1, hover_component = -1;
-    int focus_control = -1, focus_component = -1;
-    // The component whose exact value is being typed.
-    int edit_control = -1, edit_component = -1;
-    bool edit_started = false;
-    double edit_value = 0.0;
-};
-
-WidgetState &widgets() {
-    static WidgetState w;
-    return w;
-}
+WidgetsState &widgets() { return state().widgets; }
 
 const char *const kComponentNames[4] = {"R", "G", "B", "A"};
 
@@ -85,13 +67,7 @@ float *component(Color &c, int k) {
     return parts[k];
 }
 
-void set_component(Control &c, int k, double v) {
-    if (!std::isfinite(v)) return;
-    float now = static_cast<float>(std::clamp(v, 0.0, 1.0));
-    float *part = component(*c.colour, k);
-    if (!(*part == now)) note_change(c.colour);
-    *part = now;
-}
+void set_component(Control &c, int k, double v) { change_component(c, k, v); }
 
 void reset_colour(Control &c, int index) {
     for (int k = 0; k < 4; ++k) set_component(c, k, *component(c.initial_colour, k));
@@ -99,7 +75,7 @@ void reset_colour(Control &c, int index) {
 }
 
 void draw_component_editor(Control &c, float width) {
-    WidgetState &w = widgets();
+    WidgetsState &w = widgets();
     ImGui::SetNextItemWidth(std::max(width, 64.0f * scale()));
     if (!w.edit_started) ImGui::SetKeyboardFocusHere();
     bool entered = ImGui::InputDouble("##edit", &w.edit_value, 0.0, 0.0, "%.6g",
@@ -116,7 +92,7 @@ void draw_component_editor(Control &c, float width) {
 }
 
 void draw_colour(Control &c, int index) {
-    WidgetState &w = widgets();
+    WidgetsState &w = widgets();
     const ImGuiIO &io = ImGui::GetIO();
     Color &colour = *c.colour;
     ImVec4 swatch(shown_component(colour.r), shown_component(colour.g), shown_component(colour.b),
@@ -184,13 +160,14 @@ int shown_choice(const Control &c) {
     int last = static_cast<int>(c.names.size()) - 1;
     int v = *c.ivar;
     int shown = std::clamp(v, 0, last);
-    if (v != shown) warn(Msg::ChoiceOutOfRange, c.label.c_str(), v, last, shown);
+    if (v != shown)
+        warn(Msg::ChoiceOutOfRange, "q4v_CreateChoice", c.label.c_str(), v, last, shown);
     return shown;
 }
 
 void choose(Control &c, int index, int value) {
     if (ui_held(index)) return;
-    write_value(c, admit(c, value));
+    change_value(c, admit(c, value));
 }
 
 void draw_choice(Control &c, int index) {
@@ -220,7 +197,7 @@ void draw_choice(Control &c, int index) {
     ImGui::TextUnformatted(c.label.c_str());
     after_item();
     if (reset) {
-        write_value(c, admit(c, c.initial));
+        change_value(c, admit(c, c.initial));
         ui_hold_after_reset(index);
     }
 }
@@ -256,7 +233,7 @@ void draw_widget(Control &c, int index) {
 }
 
 bool ui_step_colour(int index, int steps, StepSize size) {
-    const WidgetState &w = widgets();
+    const WidgetsState &w = widgets();
     int k = -1;
     if (w.hover_control == index && w.hover_frame == ImGui::GetFrameCount())
         k = w.hover_component;
@@ -274,9 +251,9 @@ bool ui_step_colour(int index, int steps, StepSize size) {
 bool widgets_typing() { return widgets().edit_control >= 0; }
 
 void run_button_actions() {
-    std::vector<WidgetState::Click> clicks;
+    std::vector<WidgetsState::Click> clicks;
     clicks.swap(widgets().clicks);
-    for (const WidgetState::Click &click : clicks) {
+    for (const WidgetsState::Click &click : clicks) {
         // Looked up at each run: an action may make controls.
         const State &s = state();
         if (click.index < 0 || click.index >= static_cast<int>(s.controls.size())) continue;
@@ -291,14 +268,13 @@ using namespace q4v;
 
 extern "C" Q4V_API void q4v_CreateButton(const char *label, q4v_Function action, const char *help) {
     const void *var = reinterpret_cast<const void *>(action);
-    if (!acceptable("q4v_CreateButton", ControlKind::Button, label, var, "the action")) return;
+    if (!acceptable(__func__, ControlKind::Button, label, var, "the action")) return;
     Control &c = add_control(label, help, ControlKind::Button);
     c.action = action;
 }
 
 extern "C" Q4V_API void q4v_CreateColor(const char *label, Color *color, const char *help) {
-    if (!acceptable("q4v_CreateColor", ControlKind::Colour, label, color, "the colour pointer"))
-        return;
+    if (!acceptable(__func__, ControlKind::Colour, label, color, "the colour pointer")) return;
     Control &c = add_control(label, help, ControlKind::Colour);
     c.colour = color;
     c.initial_colour = Color{shown_component(color->r), shown_component(color->g),
@@ -307,10 +283,10 @@ extern "C" Q4V_API void q4v_CreateColor(const char *label, Color *color, const c
 
 extern "C" Q4V_API void q4v_CreateChoice(const char *label, int *value, const char *const *names,
                                          int count, const char *help) {
-    const char *what = "q4v_CreateChoice";
+    const char *what = __func__;
     if (!acceptable(what, ControlKind::Choice, label, value, "the variable pointer")) return;
     if (!names) return warn(Msg::NullArgument, what, "the names");
-    if (count < 1) return warn(Msg::BadCountOf, what, count);
+    if (count < 1) return warn(Msg::BadCount, what, count);
     for (int i = 0; i < count; ++i)
         if (!names[i]) return warn(Msg::NullArgument, what, "a name");
     Control &c = add_control(label, help, ControlKind::Choice);
@@ -325,13 +301,11 @@ extern "C" Q4V_API void q4v_CreateChoice(const char *label, int *value, const ch
 
 extern "C" Q4V_API void q4v_CreateValue_d(const char *label, const double *value,
                                           const char *help) {
-    if (!acceptable("q4v_CreateValue_d", ControlKind::Value, label, value, "the variable pointer"))
-        return;
+    if (!acceptable(__func__, ControlKind::Value, label, value, "the variable pointer")) return;
     add_control(label, help, ControlKind::Value).shown_d = value;
 }
 
 extern "C" Q4V_API void q4v_CreateValue_i(const char *label, const int *value, const char *help) {
-    if (!acceptable("q4v_CreateValue_i", ControlKind::Value, label, value, "the variable pointer"))
-        return;
+    if (!acceptable(__func__, ControlKind::Value, label, value, "the variable pointer")) return;
     add_control(label, help, ControlKind::Value).shown_i = value;
 }

@@ -7,8 +7,6 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <imgui.h>
-#include <backends/imgui_impl_glut.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "background.h"
 #include "clock.h"
 #include "frame.h"
 #include "change.h"
 #include "gl_state.h"
+#include "keep.h"
 #include "messages.h"
 #include "pick.h"
 #include "scene_text.h"
@@ -58,20 +56,14 @@ __attribute__((constructor)) void open_standard_streams_at_load() { open_standar
 constexpr int kDefaultWidth = 768, kDefaultHeight = 512;
 constexpr double kFramePeriodMs = 1000.0 / 60.0;
 
+// Written by the signal handler, so outside the state record.
 volatile std::sig_atomic_t g_signalled = 0;
-struct sigaction g_old_int, g_old_term, g_old_hup, g_old_pipe;
 
 // How long a signal may go unanswered by the X server before the program
 // ends without it.
 constexpr int kSignalGraceMs = 1000;
 
-// Frames still to draw after an event: Dear ImGui settles its layout (auto
-// sizes, hover states) over a frame or two.
-int g_extra_frames = 0;
-bool g_timer_running = false;
-bool g_frame_since_anim = true;
-double g_next_tick_ms = 0.0;
-bool g_blink_pending = false;
+WindowState &win() { return state().window; }
 
 std::string base_name(const char *name) {
     std::string s = name;
@@ -82,9 +74,6 @@ std::string base_name(const char *name) {
 }
 
 // Frame times, for the frame-rate line and the statistics file.
-std::vector<double> g_frame_times_ms;  // the last second or so
-std::vector<float> g_intervals_ms;     // every interval, when a statistics file is wanted
-double g_last_frame_ms = -1.0;
 constexpr size_t kMaxIntervals = 10000000;
 
 // While frames are being recorded or counted, the animation advances one
@@ -102,17 +91,17 @@ double now_ms() {
 void note_frame_time() {
     State &s = state();
     double now = now_ms();
-    if (g_last_frame_ms >= 0 && !s.settings.stats_file.empty() &&
-        g_intervals_ms.size() < kMaxIntervals) {
-        g_intervals_ms.push_back(static_cast<float>(now - g_last_frame_ms));
+    if (win().last_frame_ms >= 0 && !s.settings.stats_file.empty() &&
+        win().intervals_ms.size() < kMaxIntervals) {
+        win().intervals_ms.push_back(static_cast<float>(now - win().last_frame_ms));
     }
-    g_last_frame_ms = now;
-    g_frame_times_ms.push_back(now);
-    auto old = std::find_if(g_frame_times_ms.begin(), g_frame_times_ms.end(),
+    win().last_frame_ms = now;
+    win().frame_times_ms.push_back(now);
+    auto old = std::find_if(win().frame_times_ms.begin(), win().frame_times_ms.end(),
                             [now](double t) { return t >= now - 1000.0; });
-    g_frame_times_ms.erase(g_frame_times_ms.begin(), old);
-    double span = now - g_frame_times_ms.front();
-    s.fps = span > 0 ? (g_frame_times_ms.size() - 1) * 1000.0 / span : 0.0;
+    win().frame_times_ms.erase(win().frame_times_ms.begin(), old);
+    double span = now - win().frame_times_ms.front();
+    s.fps = span > 0 ? (win().frame_times_ms.size() - 1) * 1000.0 / span : 0.0;
 }
 
 // False (and said) when the statistics file was asked for and not written.
@@ -123,7 +112,7 @@ bool write_stats() {
     FILE *out = std::fopen(path, "we");
     if (!out) return warn(Msg::StatsFailed, path, std::strerror(errno)), false;
     std::fprintf(out, "frames %ld\nintervals_ms", s.frames);
-    for (float v : g_intervals_ms) std::fprintf(out, " %g", v);
+    for (float v : win().intervals_ms) std::fprintf(out, " %g", v);
     std::fputc('\n', out);
     bool written = std::fflush(out) == 0 && !std::ferror(out);
     int error = errno;
@@ -160,7 +149,8 @@ void bad_setting(const char *name, const char *value, const char *expected) {
 // Set while glutMainLoop runs and nothing has asked it to end yet. Once
 // the loop is told to end, GLUT shuts itself down on the way out, at a
 // moment no signal handler can know, so whatever ends the loop clears this
-// first and a later signal never calls into GLUT.
+// first and a later signal never calls into GLUT. The handler reads it, so
+// it stays outside the state record.
 volatile std::sig_atomic_t g_in_loop = 0;
 
 void on_signal(int) {
@@ -184,9 +174,9 @@ int on_io_error(Display *) {
     std::_Exit(1);
 }
 
-// Set once GLUT has destroyed the window (the close button): timers may
-// still fire before the loop returns, and must then do nothing.
-bool g_window_gone = false;
+// window.window_gone is set once GLUT has destroyed the window (the close
+// button): timers may still fire before the loop returns, and must then do
+// nothing.
 
 void on_display();
 
@@ -195,20 +185,19 @@ void on_display();
 // counted they must come whatever the window's visibility, so those are
 // drawn from a timer that runs as soon as the pending events are handled.
 // The back buffer is drawn and read whether or not it shows.
-bool g_step_frame_pending = false;
 
 void on_step_frame(int) {
-    g_step_frame_pending = false;
-    if (g_window_gone || state().phase != Phase::Running || !fixed_step()) return;
-    glutSetWindow(state().window);
+    win().step_frame_pending = false;
+    if (win().window_gone || state().phase != Phase::Running || !fixed_step()) return;
+    glutSetWindow(state().window_id);
     on_display();
 }
 
 void post_redisplay() {
-    if (g_window_gone) return;
+    if (win().window_gone) return;
     if (fixed_step() && state().phase == Phase::Running) {
-        if (!g_step_frame_pending) glutTimerFunc(0, on_step_frame, 0);
-        g_step_frame_pending = true;
+        if (!win().step_frame_pending) glutTimerFunc(0, on_step_frame, 0);
+        win().step_frame_pending = true;
         return;
     }
     glutPostRedisplay();
@@ -218,33 +207,34 @@ void on_tick(int);
 
 void start_anim_timer() {
     State &s = state();
-    if (g_timer_running || !s.anim || s.phase != Phase::Running || s.paused || fixed_step()) return;
-    g_timer_running = true;
-    g_next_tick_ms = glutGet(GLUT_ELAPSED_TIME) + kFramePeriodMs;
+    if (win().timer_running || !s.anim || s.phase != Phase::Running || s.paused || fixed_step())
+        return;
+    win().timer_running = true;
+    win().next_tick_ms = glutGet(GLUT_ELAPSED_TIME) + kFramePeriodMs;
     glutTimerFunc(static_cast<unsigned>(std::lround(kFramePeriodMs)), on_tick, 0);
 }
 
 void on_tick(int) {
     State &s = state();
-    if (!s.anim || s.phase != Phase::Running || s.paused || fixed_step() || g_window_gone) {
-        g_timer_running = false;
+    if (!s.anim || s.phase != Phase::Running || s.paused || fixed_step() || win().window_gone) {
+        win().timer_running = false;
         return;
     }
     // One anim step per drawn frame: if drawing falls behind, the animation
     // slows down instead of jumping.
-    if (g_frame_since_anim) {
-        g_frame_since_anim = false;
+    if (win().frame_since_anim) {
+        win().frame_since_anim = false;
         s.anim();
         post_redisplay();
     }
     double now = glutGet(GLUT_ELAPSED_TIME);
-    g_next_tick_ms += kFramePeriodMs;
-    if (g_next_tick_ms < now) g_next_tick_ms = now + kFramePeriodMs;
-    glutTimerFunc(static_cast<unsigned>(std::lround(g_next_tick_ms - now)), on_tick, 0);
+    win().next_tick_ms += kFramePeriodMs;
+    if (win().next_tick_ms < now) win().next_tick_ms = now + kFramePeriodMs;
+    glutTimerFunc(static_cast<unsigned>(std::lround(win().next_tick_ms - now)), on_tick, 0);
 }
 
 void on_blink(int) {
-    g_blink_pending = false;
+    win().blink_pending = false;
     if (ui_typing()) post_redisplay();
 }
 
@@ -255,7 +245,7 @@ void draw_scene() {
     repair_after_callbacks(Culprit::BeforeFrame);
     prepare_clear();
     glViewport(0, 0, s.width, s.height);
-    const float *bg = background().rgba;
+    const float *bg = s.background.rgba;
     glClearColor(bg[0], bg[1], bg[2], bg[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     apply_view(s.width, s.height);
@@ -278,7 +268,7 @@ void draw_scene() {
 
 void report_gl_errors() {
 #ifdef Q4V_CHECK_GL
-    static unsigned reported = 0;  // one bit per error kind already said
+    unsigned &reported = win().gl_errors_said;
     for (GLenum e = next_gl_error(); e != GL_NO_ERROR; e = next_gl_error()) {
         unsigned bit = 1u << (e & 0xF);
         if (reported & bit) continue;
@@ -289,19 +279,48 @@ void report_gl_errors() {
 #endif
 }
 
-// Whether the picture that Q4V_FRAMES asks for was saved.
-bool g_frames_saved = false;
+// Asks for the frame after this one: at once while frames are counted,
+// recorded or continuous, for the frames Dear ImGui takes to settle after
+// an event, and for the text cursor's blink while a field is typed in.
+void schedule_next_frame() {
+    State &s = state();
+    if (fixed_step()) {
+        if (!s.paused) clock_step();
+        if (s.anim && !s.paused) s.anim();
+        post_redisplay();
+    } else if (s.settings.continuous) {
+        post_redisplay();
+    } else if (win().extra_frames > 0) {
+        --win().extra_frames;
+        post_redisplay();
+    }
+    if (ui_typing() && !win().blink_pending) {
+        win().blink_pending = true;  // keeps the text cursor blinking
+        glutTimerFunc(500, on_blink, 0);
+    }
+}
 
+// One frame, top to bottom in the order it runs.
 void on_display() {
     State &s = state();
-    if (s.phase != Phase::Running || g_window_gone || !g_in_loop) return;
+    if (s.phase != Phase::Running || win().window_gone || !g_in_loop) return;
+    // The animation clock runs unless the animation is paused or frames
+    // are stepped.
     clock_sync(s.paused || fixed_step());
+    // 1. Input: the events queued since the last frame, in order; what must
+    //    wait for a frame of its own asks for the next one.
+    if (events_apply()) request_redraw();
+    // 2. Controls: Dear ImGui's frame is built from that input; the buttons
+    //    clicked and the change functions of the variables the controls
+    //    changed run before the scene shows them.
     ui_frame(s.width, s.height);
-    // What the controls did in this frame's input, before it is drawn.
     run_button_actions();
     run_change_functions();
+    // 3. Scene: the program's draw function under the camera and light,
+    //    the depth under a click, the labels.
     draw_scene();
-    // Pictures without the controls are read before the controls are drawn.
+    // 4. Capture: the recording and pictures without the controls are read
+    //    before the controls are drawn.
     bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
     bool with_controls = s.capture_with_controls || (last_counted && s.settings.frames_controls);
     // With Q4V_RECORD=mp4 the counted frames are a video, not a picture.
@@ -311,42 +330,31 @@ void on_display() {
     if (last_counted && counted_as_video) set_recording(false);
     bool picture = s.capture_requested || (last_counted && !counted_as_video);
     if (picture && !with_controls) saved = capture_now();
+    // 5. Controls drawn over the scene, then pictures that show them.
     ui_render();
     if (picture && with_controls) saved = capture_now();
-    if (last_counted) g_frames_saved = counted_as_video || saved;
+    if (last_counted) win().frames_saved = counted_as_video || saved;
     s.capture_requested = false;
+    // 6. Swap, and the frame is counted; a click read in this frame runs
+    //    the program's click function.
     glutSwapBuffers();
     report_gl_errors();
     pick_run_click_function();
     ++s.frames;
     note_frame_time();
-    g_frame_since_anim = true;
+    win().frame_since_anim = true;
     if (last_counted) {
         leave_loop();
         return;
     }
-    if (fixed_step()) {
-        if (!s.paused) clock_step();
-        if (s.anim && !s.paused) s.anim();
-        post_redisplay();
-    } else if (s.settings.continuous) {
-        post_redisplay();
-    } else if (g_extra_frames > 0) {
-        --g_extra_frames;
-        post_redisplay();
-    }
-    if (ui_typing() && !g_blink_pending) {
-        g_blink_pending = true;  // keeps the text cursor blinking
-        glutTimerFunc(500, on_blink, 0);
-    }
+    schedule_next_frame();
 }
 
 void on_reshape(int w, int h) {
     State &s = state();
     s.width = std::max(1, w);
     s.height = std::max(1, h);
-    ImGui_ImplGLUT_ReshapeFunc(w, h);
-    request_redraw();
+    request_redraw();  // the controls take the new size in their next frame
 }
 
 // GLUT reports the modifiers as they were before the event, so pressing or
@@ -383,39 +391,24 @@ int imgui_button(int glut_button) {
     }
 }
 
+// Every input callback only queues its event; the next frame applies it.
 void on_mouse(int button, int button_state, int x, int y) {
     int b = imgui_button(button);
-    bool down = button_state == GLUT_DOWN;
     if (b >= 0)
-        events_button(b, down, x, y, modifiers());
+        events_button(b, button_state == GLUT_DOWN, x, y, modifiers());
     else
         events_move(x, y);
-    input_mouse(button, down, x, y);
-    request_redraw();
 }
 
-void on_motion(int x, int y) {
-    events_move(x, y);
-    input_motion(x, y);
-}
+void on_motion(int x, int y) { events_move(x, y); }
 
-// Moving over the scene changes nothing; only hovering the controls does.
-void on_passive_motion(int x, int y) {
-    release_held_buttons(x, y);  // GLUT reports this motion only with no button down
-    static bool was_on_ui = false;
-    bool on_ui = ui_contains(x, y);
-    events_move(x, y, on_ui || was_on_ui);
-    was_on_ui = on_ui;
-}
+void on_passive_motion(int x, int y) { events_hover(x, y); }
 
-void on_wheel(int, int direction, int x, int y) {
-    events_wheel(direction, x, y, modifiers());
-    input_wheel(direction, x, y);
-}
+void on_wheel(int, int direction, int x, int y) { events_wheel(direction, x, y, modifiers()); }
 
 void on_close() {
     g_in_loop = 0;
-    g_window_gone = true;
+    win().window_gone = true;
     // The last frame of a video still waits in GL: end the take while the
     // window's context is there (GLUT also calls this when the loop ends).
     if (state().recording) set_recording(false);
@@ -430,17 +423,17 @@ void install_signal_handlers() {
     sigaddset(&sa.sa_mask, SIGINT);
     sigaddset(&sa.sa_mask, SIGTERM);
     sigaddset(&sa.sa_mask, SIGHUP);
-    sigaction(SIGINT, &sa, &g_old_int);
-    sigaction(SIGTERM, &sa, &g_old_term);
+    sigaction(SIGINT, &sa, &win().old_int);
+    sigaction(SIGTERM, &sa, &win().old_term);
     // A closed terminal ends the program as SIGTERM does, its pictures and
     // exit function complete.
-    sigaction(SIGHUP, &sa, &g_old_hup);
+    sigaction(SIGHUP, &sa, &win().old_hup);
 }
 
 void restore_signal_handlers() {
-    sigaction(SIGINT, &g_old_int, nullptr);
-    sigaction(SIGTERM, &g_old_term, nullptr);
-    sigaction(SIGHUP, &g_old_hup, nullptr);
+    sigaction(SIGINT, &win().old_int, nullptr);
+    sigaction(SIGTERM, &win().old_term, nullptr);
+    sigaction(SIGHUP, &win().old_hup, nullptr);
 }
 
 // A write to an X server that has gone away must come back as an error,
@@ -450,11 +443,11 @@ void ignore_broken_pipe() {
     struct sigaction sa {};
     sa.sa_handler = SIG_IGN;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGPIPE, nullptr, &g_old_pipe);
-    if (g_old_pipe.sa_handler == SIG_DFL) sigaction(SIGPIPE, &sa, nullptr);
+    sigaction(SIGPIPE, nullptr, &win().old_pipe);
+    if (win().old_pipe.sa_handler == SIG_DFL) sigaction(SIGPIPE, &sa, nullptr);
 }
 
-void restore_broken_pipe() { sigaction(SIGPIPE, &g_old_pipe, nullptr); }
+void restore_broken_pipe() { sigaction(SIGPIPE, &win().old_pipe, nullptr); }
 
 // What ends every run, once the loop is over; false when something the
 // settings asked for was not delivered.
@@ -464,7 +457,7 @@ bool finish_run(bool with_ui) {
     s.phase = Phase::Over;
     if (with_ui) ui_shutdown();
     bool delivered = true;
-    if (s.settings.frames > 0 && !g_frames_saved) {
+    if (s.settings.frames > 0 && !win().frames_saved) {
         if (s.frames < s.settings.frames) warn(Msg::FramesCut, s.frames, s.settings.frames);
         delivered = false;
     }
@@ -519,16 +512,12 @@ std::pair<int, int> max_window_size(Display *dpy, int width, int height) {
     return gl_max_size(dpy);
 }
 
-// The other connection to the X server, kept for waking the loop.
-Display *g_wake_display = nullptr;
-Window g_window_xid = 0;
-
 }  // namespace
 
 void request_redraw() {
     State &s = state();
     if (s.phase != Phase::Open && s.phase != Phase::Running) return;
-    g_extra_frames = 2;
+    win().extra_frames = 2;
     post_redisplay();
 }
 
@@ -560,9 +549,9 @@ using namespace q4v;
 extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) {
     open_standard_streams();
     State &s = state();
-    if (s.phase != Phase::Before) return warn(Msg::AlreadyInitialised);
+    if (s.phase != Phase::Before) return warn(Msg::AlreadyInitialised, __func__);
     s.program = base_name(name ? name : program_invocation_short_name);
-    if (!name) warn(Msg::NullName, s.program.c_str());
+    if (!name) warn(Msg::NullName, __func__, s.program.c_str());
 
     // GLUT ends the process with its own message when there is no display;
     // say plainly what to do instead.
@@ -580,32 +569,32 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     s.controls_hidden = s.settings.hide_controls;
 
     if (width <= 0 || height <= 0) {
-        warn(Msg::BadWindowSize, width, height, kDefaultWidth, kDefaultHeight);
+        warn(Msg::BadWindowSize, __func__, width, height, kDefaultWidth, kDefaultHeight);
         width = kDefaultWidth;
         height = kDefaultHeight;
     }
     auto [max_w, max_h] = max_window_size(probe, width, height);
     if (width > max_w || height > max_h) {
-        warn(Msg::WindowTooLarge, width, height, max_w, max_h, kDefaultWidth, kDefaultHeight);
+        warn(Msg::WindowTooLarge, __func__, width, height, max_w, max_h, kDefaultWidth,
+             kDefaultHeight);
         width = kDefaultWidth;
         height = kDefaultHeight;
     }
 
-    static std::string argv0;
-    argv0 = s.program;
-    static char *argv[2];
-    argv[0] = argv0.data();
-    argv[1] = nullptr;
+    WindowState &w = s.window;
+    w.argv0 = s.program;
+    w.argv[0] = w.argv0.data();
+    w.argv[1] = nullptr;
     int argc = 1;
-    glutInit(&argc, argv);
+    glutInit(&argc, w.argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(width, height);
-    s.window = glutCreateWindow(s.program.c_str());
+    s.window_id = glutCreateWindow(s.program.c_str());
     // Kept open: it wakes the loop after a signal. (Were it closed before
     // GLUT connected, and the server's last client, the server could reset.)
-    g_wake_display = probe;
-    g_window_xid = glXGetCurrentDrawable();
+    w.wake_display = probe;
+    w.window_xid = glXGetCurrentDrawable();
     s.width = width;
     s.height = height;
     XSetIOErrorHandler(on_io_error);
@@ -633,35 +622,36 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
 }
 
 extern "C" Q4V_API void q4v_SetInitFunction(q4v_Function init) {
-    if (check_ready("q4v_SetInitFunction")) state().init = init;
+    if (check_ready(__func__)) state().init = init;
 }
 
 extern "C" Q4V_API void q4v_SetDrawFunction(q4v_Function draw) {
-    if (!check_ready("q4v_SetDrawFunction")) return;
+    if (!check_ready(__func__)) return;
     state().draw = draw;
     request_redraw();
 }
 
 extern "C" Q4V_API void q4v_SetAnimFunction(q4v_Function anim) {
-    if (!check_ready("q4v_SetAnimFunction")) return;
+    if (!check_ready(__func__)) return;
     state().anim = anim;
     start_anim_timer();
 }
 
 extern "C" Q4V_API void q4v_SetExitFunction(q4v_Function exit_function) {
-    if (check_ready("q4v_SetExitFunction")) state().exit_function = exit_function;
+    if (check_ready(__func__)) state().exit_function = exit_function;
 }
 
 extern "C" Q4V_API int q4v_MainStart(void) {
     State &s = state();
-    if (s.phase == Phase::Before) return warn(Msg::NotInitialised, "q4v_MainStart"), 1;
-    if (s.phase != Phase::Open) return warn(Msg::MainStartAgain), 1;
+    if (s.phase == Phase::Before) return warn(Msg::NotInitialised, __func__), 1;
+    if (s.phase != Phase::Open) return warn(Msg::MainStartAgain, __func__), 1;
 
     s.phase = Phase::Running;
-    wake_start(g_wake_display, g_window_xid, kSignalGraceMs, give_up);
+    wake_start(s.window.wake_display, s.window.window_xid, kSignalGraceMs, give_up);
     install_signal_handlers();
     run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
+    keep_start();
     loop_starts();
     clock_start(s.paused || fixed_step());
     start_anim_timer();
@@ -671,6 +661,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
     g_in_loop = 0;
     wake_stop();
+    keep_end();
 
     bool delivered = finish_run(true);
     restore_signal_handlers();

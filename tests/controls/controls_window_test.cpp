@@ -4,7 +4,8 @@
 // help never ends the program, Escape does not wait behind queued clicks, a
 // release lost while the window was away does not leave a button held, the
 // camera panel refuses numbers that are not finite, Home goes back to the
-// camera the loop started with, and silent mistakes get their one line.
+// camera the loop started with, a key and a drag sent in one burst take
+// effect in the order they came, and silent mistakes get their one line.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -106,35 +109,6 @@ std::vector<Box> switch_boxes(const Image &img) {
         boxes.back().y1 = y;
     }
     return boxes;
-}
-
-xh::TextMatch locate_text(const Image &img, const std::string &text) {
-    auto light = [&](int y) {
-        for (int x = 0; x < img.w; ++x) {
-            Rgb c = img.at(x, y);
-            if (0.299 * c.r + 0.587 * c.g + 0.114 * c.b > 95) return true;
-        }
-        return false;
-    };
-    std::vector<std::pair<int, int>> bands;
-    for (int y = 0; y < img.h; ++y) {
-        if (!light(y)) continue;
-        if (!bands.empty() && y <= bands.back().second + 3)
-            bands.back().second = y;
-        else
-            bands.push_back({y, y});
-    }
-    xh::TextMatch best;
-    for (auto [y0, y1] : bands) {
-        int top = std::max(0, y0 - 5);
-        Image band = img.crop(0, top, img.w, y1 + 6 - top);
-        xh::TextMatch m = xh::find_text(band, text, kFont, kTextPx, kTextPx);
-        if (m.score > best.score) {
-            best = m;
-            best.y += top;
-        }
-    }
-    return best;
 }
 
 std::vector<std::string> lines_starting(const std::string &text, const std::string &prefix) {
@@ -498,7 +472,7 @@ TEST_P(CameraPanel, RefusesNumbersThatAreNotFinite) {
     Box panel = changed(before, shown);
     ASSERT_FALSE(panel.empty());
     Image part = shown.crop(panel.x0, panel.y0, panel.w(), panel.h());
-    xh::TextMatch label = locate_text(part, field);
+    xh::TextMatch label = xh::locate_text(part, field, kFont, kTextPx);
     ASSERT_GT(label.score, 0.85) << field;
     // The field stands left of its label.
     app.click(panel.x0 + label.x - 40, panel.y0 + label.y + label.h / 2);
@@ -566,6 +540,50 @@ INSTANTIATE_TEST_SUITE_P(
                           {"preset"},
                           {{"Q4V_CAMERA", "camera target=0,1,0 theta=-1 phi=0.2 d=5 fovy=30"}}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- one route
+
+double camera_value(const std::string &line, const char *name) {
+    size_t at = line.find(std::string(" ") + name + "=");
+    return at == std::string::npos ? NAN : std::atof(line.c_str() + at + std::strlen(name) + 2);
+}
+
+// A left drag over the scene, sent at once: press, six moves, release.
+void scene_drag(Raw &raw, const xh::App &app) {
+    raw.to(app, 300, 250);
+    raw.button(1, true);
+    for (int i = 1; i <= 6; ++i) raw.to(app, 300 + 10 * i, 250 + 4 * i);
+    raw.button(1, false);
+}
+
+// Every event takes the one queue in the order it came, however slow the
+// frames: Home typed just before a scene drag, in one burst, goes Home
+// first and the drag then orbits the camera from there.
+TEST(OneRoute, HomeThenADragInOneBurstKeepsTheDrag) {
+    Probe app({"preset", "slow=150"});
+    ASSERT_TRUE(app.open());
+    Raw raw;
+    ASSERT_TRUE(raw.d);
+    app.focus();
+    std::string home = app.camera();
+    // The drag on its own, from Home: what the burst must end with.
+    scene_drag(raw, app);
+    std::string dragged = app.camera();
+    ASSERT_NE(dragged, home) << "the drag did not orbit the camera";
+    // v (a preset view) starts a slow frame; Home and the drag arrive while
+    // it is drawn and wait for the frames after it.
+    raw.key(XK_v);
+    xh::pause_ms(40);
+    raw.key(XK_Home);
+    scene_drag(raw, app);
+    std::string burst = app.camera();
+    EXPECT_NE(burst, home) << "the drag was lost";
+    for (const char *v : {"theta", "phi", "d"})
+        EXPECT_NEAR(camera_value(burst, v), camera_value(dragged, v), 1e-9)
+            << v << "\n burst:   " << burst << "\n dragged: " << dragged;
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(), 0);
+}
 
 // ---------------------------------------------------------------- hints
 

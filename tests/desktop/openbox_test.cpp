@@ -67,27 +67,11 @@ bool has(const std::vector<std::string> &list, const std::string &item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// CPU time (user + system) of a process, in clock ticks.
-long cpu_ticks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = all.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(all.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
-    }
-    return utime + stime;
-}
-
 // Share of one core that the process used over the next `seconds`.
 double cpu_share(pid_t pid, double seconds) {
-    long before = cpu_ticks(pid);
+    long before = xh::cpu_ticks(pid);
     xh::pause_ms(static_cast<int>(seconds * 1000));
-    return (cpu_ticks(pid) - before) / (seconds * sysconf(_SC_CLK_TCK));
+    return (xh::cpu_ticks(pid) - before) / (seconds * sysconf(_SC_CLK_TCK));
 }
 
 int distance(xh::Rgb a, xh::Rgb b) {

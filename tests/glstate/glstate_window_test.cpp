@@ -5,7 +5,6 @@
 // are popped and named once, light 0 keeps what the program gave it in init,
 // and a setter called at every frame with the same values costs no frames.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +23,8 @@
 
 namespace {
 
+using xh::test_name;
+
 namespace fs = std::filesystem;
 using xh::Image;
 using xh::Rgb;
@@ -35,55 +36,10 @@ constexpr int kParkX = 320, kParkY = 100;
 // Where the sphere shows in the probe's view.
 constexpr int kSphereX0 = 300, kSphereY0 = 185, kSphereX1 = 340, kSphereY1 = 215;
 
-std::string test_name() {
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char &c : name)
-        if (c == '/') c = '_';
-    return name;
-}
-
-std::string fresh_dir() {
-    static int count = 0;
-    std::string dir =
-        std::string(GLSTATE_SCRATCH) + "/" + test_name() + "/" + std::to_string(++count);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+std::string fresh_dir() { return xh::fresh_dir(GLSTATE_SCRATCH); }
 
 void save(const Image &img, const std::string &what) {
     img.save_png(xh::artifact_path("glstate-" + test_name() + "-" + what + ".png"));
-}
-
-Image load_png(const std::string &path) {
-    Image img;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return img;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return Image{};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return Image{};
-    }
-    img.w = static_cast<int>(png_get_image_width(png, info));
-    img.h = static_cast<int>(png_get_image_height(png, info));
-    img.rgb.resize(static_cast<size_t>(img.w) * img.h * 3);
-    std::vector<png_bytep> rows(img.h);
-    for (int y = 0; y < img.h; ++y) rows[y] = &img.rgb[static_cast<size_t>(y) * img.w * 3];
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return img;
 }
 
 std::vector<std::string> lines_starting(const std::string &text, const std::string &start) {
@@ -339,7 +295,7 @@ Image take_picture(const std::string &name, Way way, std::string *err) {
         int status = app.wait_exit(20.0);
         *err = app.err();
         EXPECT_EQ(status, 0) << name << ": " << app.err();
-        return load_png(app.dir + "/glstate_probe-0001.png");
+        return xh::Image::load_png(app.dir + "/glstate_probe-0001.png", true);
     }
     Probe app(name);
     if (!app.open()) return Image{};
@@ -359,7 +315,7 @@ Image take_picture(const std::string &name, Way way, std::string *err) {
     }
     app.quit();
     *err = app.err();
-    return load_png(file);
+    return xh::Image::load_png(file, true);
 }
 
 class GlStatePictures : public ::testing::TestWithParam<Capture> {};
@@ -409,7 +365,7 @@ Image frames_picture(const std::string &name, int frames = 3) {
     Probe app(name, {{"Q4V_FRAMES", std::to_string(frames)}});
     EXPECT_EQ(app.wait_exit(20.0), 0) << name << ": " << app.err();
     EXPECT_EQ(app.err().find("OpenGL error"), std::string::npos) << app.err();
-    return load_png(app.dir + "/glstate_probe-0001.png");
+    return xh::Image::load_png(app.dir + "/glstate_probe-0001.png", true);
 }
 
 int brightness(Rgb c) { return c.r + c.g + c.b; }

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 static float red = 0, green = 0, blue = 1;
-static int status = 7;  // the close button's; Escape changes it
+static int status = 7;     // the close button's; Escape changes it
 static bool slow = false;  // "s": every frame takes a third of a second
 
 static void display() {
@@ -50,7 +50,10 @@ static void keyboard(unsigned char key, int, int) {
         std::fprintf(stderr, "probe: an ordinary remark\n");
         break;
     case 'k': std::abort();
-    case 27: status = 3; glutLeaveMainLoop(); break;
+    case 27:
+        status = 3;
+        glutLeaveMainLoop();
+        break;
     }
     glutPostRedisplay();
 }

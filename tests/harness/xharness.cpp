@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,8 +34,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -81,6 +85,18 @@ int g_app_count = 0;
 pid_t g_wm = -1;  // the window manager, if a test started one
 std::string g_wm_name;
 int g_tool_count = 0;
+bool g_display_elsewhere = false;  // use_display: a server someone else manages
+
+// Whether a window manager, ours or the foreign display's, manages windows.
+bool managed() { return g_wm > 0 || g_display_elsewhere; }
+
+// Who the Apps run as (run_programs_as); uid -1: the test's own user.
+struct RunAs {
+    uid_t uid = static_cast<uid_t>(-1);
+    gid_t gid = static_cast<gid_t>(-1);
+    std::string home;
+    std::map<std::string, std::string> env;
+} g_run_as;
 
 void mkdirs(const std::string &path) {
     std::string part;
@@ -447,11 +463,13 @@ bool Image::save_png(const std::string &path) const {
     return std::fclose(f) == 0;
 }
 
-Image Image::load_png(const std::string &path) {
+Image Image::load_png(const std::string &path, bool rgb8_only) {
     Image img;
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) return img;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+        [](png_structp, png_const_charp) {});
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -460,6 +478,9 @@ Image Image::load_png(const std::string &path) {
     }
     png_init_io(png, f);
     png_read_info(png, info);
+    if (rgb8_only &&
+        (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8))
+        png_error(png, "not 8-bit RGB");
     png_set_strip_16(png);
     png_set_palette_to_rgb(png);
     png_set_gray_to_rgb(png);
@@ -567,7 +588,38 @@ bool start_window_manager(const std::vector<std::string> &command, double timeou
     return false;
 }
 
-std::string window_manager_name() { return g_wm > 0 ? g_wm_name : std::string(); }
+std::string window_manager_name() { return managed() ? g_wm_name : std::string(); }
+
+void close_display() {
+    if (g_dpy) XCloseDisplay(g_dpy);
+    g_dpy = nullptr;
+}
+
+void use_display(const std::string &name) {
+    if (!g_display.empty()) {
+        ADD_FAILURE() << "use_display(" << name << ") after " << g_display << " was in use";
+        return;
+    }
+    g_display = name;
+    g_display_elsewhere = true;
+    Display *d = dpy();
+    std::atexit(close_display);
+    // The window manager that runs there names itself as EWMH asks.
+    double deadline = now_s() + 5.0;
+    while (g_wm_name.empty() && now_s() < deadline) {
+        Window check = window_property(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK");
+        if (check && window_property(d, check, "_NET_SUPPORTING_WM_CHECK") == check) {
+            g_wm_name = utf8_property(d, check, "_NET_WM_NAME");
+            if (g_wm_name.empty()) g_wm_name = window_name(d, check);
+        }
+        if (g_wm_name.empty()) pause_ms(20);
+    }
+}
+
+void run_programs_as(uid_t uid, gid_t gid, const std::string &home,
+                     const std::map<std::string, std::string> &env) {
+    g_run_as = RunAs{uid, gid, home, env};
+}
 
 int run_on_display(const std::vector<std::string> &command, double timeout_s, std::string *output) {
     if (command.empty()) return -1;
@@ -665,6 +717,38 @@ std::vector<std::string> lines(const std::string &text) {
 
 std::string artifact_path(const std::string &file) { return artifacts_dir() + "/" + file; }
 
+long cpu_ticks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+std::string test_name() {
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    for (char &c : name)
+        if (c == '/' || c == ' ') c = '_';
+    return name;
+}
+
+std::string fresh_dir(const std::string &root) {
+    static std::map<std::string, int> count;
+    std::string name = test_name();
+    std::string dir = root + "/" + name + "/" + std::to_string(++count[name]);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 std::string unused_display() {
     for (int n = 7000; n < 8000; ++n) {
         std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
@@ -721,6 +805,23 @@ App::App(const std::string &exe, const std::vector<std::string> &args,
         // Mesa reports GL errors only when asked to; the stderr scan in the
         // destructor turns each report into a test failure.
         setenv("MESA_DEBUG", "1", 1);
+        if (g_run_as.uid != static_cast<uid_t>(-1)) {
+            // The streams are open already; the program itself runs as the
+            // session's user, who gets its own death signal again (a change
+            // of user clears it).
+            for (const auto &kv : g_run_as.env) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+            setenv("HOME", g_run_as.home.c_str(), 1);
+            bool other = g_run_as.uid != getuid();
+            if ((other && (setgroups(0, nullptr) != 0 || setgid(g_run_as.gid) != 0 ||
+                           setuid(g_run_as.uid) != 0)) ||
+                chdir(g_run_as.home.c_str()) != 0) {
+                std::fprintf(stderr, "xharness: cannot run as user %d: %s\n",
+                             static_cast<int>(g_run_as.uid), std::strerror(errno));
+                _exit(126);
+            }
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(1);
+        }
         for (const auto &kv : env) {
             if (kv.second == kUnset)
                 unsetenv(kv.first.c_str());
@@ -767,7 +868,7 @@ unsigned long App::find_window() {
     for (unsigned int i = 0; i < n && !by_pid; ++i) {
         // Under a window manager the top-level windows are its frames, and
         // a program's window counts once the manager has taken it in.
-        Window w = g_wm > 0 ? client_in(d, kids[i]) : kids[i];
+        Window w = managed() ? client_in(d, kids[i]) : kids[i];
         if (!w || g_claimed.count(w)) continue;
         long p = window_pid(d, w);
         if (p == pid_)
@@ -952,7 +1053,7 @@ bool App::raise_if_covered() {
     }
     if (kids) XFree(kids);
     if (!covered) return false;
-    if (g_wm > 0)
+    if (managed())
         send_wm_message(d, win_, "_NET_ACTIVE_WINDOW", 2, CurrentTime);  // 2: as a pager asks
     else
         XRaiseWindow(d, win_);

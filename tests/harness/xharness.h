@@ -31,9 +31,11 @@ struct Image {
     Rgb at(int x, int y) const;
     bool empty() const { return w == 0 || h == 0; }
     bool save_png(const std::string &path) const;
-    // Reads an 8-bit PNG (grey or colour, any alpha dropped); an empty
-    // picture if the file is missing or not such a PNG.
-    static Image load_png(const std::string &path);
+    // Reads a PNG as 8-bit RGB (grey or colour, any alpha dropped); an empty
+    // picture if the file is missing or not a whole PNG (a truncated file
+    // never ends the test). With `rgb8_only`, also empty unless the file is
+    // stored as 8-bit RGB, as the toolkit writes its pictures.
+    static Image load_png(const std::string &path, bool rgb8_only = false);
     // The w x h rectangle at (x, y), cut down to what lies inside the picture.
     Image crop(int x, int y, int w, int h) const;
     // Number of pixels that differ by more than `tolerance` in any channel;
@@ -91,6 +93,12 @@ struct TextMatch {
 // Searches `img` (light text on a darker ground) for `utf8` drawn at every
 // pixel height from px_min to px_max. To tell what a picture says, compare the
 // score of the expected text with those of look-alikes.
+// Where one line of `utf8` at `px` pixels shows best in `img`, in the
+// picture's coordinates. Only the bands of rows that hold light pixels are
+// searched, one text line each, which is much faster than find_text over
+// the whole picture.
+TextMatch locate_text(const Image &img, const std::string &utf8, const std::string &font_file,
+                      float px);
 TextMatch find_text(const Image &img, const std::string &utf8, const std::string &font_file,
                     float px_min, float px_max, float px_step = 1.0f);
 
@@ -135,6 +143,16 @@ std::string artifacts_dir();
 // artifacts_dir() + "/" + file.
 std::string artifact_path(const std::string &file);
 
+// Name of the running test as "Suite.name", usable in a file name ('/' and
+// ' ' become '_').
+std::string test_name();
+// CPU time (user + system) a process has used so far, in clock ticks; -1 if
+// it cannot be read.
+long cpu_ticks(pid_t pid);
+// A folder of its own for the running test, empty at the start:
+// root/<test name>/<n>, n counting the folders this test asked for.
+std::string fresh_dir(const std::string &root);
+
 double now_s();                                           // a steady clock, in seconds
 std::vector<std::string> lines(const std::string &text);  // split at newlines
 
@@ -157,6 +175,19 @@ std::string unused_display();
 bool start_window_manager(const std::vector<std::string> &command, double timeout_s = 10.0);
 // The name the running window manager gives itself (its _NET_WM_NAME), or "".
 std::string window_manager_name();
+
+// Makes `name` the private display instead of an Xvfb of the test's own:
+// an X server that the test started some other way (Xwayland under a
+// compositor), already managed by a window manager. Call it before anything
+// else uses the display; the connection to it is closed at exit, before
+// handlers registered earlier (which may stop the server) run.
+void use_display(const std::string &name);
+
+// Apps started from now on run as this user and group (the test itself stays
+// who it is), in the folder `home` and with `env` added to their environment:
+// for a desktop session that belongs to an unprivileged user.
+void run_programs_as(uid_t uid, gid_t gid, const std::string &home,
+                     const std::map<std::string, std::string> &env);
 
 // Runs `command` on the private display (output into the test's log folder,
 // and into `output` if given) and returns its exit status; -1 if it could not

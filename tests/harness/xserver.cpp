@@ -77,6 +77,7 @@ bool XServer::start(const std::string &screen, const std::string &log_path,
 void XServer::stop(int sig) {
     if (pid_ <= 0) return;
     kill(pid_, sig);
+    kill(pid_, SIGCONT);  // a server a test stopped takes the signal once it runs
     double deadline = now_s() + 3.0;
     int st;
     while (waitpid(pid_, &st, WNOHANG) == 0) {

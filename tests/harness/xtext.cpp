@@ -31,7 +31,8 @@ std::vector<unsigned> decode_utf8(const std::string &s) {
             continue;
         }
         unsigned cp = len == 1 ? c : c & (0x7F >> len);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        for (int k = 1; k < len; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out.push_back(cp);
         i += len;
     }
@@ -50,8 +51,8 @@ const Font &font(const std::string &path) {
     if (!f.ok && f.data.empty()) {
         std::ifstream in(path, std::ios::binary);
         f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        f.ok = !f.data.empty() &&
-               stbtt_InitFont(&f.info, f.data.data(), stbtt_GetFontOffsetForIndex(f.data.data(), 0));
+        f.ok = !f.data.empty() && stbtt_InitFont(&f.info, f.data.data(),
+                                                 stbtt_GetFontOffsetForIndex(f.data.data(), 0));
     }
     return f;
 }
@@ -84,11 +85,13 @@ Stamp render(const Font &f, const std::vector<unsigned> &text, float px) {
         int cp = static_cast<int>(text[i]);
         float shift = xs[i] - std::floor(xs[i]);
         int x0, y0, x1, y1;
-        stbtt_GetCodepointBitmapBoxSubpixel(&f.info, cp, scale, scale, shift, 0, &x0, &y0, &x1, &y1);
+        stbtt_GetCodepointBitmapBoxSubpixel(&f.info, cp, scale, scale, shift, 0, &x0, &y0, &x1,
+                                            &y1);
         int gw = x1 - x0, gh = y1 - y0;
         if (gw <= 0 || gh <= 0) continue;
         std::vector<unsigned char> g(static_cast<size_t>(gw) * gh);
-        stbtt_MakeCodepointBitmapSubpixel(&f.info, g.data(), gw, gh, gw, scale, scale, shift, 0, cp);
+        stbtt_MakeCodepointBitmapSubpixel(&f.info, g.data(), gw, gh, gw, scale, scale, shift, 0,
+                                          cp);
         int ox = static_cast<int>(std::floor(xs[i])) + x0, oy = baseline + y0 + 1;
         for (int y = 0; y < gh; ++y)
             for (int x = 0; x < gw; ++x) {
@@ -115,7 +118,8 @@ TextMatch find_text(const Image &img, const std::string &utf8, const std::string
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             Rgb c = img.at(x, y);
-            lum[static_cast<size_t>(y) * img.w + x] = (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) / 255;
+            lum[static_cast<size_t>(y) * img.w + x] =
+                (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) / 255;
         }
 
     for (float px = px_min; px <= px_max + 1e-3f; px += std::max(0.1f, px_step)) {
@@ -149,6 +153,36 @@ TextMatch find_text(const Image &img, const std::string &utf8, const std::string
                     best.px = px;
                 }
             }
+    }
+    return best;
+}
+
+TextMatch locate_text(const Image &img, const std::string &utf8, const std::string &font_file,
+                      float px) {
+    auto light = [&](int y) {
+        for (int x = 0; x < img.w; ++x) {
+            Rgb c = img.at(x, y);
+            if (0.299 * c.r + 0.587 * c.g + 0.114 * c.b > 95) return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < img.h; ++y) {
+        if (!light(y)) continue;
+        if (!bands.empty() && y <= bands.back().second + 3)
+            bands.back().second = y;
+        else
+            bands.push_back({y, y});
+    }
+    TextMatch best;
+    for (auto [y0, y1] : bands) {
+        int top = std::max(0, y0 - 5);
+        Image band = img.crop(0, top, img.w, y1 + 6 - top);
+        TextMatch m = find_text(band, utf8, font_file, px, px);
+        if (m.score > best.score) {
+            best = m;
+            best.y += top;
+        }
     }
     return best;
 }

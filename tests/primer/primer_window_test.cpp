@@ -134,7 +134,8 @@ double tessellated_area(int n) {
             double a = 2 * kPi * j / n;
             p.push_back(project(std::cos(a) * st, std::sin(a) * st, ct));
         }
-    std::sort(p.begin(), p.end(), [](Pixel a, Pixel b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(p.begin(), p.end(),
+              [](Pixel a, Pixel b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     auto cross = [](Pixel o, Pixel a, Pixel b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
@@ -193,21 +194,6 @@ std::string shown_value(const xh::Image &img, const Scrollbar &bar,
     std::string v = best_text(under, candidates, &scores);
     SCOPED_TRACE(scores);
     return v;
-}
-
-long cpu_ticks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = all.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(all.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
-    }
-    return utime + stime;
 }
 
 TEST(PrimerWindow, OpensItsOwnWindowOf768By512) {
@@ -379,11 +365,11 @@ TEST(PrimerHelp, TooltipShowsResolutionWhileHovered) {
 
     // The help text, with its accent, and not a look-alike.
     std::string scores;
-    std::string best = best_text(tip,
-                                 {"r\xC3\xA9solution", "resolution", "r\xEF\xBF\xBDsolution",
-                                  "r\xEF\xBF\xBDlution", "r?lution", "rsolution",
-                                  "r\xC3\x83\xC2\xA9solution"},
-                                 &scores);
+    std::string best =
+        best_text(tip,
+                  {"r\xC3\xA9solution", "resolution", "r\xEF\xBF\xBDsolution",
+                   "r\xEF\xBF\xBDlution", "r?lution", "rsolution", "r\xC3\x83\xC2\xA9solution"},
+                  &scores);
     EXPECT_EQ(best, "r\xC3\xA9solution") << scores;
     EXPECT_GT(xh::find_text(tip, "r\xC3\xA9solution", kFont, 11, 22).score, 0.95) << scores;
     // Before the hover the same spot shows no such text, and after it the
@@ -397,9 +383,9 @@ TEST(PrimerIdle, PictureChangesOnlyWithTheCameraAndUsesNoCpu) {
     Primer app;
     ASSERT_TRUE(app.wait_window());
     xh::Image first = still(app);
-    long t0 = cpu_ticks(app.pid());
+    long t0 = xh::cpu_ticks(app.pid());
     xh::pause_ms(1000);
-    long t1 = cpu_ticks(app.pid());
+    long t1 = xh::cpu_ticks(app.pid());
     xh::Image later = app.grab();
     EXPECT_EQ(first.diff(later), 0);
     ASSERT_GE(t0, 0);

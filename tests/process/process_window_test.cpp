@@ -5,14 +5,11 @@
 // waits, and the files it writes: the picture Q4V_FRAMES asks for, the
 // statistics file, pictures and recordings cut short, recording takes.
 #include <gtest/gtest.h>
-#include <png.h>
 // After GoogleTest, whose headers Xlib's macros break.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,30 +26,16 @@
 
 namespace {
 
+using xh::test_name;
+
 namespace fs = std::filesystem;
 using xh::lines;
 using xh::now_s;
 
 const std::string kPrefix = "process_probe: ";
 
-std::string test_name() {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string n = std::string(info->test_suite_name()) + "." + info->name();
-    for (char &c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
-    return n;
-}
-
 // A folder of its own for every run, empty at the start.
-std::string fresh_dir() {
-    static std::map<std::string, int> count;
-    std::string name = test_name();
-    std::string dir =
-        std::string(PROCESS_SCRATCH) + "/" + name + "/" + std::to_string(++count[name]);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+std::string fresh_dir() { return xh::fresh_dir(PROCESS_SCRATCH); }
 
 struct Probe : xh::App {
     std::string dir;
@@ -100,36 +83,6 @@ std::vector<std::string> starting(const std::string &text, const std::string &st
 
 // A PNG file read whole; empty if it is not a complete picture. Never ends
 // the test on a truncated file.
-xh::Image load_png(const std::string &path) {
-    xh::Image img;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return img;
-    png_structp png = png_create_read_struct(
-        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
-        [](png_structp, png_const_charp) {});
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_bytep> rows;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return xh::Image{};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8)
-        png_error(png, "not 8-bit RGB");
-    img.w = static_cast<int>(png_get_image_width(png, info));
-    img.h = static_cast<int>(png_get_image_height(png, info));
-    img.rgb.resize(static_cast<size_t>(img.w) * img.h * 3);
-    rows.resize(img.h);
-    for (int y = 0; y < img.h; ++y) rows[y] = &img.rgb[static_cast<size_t>(y) * img.w * 3];
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return img;
-}
-
 // The step a picture of the probe shows (its red at the bottom right),
 // after checking that it is the probe's picture the right way up: the white
 // square at the top left.
@@ -226,7 +179,7 @@ TEST(Invisible, FramesSettingEndsWithATinyWindow) {
     ASSERT_EQ(app.wait_exit(15), 0) << app.err();
     std::vector<std::string> saved = starting(app.err(), kPrefix + "saved ");
     ASSERT_EQ(saved.size(), 1u) << app.err();
-    xh::Image img = load_png(app.dir + "/process_probe-0001.png");
+    xh::Image img = xh::Image::load_png(app.dir + "/process_probe-0001.png", true);
     EXPECT_EQ(img.w, 1);
     EXPECT_EQ(img.h, 1);
     EXPECT_EQ(shown_step(img), 4) << "five frames, four steps between them";
@@ -246,7 +199,7 @@ TEST(Invisible, FramesSettingGoesOnUnderAnotherWindow) {
     EXPECT_GT(app.draws(), covered_at + 5) << "frames go on while covered";
     ASSERT_EQ(app.wait_exit(20), 0) << app.err();
     EXPECT_LT(covered_at, 50) << "covered too late to tell";
-    xh::Image img = load_png(app.dir + "/process_probe-0001.png");
+    xh::Image img = xh::Image::load_png(app.dir + "/process_probe-0001.png", true);
     img.save_png(xh::artifact_path("process-frames-covered.png"));
     EXPECT_EQ(img.w, 320);
     EXPECT_EQ(shown_step(img), 59);
@@ -271,7 +224,7 @@ TEST(Invisible, RecordingGoesOnUnderAnotherWindow) {
     for (long i = 0; i < n; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "/process_probe-rec01-%06ld.png", i);
-        xh::Image img = load_png(app.dir + name);
+        xh::Image img = xh::Image::load_png(app.dir + name, true);
         if (i == n - 1) img.save_png(xh::artifact_path("process-recording-covered.png"));
         long step = shown_step(img);
         if (i == 0) first = step;
@@ -331,57 +284,6 @@ INSTANTIATE_TEST_SUITE_P(, WindowSize,
 
 // ---------------------------------------------------------------- signals
 
-// An X server of the test's own, which it may stop.
-struct Server {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        pid_t parent = getpid();
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(1);
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            dup2(fds[1], 3);
-            fcntl(3, F_SETFD, 0);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", "-noreset", (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string text;
-        double deadline = now_s() + 20;
-        while (text.find('\n') == std::string::npos && now_s() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char buf[32];
-                ssize_t n = read(fds[0], buf, sizeof buf);
-                if (n <= 0) break;
-                text.append(buf, n);
-            }
-        }
-        close(fds[0]);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-        display = ":" + text;
-        return true;
-    }
-
-    ~Server() {
-        if (pid <= 0) return;
-        kill(pid, SIGCONT);
-        kill(pid, SIGTERM);
-        int st;
-        waitpid(pid, &st, 0);
-    }
-};
-
 class StoppedServer : public ::testing::TestWithParam<int> {};
 
 // The server stopped: the signal's wake-up goes unanswered, and after a
@@ -389,12 +291,12 @@ class StoppedServer : public ::testing::TestWithParam<int> {};
 // a line and a failure status.
 TEST_P(StoppedServer, ASignalStillEndsTheProgram) {
     int sig = GetParam();
-    Server server;
-    ASSERT_TRUE(server.start());
-    Probe app({"frames"}, {{"DISPLAY", server.display}});
+    xh::XServer server;  // of the test's own, which it may stop
+    ASSERT_TRUE(server.start("1024x768x24"));
+    Probe app({"frames"}, {{"DISPLAY", server.display()}});
     ASSERT_TRUE(app.wait_draws(1, 15)) << app.err();
     xh::pause_ms(300);
-    kill(server.pid, SIGSTOP);
+    kill(server.pid(), SIGSTOP);
     xh::pause_ms(100);
     double sent = now_s();
     kill(app.pid(), sig);
@@ -579,7 +481,7 @@ std::vector<std::string> check_whole(const std::string &dir, long *finals = null
             continue;
         }
         ++n;
-        EXPECT_FALSE(load_png(dir + "/" + name).empty())
+        EXPECT_FALSE(xh::Image::load_png(dir + "/" + name, true).empty())
             << name << " is not a whole picture (" << fs::file_size(dir + "/" + name) << " bytes)";
     }
     if (finals) *finals = n;

@@ -876,8 +876,12 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
             watched.push_back(w);
             continue;
         }
+        // Shift+F4's state line (labels may be quoted, with blanks), and
+        // what Ctrl+V says of the clipboard.
         bool known = std::any_of(expected.begin(), expected.end(),
-                                 [&](const std::string &form) { return like(l, form); });
+                                 [&](const std::string &form) { return like(l, form); }) ||
+                     l.rfind(p + ": state camera target=", 0) == 0 ||
+                     l.rfind(p + ": Ctrl+V: ", 0) == 0;
         EXPECT_TRUE(known) << "unexpected on stderr: " << l;
         if (l.find(": saved ") != std::string::npos) ++saved;
         if (l.find(": recorded ") != std::string::npos)

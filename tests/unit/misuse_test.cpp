@@ -70,7 +70,7 @@ TEST(Misuse, EveryOperationBeforeInitWindowIsRefusedWithOneLine) {
     const std::string prefix = std::string(program_invocation_short_name) + ": ";
     for (const Case &c : cases) {
         std::string err = stderr_of(c.call);
-        EXPECT_EQ(err, prefix + c.name + " called before q4v_InitWindow; call ignored\n");
+        EXPECT_EQ(err, prefix + c.name + ": called before q4v_InitWindow; call ignored\n");
     }
     EXPECT_FLOAT_EQ(colours[0].r, 0.0f) << "the colour map was left alone";
 }
@@ -79,7 +79,7 @@ TEST(Misuse, MainStartWithoutAWindowReturnsFailure) {
     int result = 0;
     std::string err = stderr_of([&] { result = q4v_MainStart(); });
     EXPECT_EQ(result, 1);
-    EXPECT_NE(err.find("q4v_MainStart called before q4v_InitWindow"), std::string::npos) << err;
+    EXPECT_NE(err.find("q4v_MainStart: called before q4v_InitWindow"), std::string::npos) << err;
 }
 
 TEST(Misuse, TheCameraRecordIsAlwaysReadable) {

@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +30,8 @@ using xh::Rgb;
 
 namespace {
 
+using xh::test_name;
+
 constexpr int kWidth = 768, kHeight = 512;
 
 // The viewer's probe, from the build under test.
@@ -39,21 +40,7 @@ std::string probe_program() {
     return root && *root ? std::string(root) + "/tests/viewer/viewer_probe" : VIEWER_PROBE;
 }
 
-std::string test_name() {
-    const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(t->test_suite_name()) + "." + t->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
-}
-
-std::string fresh_dir() {
-    static std::map<std::string, int> count;
-    std::string name = test_name();
-    std::string dir = std::string(VIDEO_SCRATCH) + "/" + name + "/" + std::to_string(++count[name]);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+std::string fresh_dir() { return xh::fresh_dir(VIDEO_SCRATCH); }
 
 std::set<std::string> files_in(const std::string &dir) {
     std::set<std::string> names;
@@ -128,40 +115,6 @@ std::vector<Image> decode(const std::string &path, int w, int h) {
         frames.push_back(std::move(img));
     }
     return frames;
-}
-
-Image load_png(const std::string &path) {
-    Image img;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return img;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return Image{};
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_strip_16(png);
-    png_set_strip_alpha(png);
-    png_read_update_info(png, info);
-    int w = static_cast<int>(png_get_image_width(png, info));
-    int h = static_cast<int>(png_get_image_height(png, info));
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 3) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return Image{};
-    }
-    img.w = w;
-    img.h = h;
-    img.rgb.resize(static_cast<size_t>(w) * h * 3);
-    std::vector<png_bytep> rows(h);
-    for (int y = 0; y < h; ++y) rows[y] = &img.rgb[static_cast<size_t>(y) * w * 3];
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return img;
 }
 
 // Mean absolute difference per channel, in levels of 255; pictures of
@@ -293,7 +246,7 @@ TEST(HeadlessVideo, SixtyFramesAtSixtyPerSecondMatchThePicturesOfTheSameFrames) 
         std::string pdir = fresh_dir();
         xh::App still(xh::program_path("showcase"), {}, settings(pdir, {{"Q4V_FRAMES", n}}));
         ASSERT_EQ(run_headless(still), 0) << still.err();
-        (std::string(n) == "1" ? first : last) = load_png(pdir + "/showcase-0001.png");
+        (std::string(n) == "1" ? first : last) = xh::Image::load_png(pdir + "/showcase-0001.png");
     }
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(last.empty());

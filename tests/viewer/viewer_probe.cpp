@@ -36,8 +36,7 @@ static long pas = 0;  // animation steps so far
 static char marker_key = 'm';
 
 // The step count, drawn over the scene in window pixels.
-static void draw_steps(void)
-{
+static void draw_steps(void) {
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     glMatrixMode(GL_PROJECTION);
@@ -69,8 +68,7 @@ static void draw_steps(void)
     glMatrixMode(GL_MODELVIEW);
 }
 
-static void Draw(void)
-{
+static void Draw(void) {
     if (slow_ms) usleep(slow_ms * 1000);
     Color orange = {1.0f, 0.55f, 0.1f, 1};
     Color bleu = {0.2f, 0.4f, 1.0f, 1};
@@ -104,8 +102,7 @@ static void Draw(void)
 
 static void Anim(void) { ++pas; }
 
-static void print_vars(void)
-{
+static void print_vars(void) {
     std::printf("vars mobile=%d taille=%.17g hauteur=%.17g nombre=%d pas=%ld\n", FLAG_MOBILE,
                 taille, hauteur, nombre, pas);
     std::fflush(stdout);
@@ -113,27 +110,28 @@ static void print_vars(void)
 
 static void toggle_slow(void) { slow_ms = slow_ms ? 0 : 200; }
 
-static void marker(void)
-{
+static void marker(void) {
     std::printf("marker\n");
     std::fflush(stdout);
 }
 
-static void Exit(void)
-{
+static void Exit(void) {
     std::printf("exit pas=%ld\n", pas);
     std::fflush(stdout);
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     Point3 cible = {0, 0, 0};
 
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "key=space") == 0) marker_key = ' ';
-        else if (std::strncmp(argv[i], "key=", 4) == 0 && argv[i][4]) marker_key = argv[i][4];
-        else if (std::strcmp(argv[i], "still") == 0) FLAG_MOBILE = 0;
-        else if (std::strcmp(argv[i], "slow") == 0) slow_key = 1;
+        if (std::strcmp(argv[i], "key=space") == 0)
+            marker_key = ' ';
+        else if (std::strncmp(argv[i], "key=", 4) == 0 && argv[i][4])
+            marker_key = argv[i][4];
+        else if (std::strcmp(argv[i], "still") == 0)
+            FLAG_MOBILE = 0;
+        else if (std::strcmp(argv[i], "slow") == 0)
+            slow_key = 1;
     }
 
     q4v_InitWindow(argv[0], 768, 512);

@@ -19,6 +19,8 @@
 
 namespace {
 
+using xh::test_name;
+
 namespace fs = std::filesystem;
 using xh::Image;
 using xh::Rgb;
@@ -89,37 +91,9 @@ std::string read_file(const std::string &path) {
     return ss.str();
 }
 
-// Where a line of text in the controls' font shows best in a picture, in
-// the picture's coordinates. Only the bands of rows that hold light pixels
-// are searched, one text line each, which is much faster than sliding the
-// text over the whole picture.
+// Where a line of text in the controls' font shows best in a picture.
 xh::TextMatch locate_text(const Image &img, const std::string &text) {
-    auto light = [&](int y) {
-        for (int x = 0; x < img.w; ++x) {
-            Rgb c = img.at(x, y);
-            if (0.299 * c.r + 0.587 * c.g + 0.114 * c.b > 95) return true;
-        }
-        return false;
-    };
-    std::vector<std::pair<int, int>> bands;
-    for (int y = 0; y < img.h; ++y) {
-        if (!light(y)) continue;
-        if (!bands.empty() && y <= bands.back().second + 3)
-            bands.back().second = y;
-        else
-            bands.push_back({y, y});
-    }
-    xh::TextMatch best;
-    for (auto [y0, y1] : bands) {
-        int top = std::max(0, y0 - 5);
-        Image band = img.crop(0, top, img.w, y1 + 6 - top);
-        xh::TextMatch m = xh::find_text(band, text, kFont, kTextPx, kTextPx);
-        if (m.score > best.score) {
-            best = m;
-            best.y += top;
-        }
-    }
-    return best;
+    return xh::locate_text(img, text, kFont, kTextPx);
 }
 
 double text_score(const Image &img, const std::string &text) {
@@ -223,25 +197,9 @@ std::vector<std::string> lines_starting(const std::string &text, const std::stri
     return out;
 }
 
-std::string test_name() {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string s = std::string(info->test_suite_name()) + "." + info->name();
-    for (char &c : s)
-        if (c == '/') c = '_';
-    return s;
-}
-
 // A folder of its own for every probe, empty at the start, where its
 // pictures go.
-std::string fresh_dir() {
-    static std::map<std::string, int> count;
-    std::string name = test_name();
-    std::string dir =
-        std::string(VIEWER_SCRATCH) + "/" + name + "/" + std::to_string(++count[name]);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+std::string fresh_dir() { return xh::fresh_dir(VIEWER_SCRATCH); }
 
 std::map<std::string, std::string> with_defaults(std::map<std::string, std::string> env,
                                                  const std::string &dir) {

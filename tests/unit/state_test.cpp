@@ -1,0 +1,92 @@
+// The one state record resets in one place, and the message table's policy
+// column decides which lines are said once and which every time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "messages.h"
+#include "state.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+void keep(const char *line) { g_lines.push_back(line); }
+
+class StateRecord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        q4v::reset_state();
+        g_lines.clear();
+        q4v::set_log_sink(keep);
+    }
+    void TearDown() override { q4v::reset_state(); }
+};
+
+TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
+    q4v::State &s = q4v::state();
+    s.phase = q4v::Phase::Running;
+    s.window.extra_frames = 2;
+    s.events.queue.push_back(q4v::InputEvent{q4v::InputEvent::Char, 'a', true, 0, 0, {}, 0});
+    s.events.down[0] = true;
+    s.input.gesture = q4v::Drag::Orbit;
+    s.ui.editing = 3;
+    s.ui.panels.push_back(q4v::Rect{0, 0, 10, 10});
+    s.video.counted = 1;
+    s.gl.in_draw = true;
+    s.special_keys.table[Q4V_KEY_END] = q4v::KeyBinding{[] {}, "end"};
+    s.background.rgba[0] = 1.0f;
+    s.widgets.clicks.push_back({0, Q4V_MOD_SHIFT});
+    s.widgets.edit_control = 2;
+    s.actions.modifiers = Q4V_MOD_CTRL;
+    int variable = 0;
+    s.change.entries.push_back({&variable, [] {}});
+    s.change.pending.push_back(&variable);
+    s.clock.started = true;
+    s.clock.steps = 30;
+    s.pick.action = [] {};
+    s.pick.pressed = true;
+    s.pick.hit = true;
+    s.scene_text.labels.push_back({1, 2, "label"});
+    q4v::reset_state();
+    EXPECT_EQ(s.phase, q4v::Phase::Before);
+    EXPECT_EQ(s.window.extra_frames, 0);
+    EXPECT_TRUE(s.events.queue.empty());
+    EXPECT_FALSE(s.events.down[0]);
+    EXPECT_EQ(s.input.gesture, q4v::Drag::Idle);
+    EXPECT_EQ(s.ui.editing, -1);
+    EXPECT_TRUE(s.ui.panels.empty());
+    EXPECT_EQ(s.video.counted, -1);
+    EXPECT_FALSE(s.gl.in_draw);
+    EXPECT_EQ(s.log.sink, nullptr);
+    EXPECT_TRUE(s.special_keys.table.empty());
+    EXPECT_EQ(s.background.rgba[0], 0.13f);
+    EXPECT_TRUE(s.widgets.clicks.empty());
+    EXPECT_EQ(s.widgets.edit_control, -1);
+    EXPECT_EQ(s.actions.modifiers, 0);
+    EXPECT_TRUE(s.change.entries.empty());
+    EXPECT_TRUE(s.change.pending.empty());
+    EXPECT_FALSE(s.clock.started);
+    EXPECT_EQ(s.clock.steps, 0);
+    EXPECT_EQ(s.pick.action, nullptr);
+    EXPECT_FALSE(s.pick.pressed);
+    EXPECT_FALSE(s.pick.hit);
+    EXPECT_TRUE(s.scene_text.labels.empty());
+}
+
+TEST_F(StateRecord, AWarningIsSaidOnceAndARequestedLineEveryTime) {
+    q4v::state().program = "probe";
+    for (int i = 0; i < 3; ++i) q4v::warn(q4v::Msg::LoopOver, "q4v_Material");
+    for (int i = 0; i < 2; ++i) q4v::warn(q4v::Msg::Saved, "a.png");
+    EXPECT_EQ(g_lines, (std::vector<std::string>{
+                           "probe: q4v_Material: called after the main loop ended; call ignored",
+                           "probe: saved a.png", "probe: saved a.png"}));
+    // A fresh record has said nothing yet.
+    q4v::reset_state();
+    q4v::set_log_sink(keep);
+    q4v::state().program = "probe";
+    q4v::warn(q4v::Msg::LoopOver, "q4v_Material");
+    EXPECT_EQ(g_lines.size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// The X clipboard's thread and connection: owns the CLIPBOARD selection
+// and answers for it; reads what another program holds (clipboard.h).
+#include "clipboard.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "text.h"
+
+namespace q4v {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Not in the State record: like the wake-up thread's, this is shared with
+// the clipboard's own thread and lives exactly as long as that thread.
+Display *g_dpy = nullptr;
+Window g_win = 0;
+std::thread g_thread;
+int g_pipe[2] = {-1, -1};
+XErrorHandler g_previous_handler = nullptr;
+XIOErrorHandler g_previous_io_handler = nullptr;
+std::atomic<bool> g_lost{false};  // the connection is gone
+
+Atom a_clipboard, a_targets, a_utf8, a_timestamp, a_incr, a_paste, a_clock;
+
+// Shared between the loop's thread and the clipboard's.
+std::mutex g_mutex;
+std::condition_variable g_answered;
+std::string g_text;  // what this program copied last
+bool g_copy_pending = false;
+bool g_owned = false;    // the selection is this program's
+long g_paste_asked = 0;  // numbers the requests, so a late answer is dropped
+long g_paste_done = 0;
+std::optional<std::string> g_paste_result;
+
+// The clipboard thread's own.
+Time g_owned_since = CurrentTime;
+enum class Waiting { Nothing, Utf8, String, Incr } g_waiting = Waiting::Nothing;
+bool g_incr_utf8 = true;
+std::string g_incoming;
+long g_request = 0;  // the request being answered
+Clock::time_point g_deadline;
+
+// Requestors may vanish before the answer reaches them: errors on this
+// connection are expected and mean nothing.
+int on_x_error(Display *dpy, XErrorEvent *ev) {
+    if (dpy == g_dpy) return 0;
+    return g_previous_handler ? g_previous_handler(dpy, ev) : 0;
+}
+
+// A lost server is the loop's to report, on its own connection: this one
+// only stops serving, without a word and without ending the process.
+int on_io_error(Display *dpy) {
+    if (dpy == g_dpy) return 0;
+    return g_previous_io_handler ? g_previous_io_handler(dpy) : 0;
+}
+
+void on_io_exit(Display *, void *) { g_lost = true; }
+
+std::string to_latin1(const std::string &utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            out += static_cast<char>(((c & 0x03) << 6) | (utf8[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            out += '?';  // beyond ISO-8859-1
+            ++i;
+            while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
+        }
+    }
+    return out;
+}
+
+std::string from_latin1(const std::string &latin1) {
+    std::string out;
+    for (char ch : latin1) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+void finish_paste(std::optional<std::string> result) {
+    g_waiting = Waiting::Nothing;
+    g_incoming.clear();
+    XDeleteProperty(g_dpy, g_win, a_paste);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_request == g_paste_asked) {
+        g_paste_result = std::move(result);
+        g_paste_done = g_request;
+    }
+    g_answered.notify_all();
+}
+
+// The whole of a property of ours, deleted as it is read.
+bool take_property(Atom property, Atom &type, std::string &data) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *bytes = nullptr;
+    if (XGetWindowProperty(g_dpy, g_win, property, 0, 0x7fffffff, True, AnyPropertyType, &actual,
+                           &format, &count, &after, &bytes) != Success) {
+        return false;
+    }
+    type = actual;
+    data.assign(reinterpret_cast<char *>(bytes), bytes ? count * (format / 8) : 0);
+    if (bytes) XFree(bytes);
+    return actual != None;
+}
+
+void ask(Atom target) {
+    XConvertSelection(g_dpy, a_clipboard, target, a_paste, g_win, CurrentTime);
+    XFlush(g_dpy);
+}
+
+void on_selection_notify(const XSelectionEvent &ev) {
+    if (g_waiting != Waiting::Utf8 && g_waiting != Waiting::String) return;
+    if (ev.property == None) {
+        // The owner has no UTF-8: plain ISO-8859-1 text, then.
+        if (g_waiting == Waiting::Utf8) {
+            g_waiting = Waiting::String;
+            ask(XA_STRING);
+        } else {
+            finish_paste(std::nullopt);
+        }
+        return;
+    }
+    Atom type = None;
+    std::string data;
+    if (!take_property(ev.property, type, data)) return finish_paste(std::nullopt);
+    if (type == a_incr) {
+        // Sent in pieces, each put into the property once it is deleted.
+        g_incr_utf8 = g_waiting == Waiting::Utf8;
+        g_waiting = Waiting::Incr;
+        g_incoming.clear();
+        XFlush(g_dpy);
+        return;
+    }
+    finish_paste(type == XA_STRING ? from_latin1(data) : to_utf8(data.c_str()));
+}
+
+void on_property_notify(const XPropertyEvent &ev) {
+    if (ev.window != g_win) return;
+    if (ev.atom == a_clock && g_copy_pending) {
+        // A time to own the selection from, as the server gives it.
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            g_copy_pending = false;
+        }
+        XSetSelectionOwner(g_dpy, a_clipboard, g_win, ev.time);
+        bool owned = XGetSelectionOwner(g_dpy, a_clipboard) == g_win;
+        if (owned) g_owned_since = ev.time;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_owned = owned;
+        return;
+    }
+    if (ev.atom == a_paste && ev.state == PropertyNewValue && g_waiting == Waiting::Incr) {
+        Atom type = None;
+        std::string piece;
+        if (!take_property(a_paste, type, piece)) return finish_paste(std::nullopt);
+        if (!piece.empty()) {
+            g_incoming += piece;
+            XFlush(g_dpy);
+            return;
+        }
+        std::string all = g_incoming;
+        finish_paste(g_incr_utf8 ? to_utf8(all.c_str()) : from_latin1(all));
+    }
+}
+
+void on_selection_request(const XSelectionRequestEvent &req) {
+    XSelectionEvent ev{};
+    ev.type = SelectionNotify;
+    ev.display = g_dpy;
+    ev.requestor = req.requestor;
+    ev.selection = req.selection;
+    ev.target = req.target;
+    ev.time = req.time;
+    // Obsolete clients name no property: the target's name is used.
+    Atom property = req.property == None ? req.target : req.property;
+    ev.property = None;
+    std::string text;
+    bool owned;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        owned = g_owned;
+        text = g_text;
+    }
+    // What fits in one request; longer texts are not offered.
+    long room = std::max(XExtendedMaxRequestSize(g_dpy), XMaxRequestSize(g_dpy)) * 4 - 256;
+    if (owned && req.selection == a_clipboard) {
+        if (req.target == a_targets) {
+            Atom targets[] = {a_targets, a_timestamp, a_utf8, XA_STRING};
+            XChangeProperty(g_dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char *>(targets), 4);
+            ev.property = property;
+        } else if (req.target == a_timestamp) {
+            long time = static_cast<long>(g_owned_since);
+            XChangeProperty(g_dpy, req.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char *>(&time), 1);
+            ev.property = property;
+        } else if (req.target == a_utf8 || req.target == XA_STRING) {
+            std::string data = req.target == XA_STRING ? to_latin1(text) : text;
+            if (static_cast<long>(data.size()) <= room) {
+                XChangeProperty(g_dpy, req.requestor, property, req.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char *>(data.data()),
+                                static_cast<int>(data.size()));
+                ev.property = property;
+            }
+        }
+    }
+    XSendEvent(g_dpy, req.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&ev));
+    XFlush(g_dpy);
+}
+
+void handle(XEvent &ev) {
+    switch (ev.type) {
+    case SelectionRequest: on_selection_request(ev.xselectionrequest); break;
+    case SelectionNotify: on_selection_notify(ev.xselection); break;
+    case PropertyNotify: on_property_notify(ev.xproperty); break;
+    case SelectionClear:
+        if (ev.xselectionclear.selection == a_clipboard) {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            g_owned = false;
+        }
+        break;
+    default: break;
+    }
+}
+
+constexpr char kWork = 'w', kStop = 'q';
+
+void serve() {
+    pollfd fds[2] = {{ConnectionNumber(g_dpy), POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
+    while (!g_lost) {
+        while (!g_lost && XPending(g_dpy)) {
+            XEvent ev;
+            XNextEvent(g_dpy, &ev);
+            handle(ev);
+        }
+        int wait_ms = -1;
+        if (g_waiting != Waiting::Nothing) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(g_deadline - Clock::now());
+            if (left.count() <= 0) {
+                finish_paste(std::nullopt);
+                continue;
+            }
+            wait_ms = static_cast<int>(left.count()) + 1;
+        }
+        if (g_lost) return;
+        int r = ::poll(fds, 2, wait_ms);
+        if (r < 0 && errno != EINTR) return;
+        // Xlib finds out on its next read, through on_io_exit.
+        if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR))) XPending(g_dpy);
+        if (r <= 0 || !(fds[1].revents & POLLIN)) continue;
+        char c = 0;
+        while (::read(g_pipe[0], &c, 1) == 1)
+            if (c == kStop) return;
+        bool copy = false;
+        long paste = 0;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            copy = g_copy_pending;
+            if (g_paste_asked != g_paste_done && g_paste_asked != g_request) paste = g_paste_asked;
+        }
+        if (copy) {
+            // Appending nothing makes the server tell the time.
+            XChangeProperty(g_dpy, g_win, a_clock, XA_STRING, 8, PropModeAppend, nullptr, 0);
+            XFlush(g_dpy);
+        }
+        if (paste) {
+            g_request = paste;
+            g_waiting = Waiting::Utf8;
+            g_incoming.clear();
+            {
+                std::lock_guard<std::mutex> lock(g_mutex);
+                g_deadline = Clock::now() + std::chrono::seconds(5);
+            }
+            XDeleteProperty(g_dpy, g_win, a_paste);
+            ask(a_utf8);
+        }
+    }
+}
+
+void poke(char c) {
+    while (::write(g_pipe[1], &c, 1) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+bool clipboard_start() {
+    if (g_thread.joinable()) return true;
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        XCloseDisplay(dpy);
+        return false;
+    }
+    g_dpy = dpy;
+    ::fcntl(ConnectionNumber(dpy), F_SETFD, FD_CLOEXEC);
+    a_clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    a_targets = XInternAtom(dpy, "TARGETS", False);
+    a_utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    a_timestamp = XInternAtom(dpy, "TIMESTAMP", False);
+    a_incr = XInternAtom(dpy, "INCR", False);
+    a_paste = XInternAtom(dpy, "Q4V_PASTE", False);
+    a_clock = XInternAtom(dpy, "Q4V_CLOCK", False);
+    XSetWindowAttributes wa{};
+    wa.event_mask = PropertyChangeMask;
+    g_win = XCreateWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                          CopyFromParent, CWEventMask, &wa);
+    XFlush(dpy);
+    g_previous_handler = XSetErrorHandler(on_x_error);
+    g_lost = false;
+    g_previous_io_handler = XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(dpy, on_io_exit, nullptr);
+    // Signals go to the loop's thread, as they must.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    g_thread = std::thread(serve);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return true;
+}
+
+void clipboard_stop() {
+    if (!g_thread.joinable()) return;
+    poke(kStop);
+    g_thread.join();
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+    if (!g_lost) {
+        XDestroyWindow(g_dpy, g_win);
+        XCloseDisplay(g_dpy);
+    }
+    g_dpy = nullptr;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_owned = false;
+}
+
+void clipboard_copy(const std::string &utf8) {
+    if (!g_thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_text = utf8;
+        g_copy_pending = true;
+    }
+    poke(kWork);
+}
+
+std::optional<std::string> clipboard_paste(int timeout_ms) {
+    if (!g_thread.joinable()) return std::nullopt;
+    std::unique_lock<std::mutex> lock(g_mutex);
+    // Our own text needs no trip to the server (and a pending copy is ours
+    // too, about to be owned).
+    if (g_owned || g_copy_pending) return g_text;
+    long id = ++g_paste_asked;
+    lock.unlock();
+    poke(kWork);
+    lock.lock();
+    bool done = g_answered.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                    [id] { return g_paste_done >= id; });
+    if (!done) {
+        g_paste_done = std::max(g_paste_done, id);  // a late answer is dropped
+        return std::nullopt;
+    }
+    return g_paste_result;
+}
+
+}  // namespace q4v

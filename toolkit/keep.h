@@ -1,0 +1,32 @@
+// Keeping and sharing the state line: Q4V_STATE and Q4V_STATE_FILE at the
+// start, the file again at the end, and the keys that print, copy and
+// paste the line.
+#pragma once
+
+#include <string>
+
+namespace q4v {
+
+// After the init function and the camera setting, before the first frame:
+// starts the clipboard, then applies the state file (when it exists) and
+// then Q4V_STATE, so that the line given for this run wins.
+void keep_start();
+
+// After the loop: writes the state file, when one is set, and gives up the
+// clipboard.
+void keep_end();
+
+// "<program>: state camera ..." as things stand now.
+std::string current_state_line();
+
+void print_state();  // Shift+F4: on stderr
+void copy_state();   // Ctrl+C: to the clipboard
+void paste_state();  // Ctrl+V: a state or camera line from the clipboard
+
+// Writes `text` to `path` so that the file is either the old one or the
+// new one, whole, whatever happens meanwhile: into a temporary file in the
+// same folder, flushed to the disk, then renamed over `path`. Returns 0 or
+// the errno of what failed.
+int write_file_atomically(const std::string &path, const std::string &text);
+
+}  // namespace q4v
