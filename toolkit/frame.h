@@ -74,6 +74,8 @@ void events_clear();
 
 // panels.cpp: the help, the camera panel and the frame-rate line.
 void panels_frame(int width, int height);
+// panels.cpp: registers the panels' own texts with the font atlas.
+void panels_cover_texts();
 
 // capture.cpp: saves the current GL read buffer as the next PNG; false
 // when no picture was saved (and that was said).

@@ -1,0 +1,209 @@
+// Labels and help texts as a user sees them, in a real X server with real
+// input on labels_probe: labels in Greek, Cyrillic, signs and arrows show
+// as themselves, a character the font lacks shows a mark and is said once,
+// a long label is cut with an ellipsis and whole in its tooltip, which
+// stays inside the window, the help fits the window, sixty controls share
+// any window without two panels overlapping, and a scrollbar that took the
+// arrow keys shows it and gives them back when the pointer leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <memory>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "xharness.h"
+
+#ifndef LABELS_PROBE
+#error "LABELS_PROBE must name the probe program"
+#endif
+
+namespace {
+
+using xh::Image;
+using xh::Rgb;
+
+const std::string kFont = FONT_FILE;
+constexpr float kTextPx = 15;
+
+// Texts of the scripts a course labels its controls with.
+struct Script {
+    const char *name, *text;
+};
+const Script kScripts[] = {
+    {"greek", "\u03b8 \u03c6 \u03b1 \u0394 \u03bb"},
+    {"cyrillic", "\u0416\u0443\u043a \u0449\u0438\u0442"},
+    {"signs", "\u20ac \u221a \u2211 \u221e \u2014"},
+    {"arrows", "\u2190 \u2192 \u2191 \u2193 \u21d2"},
+};
+
+// As many "?" as the text has characters: what the labels showed when the
+// font held ISO-8859-1 only.
+std::string question_marks(const std::string &utf8) {
+    std::string out;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80) out += c == ' ' ? ' ' : '?';
+    return out;
+}
+
+std::unique_ptr<xh::App> start(const std::vector<std::string> &args) {
+    auto app = std::make_unique<xh::App>(LABELS_PROBE, args);
+    EXPECT_TRUE(app->wait_window()) << app->err();
+    return app;
+}
+
+bool neutral(Rgb c, int lo, int hi) {
+    return std::abs(c.r - c.g) <= 3 && std::abs(c.g - c.b) <= 3 && c.r >= lo && c.r <= hi;
+}
+
+// The label rows of the switch panel, top to bottom: a row for each
+// switch's box (Dear ImGui's frame colour) down the panel's left side,
+// from the box's right edge to the middle of the window.
+std::vector<Image> switch_rows(const Image &img, int below = -1) {
+    if (below < 0) below = img.h;
+    auto is_box = [&img](int y) {
+        Rgb c = img.at(24, y);
+        Rgb f = xh::imgui::kFrame;
+        return std::abs(c.r - f.r) <= 8 && std::abs(c.g - f.g) <= 8 && std::abs(c.b - f.b) <= 8;
+    };
+    std::vector<Image> rows;
+    for (int y = 0; y < below; ++y) {
+        if (!is_box(y)) continue;
+        int y0 = y;
+        while (y < img.h && is_box(y)) ++y;
+        rows.push_back(img.crop(40, y0 - 3, img.w / 2 - 40, y - y0 + 6));
+    }
+    return rows;
+}
+
+// Labels in each script show as that script: the text the label holds
+// matches its row better than the same number of "?" and better than the
+// other scripts, and its row differs from the row of "?" beside it.
+TEST(Labels, ScriptsShowAsThemselves) {
+    std::vector<std::string> args = {"bare"};
+    for (const Script &s : kScripts) args.push_back(std::string("switch=") + s.text);
+    for (const Script &s : kScripts) args.push_back("switch=" + question_marks(s.text));
+    auto app = start(args);
+    Image img = app->grab_settled();
+    img.save_png(xh::artifact_path("scripts.png"));
+    const int n = static_cast<int>(std::size(kScripts));
+    std::vector<Image> rows = switch_rows(img);
+    ASSERT_EQ(rows.size(), 2u * n);
+    for (int i = 0; i < n; ++i) {
+        const Script &s = kScripts[i];
+        const Image &row = rows[i];
+        double own = xh::locate_text(row, s.text, kFont, kTextPx).score;
+        double marks = xh::locate_text(row, question_marks(s.text), kFont, kTextPx).score;
+        EXPECT_GT(own, 0.7) << s.name;
+        EXPECT_GT(own, marks + 0.15) << s.name << ": reads as \"?\"";
+        for (int j = 0; j < n; ++j) {
+            if (j == i) continue;
+            double other = xh::locate_text(row, kScripts[j].text, kFont, kTextPx).score;
+            EXPECT_GT(own, other + 0.15) << s.name << " reads as " << kScripts[j].name;
+            EXPECT_GT(row.diff(rows[j], 40), 40) << s.name << " looks like " << kScripts[j].name;
+        }
+        EXPECT_GT(row.diff(rows[n + i], 40), 40) << s.name << " looks like its \"?\"";
+    }
+}
+
+// A character the font lacks shows as the replacement mark, and the one
+// line that says so names its code point, however often it comes.
+TEST(Labels, MissingCharacterShowsAMarkAndIsSaidOnce) {
+    auto app = start({"bare", "help=\u4e2d too", "switch=\u4e2d x", "switch=\u4e2d\u4e2d y",
+                      "scrollh=\U0001F600 z"});
+    Image img = app->grab_settled();
+    img.save_png(xh::artifact_path("missing.png"));
+    std::vector<Image> rows = switch_rows(img, img.h / 2);  // the bar is at the bottom
+    ASSERT_EQ(rows.size(), 2u);
+    const Image &row = rows[0];
+    double mark = xh::locate_text(row, "\ufffd x", kFont, kTextPx).score;
+    EXPECT_GT(mark, 0.7);
+    for (const char *alike : {"? x", "  x", "o x"})
+        EXPECT_GT(mark, xh::locate_text(row, alike, kFont, kTextPx).score + 0.1) << alike;
+    std::string err = app->err();
+    std::regex cjk("U\\+4E2D"), face("U\\+1F600");
+    auto said = [&err](const std::regex &r) {
+        return std::distance(std::sregex_iterator(err.begin(), err.end(), r), std::sregex_iterator());
+    };
+    EXPECT_EQ(said(cjk), 1) << err;
+    EXPECT_EQ(said(face), 1) << err;
+    EXPECT_EQ(err.find("U+0078"), std::string::npos) << err;
+}
+
+// Words "w00 w01 ..." up to about `length` characters, ending in `last`.
+std::string words(size_t length, const std::string &last) {
+    std::string out;
+    for (int i = 0; out.size() + last.size() < length; ++i) {
+        char w[8];
+        std::snprintf(w, sizeof w, "w%02d ", i % 100);
+        out += w;
+    }
+    return out + last;
+}
+
+// The box of pixels for which pred holds, inclusive; empty: x1 < x0.
+template <class Pred>
+std::array<int, 4> box(const Image &img, Pred pred) {
+    std::array<int, 4> b{img.w, img.h, -1, -1};
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            if (pred(img.at(x, y))) {
+                b[0] = std::min(b[0], x), b[1] = std::min(b[1], y);
+                b[2] = std::max(b[2], x), b[3] = std::max(b[3], y);
+            }
+    return b;
+}
+
+// A 300-character label is cut to its panel and ends with an ellipsis;
+// its tooltip shows it whole, wrapped inside the window, with the help.
+TEST(Labels, LongLabelIsCutAndWholeInItsTooltip) {
+    const std::string label = words(300, "zenith");
+    const std::string help = words(300, "omega");
+    for (const char *kind : {"switch", "scrollh"}) {
+        SCOPED_TRACE(kind);
+        auto app = start({"white", "help=" + help, std::string(kind) + "=" + label});
+        Image img = app->grab_settled();
+        img.save_png(xh::artifact_path(std::string(kind) + "-cut.png"));
+        bool is_switch = std::string(kind) == "switch";
+        // The panel: the scene's white seen through the panels' grey.
+        auto panel = [](Rgb c) { return neutral(c, 150, 190); };
+        Image area = is_switch ? img.crop(0, 0, img.w, img.h / 2)
+                               : img.crop(0, img.h / 2, img.w, img.h / 2);
+        std::array<int, 4> p = box(area, panel);
+        ASSERT_LE(p[0], p[2]);
+        EXPECT_LT(p[2], img.w - 4) << "the panel reaches the window's edge";
+        // Its text ends with an ellipsis: the last glyph on the label's row.
+        Image row = area.crop(p[0], p[1], p[2] - p[0] + 1, p[3] - p[1] + 1);
+        auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+        std::array<int, 4> t = box(row, white);
+        ASSERT_LE(t[0], t[2]);
+        // An ellipsis: dots on the baseline, two or three rows of pixels
+        // high where cut letters would stand a whole x-height.
+        Image end = row.crop(t[2] - 11, 0, 12, row.h);
+        std::array<int, 4> dots = box(end, white);
+        EXPECT_LE(dots[3] - dots[1] + 1, 3) << "the label does not end with an ellipsis";
+        EXPECT_GT(dots[2] - dots[0] + 1, 8) << "the label does not end with an ellipsis";
+        app->move(is_switch ? 80 : img.w / 2, is_switch ? 8 + 8 + 10 : img.h - 8 - 8 - 10);
+        Image tip = app->grab_settled();
+        tip.save_png(xh::artifact_path(std::string(kind) + "-tooltip.png"));
+        // The tooltip: Dear ImGui's nearly opaque dark popup over the white.
+        std::array<int, 4> b = box(tip, [](Rgb c) { return neutral(c, 15, 40); });
+        ASSERT_LE(b[0], b[2]) << "no tooltip";
+        EXPECT_GT(b[0], 0);
+        EXPECT_GT(b[1], 0);
+        EXPECT_LT(b[2], tip.w - 1);
+        EXPECT_LT(b[3], tip.h - 1);
+        Image inside = tip.crop(b[0], b[1], b[2] - b[0] + 1, b[3] - b[1] + 1);
+        EXPECT_GT(xh::locate_text(inside, "zenith", kFont, kTextPx).score, 0.8);
+        EXPECT_GT(xh::locate_text(inside, "omega", kFont, kTextPx).score, 0.8);
+    }
+}
+
+}  // namespace

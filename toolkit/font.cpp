@@ -1,0 +1,142 @@
+// The controls' font atlas. Building an atlas of every glyph the font has
+// would take seconds and tens of megabytes; one of the characters the texts
+// really use costs no more than ASCII alone. So each text that the controls
+// show registers its characters (font_cover), and the atlas is built again
+// between frames when one brings characters it does not hold yet. The
+// font's own character map tells at once which characters it lacks: those
+// show as the replacement mark, which the atlas always holds.
+#include "font.h"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl2.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "frame.h"
+#include "messages.h"
+#include "settings.h"
+#include "state.h"
+#include "text.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+namespace q4v {
+namespace {
+
+constexpr const char *kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char32_t kReplacement = U'\uFFFD';
+constexpr char32_t kEllipsis = U'\u2026';
+
+AtlasState &atlas() { return state().ui.atlas; }
+
+// Whether the font file has a glyph for `c`. Dear ImGui holds characters
+// up to U+FFFF only, and shows the others as the replacement mark.
+bool font_has(char32_t c) {
+    const AtlasState &a = atlas();
+    if (c > 0xFFFF) return false;
+    if (a.ttf.empty()) return c >= 0x20 && c < 0x7F;  // Dear ImGui's own font: ASCII
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, a.ttf.data(), stbtt_GetFontOffsetForIndex(a.ttf.data(), 0)))
+        return false;
+    return stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0;
+}
+
+// Glyphs land on whole pixels, so nearest sampling looks the same and
+// costs a software renderer far less.
+void sample_nearest() {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(
+                                     reinterpret_cast<intptr_t>(ImGui::GetIO().Fonts->TexID)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+}  // namespace
+
+void font_init(float scale) {
+    AtlasState &a = atlas();
+    std::ifstream in(kFontPath, std::ios::binary);
+    a.ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (!a.ttf.empty() &&
+        !stbtt_InitFont(&info, a.ttf.data(), stbtt_GetFontOffsetForIndex(a.ttf.data(), 0)))
+        a.ttf.clear();
+    a.pixels = std::round((a.ttf.empty() ? 13.0f : 15.0f) * scale);
+    // What the toolkit itself writes: values, typed numbers, its panels'
+    // words; the mark for what the font lacks, and the ellipsis that ends
+    // a text cut to fit.
+    for (char32_t c = 0x20; c < 0x7F; ++c) a.wanted.insert(c);
+    if (!a.ttf.empty()) a.wanted.insert({kReplacement, kEllipsis});
+    a.stale = true;
+}
+
+void font_cover(const std::string &utf8) {
+    AtlasState &a = atlas();
+    bool added = false;
+    for (char32_t c : code_points(utf8)) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // line breaks, tabs, controls
+        if (a.wanted.count(c) || a.missing.count(c)) continue;
+        if (font_has(c)) {
+            a.wanted.insert(c);
+            added = true;
+            continue;
+        }
+        a.missing.insert(c);
+        warn(Msg::NoGlyph, static_cast<unsigned>(c), shown_value(utf8.c_str(), 40).c_str(),
+             a.ttf.empty() ? "?" : "the mark U+FFFD");
+    }
+    if (added) {
+        a.stale = true;
+        request_redraw();
+    }
+}
+
+bool font_update() {
+    AtlasState &a = atlas();
+    if (!a.stale) return false;
+    a.stale = false;
+    ImGuiIO &io = ImGui::GetIO();
+    if (a.generation > 0) ImGui_ImplOpenGL2_DestroyFontsTexture();
+    io.Fonts->Clear();
+    if (a.ttf.empty()) {
+        ImFontConfig config;
+        config.SizePixels = a.pixels;
+        io.Fonts->AddFontDefault(&config);
+    } else {
+        ImFontGlyphRangesBuilder builder;
+        for (char32_t c : a.wanted) builder.AddChar(static_cast<ImWchar>(c));
+        ImVector<ImWchar> ranges;
+        builder.BuildRanges(&ranges);
+        a.ranges.assign(ranges.begin(), ranges.end());
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false;  // the state keeps the file for the look-ups
+        io.Fonts->AddFontFromMemoryTTF(a.ttf.data(), static_cast<int>(a.ttf.size()), a.pixels,
+                                       &config, a.ranges.data());
+    }
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+    sample_nearest();
+    ++a.generation;
+    return true;
+}
+
+unsigned font_generation() { return atlas().generation; }
+
+void font_shutdown() {
+    AtlasState &a = atlas();
+    a.ttf.clear();
+    a.ttf.shrink_to_fit();
+    a.generation = 0;
+    a.stale = true;
+}
+
+}  // namespace q4v
