@@ -73,8 +73,8 @@ void tooltip(const Control &c, bool cut = false) {
     float wrap = std::min(ImGui::GetFontSize() * kTooltipLines,
                           display.x - 2 * margin - 2 * style.WindowPadding.x);
     ImGui::SetNextWindowSizeConstraints(
-        ImVec2(0, 0), ImVec2(std::max(1.0f, display.x - 2 * margin),
-                             std::max(1.0f, display.y - 2 * margin)));
+        ImVec2(0, 0),
+        ImVec2(std::max(1.0f, display.x - 2 * margin), std::max(1.0f, display.y - 2 * margin)));
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(wrap, ImGui::GetFontSize()));
     if (cut) ImGui::TextUnformatted(c.label.c_str());
@@ -447,8 +447,7 @@ void build(int width, int height) {
             hbar_area += 2 * style.WindowPadding.y;
             hbar_area = std::min(hbar_area, 0.45f * h);
         }
-        float above =
-            std::max(1.0f, h - 2 * margin - (hbar_area > 0 ? hbar_area + margin : 0.0f));
+        float above = std::max(1.0f, h - 2 * margin - (hbar_area > 0 ? hbar_area + margin : 0.0f));
 
         // Above them, the switches at the left take what they need, up to
         // almost half the width; the vertical bars get the rest. A margin

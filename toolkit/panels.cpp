@@ -43,11 +43,13 @@ std::vector<Section> help_sections() {
     State &s = state();
     std::vector<Section> out;
     Section keys{"Keys of " + s.program, {}};
-    s.keys.for_each(
-        [&keys](unsigned char k, const KeyBinding &b) { keys.rows.push_back({key_name(k), b.help}); });
+    s.keys.for_each([&keys](unsigned char k, const KeyBinding &b) {
+        keys.rows.push_back({key_name(k), b.help});
+    });
     if (!keys.rows.empty()) out.push_back(std::move(keys));
     Section viewer{"Keys of the viewer", {}};
-    for (const CommandInfo &c : commands()) viewer.rows.push_back({command_keys(s.keys, c), c.help});
+    for (const CommandInfo &c : commands())
+        viewer.rows.push_back({command_keys(s.keys, c), c.help});
     out.push_back(std::move(viewer));
     Section mouse{"Mouse", {}};
     for (const Gesture &g : gestures()) mouse.rows.push_back({g.what, g.help});

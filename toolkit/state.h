@@ -104,13 +104,14 @@ struct Rect {
 
 // font.cpp: the characters the controls' font atlas holds, and the font.
 struct AtlasState {
-    std::vector<unsigned char> ttf;     // the font file (empty: Dear ImGui's own font)
-    float pixels = 15.0f;               // the glyphs' height
-    std::set<char32_t> wanted;          // every character a text on screen uses
-    std::set<char32_t> missing;         // characters the font lacks, said once each
-    std::vector<unsigned short> ranges; // what the atlas was built from (Dear ImGui keeps a pointer)
-    bool stale = true;                  // a character in `wanted` is not in the atlas yet
-    unsigned generation = 0;            // atlases built so far
+    std::vector<unsigned char> ttf;  // the font file (empty: Dear ImGui's own font)
+    float pixels = 15.0f;            // the glyphs' height
+    std::set<char32_t> wanted;       // every character a text on screen uses
+    std::set<char32_t> missing;      // characters the font lacks, said once each
+    std::vector<unsigned short>
+        ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
+    bool stale = true;        // a character in `wanted` is not in the atlas yet
+    unsigned generation = 0;  // atlases built so far
 };
 
 // controls.cpp: what the controls remember from one frame to the next.

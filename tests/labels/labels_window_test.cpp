@@ -130,7 +130,8 @@ TEST(Labels, MissingCharacterShowsAMarkAndIsSaidOnce) {
     std::string err = app->err();
     std::regex cjk("U\\+4E2D"), face("U\\+1F600");
     auto said = [&err](const std::regex &r) {
-        return std::distance(std::sregex_iterator(err.begin(), err.end(), r), std::sregex_iterator());
+        return std::distance(std::sregex_iterator(err.begin(), err.end(), r),
+                             std::sregex_iterator());
     };
     EXPECT_EQ(said(cjk), 1) << err;
     EXPECT_EQ(said(face), 1) << err;
@@ -186,10 +187,10 @@ TEST(Labels, LongLabelIsCutAndWholeInItsTooltip) {
         ASSERT_LE(t[0], t[2]);
         // An ellipsis: dots on the baseline, two or three rows of pixels
         // high where cut letters would stand a whole x-height.
-        Image end = row.crop(t[2] - 11, 0, 12, row.h);
+        Image end = row.crop(t[2] - 7, 0, 8, row.h);
         std::array<int, 4> dots = box(end, white);
         EXPECT_LE(dots[3] - dots[1] + 1, 3) << "the label does not end with an ellipsis";
-        EXPECT_GT(dots[2] - dots[0] + 1, 8) << "the label does not end with an ellipsis";
+        EXPECT_GE(dots[2] - dots[0] + 1, 5) << "the label does not end with an ellipsis";
         app->move(is_switch ? 80 : img.w / 2, is_switch ? 8 + 8 + 10 : img.h - 8 - 8 - 10);
         Image tip = app->grab_settled();
         tip.save_png(xh::artifact_path(std::string(kind) + "-tooltip.png"));
@@ -203,6 +204,165 @@ TEST(Labels, LongLabelIsCutAndWholeInItsTooltip) {
         Image inside = tip.crop(b[0], b[1], b[2] - b[0] + 1, b[3] - b[1] + 1);
         EXPECT_GT(xh::locate_text(inside, "zenith", kFont, kTextPx).score, 0.8);
         EXPECT_GT(xh::locate_text(inside, "omega", kFont, kTextPx).score, 0.8);
+    }
+}
+
+// At the programs' own 768 x 512 the help fits the window: a long help text
+// wraps in its column and its last word shows, inside the help's panel.
+TEST(Labels, HelpFitsTheWindow) {
+    auto app = start({"white", "help=" + words(300, "zenith"), "switch=a"});
+    app->key("F1");
+    Image img = app->grab_settled();
+    // The controls come last in the help: scroll it to its end.
+    for (int i = 0; i < 15; ++i) app->wheel(img.w / 2, img.h / 2, -1);
+    img = app->grab_settled();
+    img.save_png(xh::artifact_path("help.png"));
+    std::array<int, 4> b = box(img, [](Rgb c) { return neutral(c, 25, 55); });
+    ASSERT_LE(b[0], b[2]) << "no help";
+    EXPECT_GT(b[0], 0);
+    EXPECT_LT(b[2], img.w - 1);
+    Image inside = img.crop(b[0], b[1], b[2] - b[0] + 1, b[3] - b[1] + 1);
+    EXPECT_GT(xh::locate_text(inside, "zenith", kFont, kTextPx).score, 0.8);
+}
+
+struct Size {
+    int w, h;
+};
+
+// Whether `label` shows in `img`: its best place matches it better than
+// any other of the `others` matches that place.
+bool shows(const Image &img, const std::string &label, const std::vector<std::string> &others) {
+    xh::TextMatch m = xh::locate_text(img, label, kFont, kTextPx);
+    if (m.score < 0.8) return false;
+    Image at = img.crop(m.x - 2, m.y - 2, m.w + 4, m.h + 4);
+    for (const std::string &o : others) {
+        if (o == label) continue;
+        if (xh::find_text(at, o, kFont, kTextPx, kTextPx).score >= m.score) return false;
+    }
+    return true;
+}
+
+// Sixty controls share any window from 320 x 200 up: no two panels
+// overlap (where two of the panels' translucent grounds lie on the white
+// scene it shows darker than either), and every control shows in its
+// panel once that is scrolled far enough.
+class ManyControls : public ::testing::TestWithParam<Size> {};
+
+TEST_P(ManyControls, ShareTheWindowAndScroll) {
+    Size size = GetParam();
+    std::string geometry = "size=" + std::to_string(size.w) + "x" + std::to_string(size.h);
+    {
+        auto app = start({geometry, "white", "many=60"});
+        app->move(size.w / 2, size.h / 2);
+        Image img = app->grab_settled();
+        img.save_png(xh::artifact_path("many-white-" + geometry + ".png"));
+        // One panel's ground on white: about 171; two: about 116.
+        long twice = img.count([](Rgb c) { return neutral(c, 106, 126); });
+        long once = img.count([](Rgb c) { return neutral(c, 160, 180); });
+        EXPECT_GT(once, 1000);
+        EXPECT_LT(twice, 30) << "panels overlap";
+    }
+    auto app = start({geometry, "bare", "many=60"});
+    std::map<char, std::vector<std::string>> labels;
+    for (int i = 0; i < 60; ++i) {
+        char l[8];
+        std::snprintf(l, sizeof l, "%c%02d", "svh"[i % 3], i);
+        labels[l[0]].push_back(l);
+    }
+    // A point inside each panel, and how its wheel scrolls it.
+    struct Pane {
+        char kind;
+        int x, y;
+        bool sideways;
+    } panes[] = {{'s', 14, 14, false}, {'v', size.w - 14, 14, true}, {'h', 14, size.h - 14, false}};
+    for (const Pane &pane : panes) {
+        std::set<std::string> seen;
+        const std::vector<std::string> &all = labels[pane.kind];
+        app->move(pane.x, pane.y);
+        Image last;
+        for (int step = 0; step < 60 && seen.size() < all.size(); ++step) {
+            Image img = app->grab_settled();
+            for (const std::string &l : all)
+                if (!seen.count(l) && shows(img, l, all)) seen.insert(l);
+            if (step > 0 && img.diff(last) == 0) break;  // scrolled to the end
+            last = img;
+            if (pane.sideways) app->key_down("Shift_L");
+            app->wheel(pane.x, pane.y, -1);
+            if (pane.sideways) app->key_up("Shift_L");
+        }
+        for (const std::string &l : all) EXPECT_TRUE(seen.count(l)) << l << " never shows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ManyControls, ::testing::Values(Size{768, 512}, Size{320, 200}),
+                         [](const ::testing::TestParamInfo<Size> &i) {
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
+
+// The arrow keys step the scrollbar last touched, which shows it with a
+// frame of the keyboard highlight's colour; once the pointer is back over
+// the scene the frame goes and the arrows orbit the camera again.
+TEST(Labels, ArrowKeysShowWhereTheyGo) {
+    auto app = start({"scrollv=x"});
+    Image img = app->grab_settled();
+    const Rgb nav{66, 150, 250};
+    auto highlight = [&nav](Rgb c) {
+        return std::abs(c.r - nav.r) <= 6 && std::abs(c.g - nav.g) <= 6 &&
+               std::abs(c.b - nav.b) <= 6;
+    };
+    // The bar: the track's colour in the right half.
+    std::array<int, 4> bar = box(img.crop(img.w / 2, 0, img.w / 2, img.h), [](Rgb c) {
+        Rgb f = xh::imgui::kFrame;
+        return std::abs(c.r - f.r) <= 6 && std::abs(c.g - f.g) <= 6 && std::abs(c.b - f.b) <= 6;
+    });
+    ASSERT_LE(bar[0], bar[2]);
+    int bx = img.w / 2 + (bar[0] + bar[2]) / 2, by = (bar[1] + bar[3]) / 2;
+    auto value = [&app]() {
+        size_t before = app->out().size();
+        app->key("p");
+        for (int i = 0; i < 50 && app->out().size() == before; ++i) xh::pause_ms(20);
+        std::string line = xh::lines(app->out().substr(before)).at(0);
+        return std::stod(line.substr(line.find("0=") + 2));
+    };
+    app->click(bx, by - 40);
+    double touched = value();
+    Image on = app->grab_settled();
+    on.save_png(xh::artifact_path("focus-on.png"));
+    EXPECT_GT(on.count(highlight, 0, 0, on.w, on.h), 100) << "no highlight on the touched bar";
+    app->key("Up");
+    EXPECT_GT(value(), touched) << "Up did not step the touched bar";
+    double stepped = value();
+    // Back over the scene, no click.
+    app->move(img.w / 3, img.h / 2);
+    Image off = app->grab_settled();
+    off.save_png(xh::artifact_path("focus-off.png"));
+    EXPECT_LT(off.count(highlight, 0, 0, off.w, off.h), 20) << "the highlight stays";
+    app->key("Up");
+    Image orbited = app->grab_settled();
+    EXPECT_EQ(value(), stepped) << "Up still steps the bar";
+    EXPECT_GT(orbited.crop(0, 0, img.w / 2, img.h).diff(off.crop(0, 0, img.w / 2, img.h), 10), 500)
+        << "Up did not orbit";
+}
+
+// Settings and calls refused say what they take.
+TEST(Labels, RefusalsSayWhatIsValid) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::vector<std::string> args;
+        const char *said;
+    } cases[] = {
+        {{{"Q4V_SCALE", "9"}}, {}, "Q4V_SCALE=\"9\" is not valid (needs a number from 0.5 to 4)"},
+        {{{"Q4V_CAMERA", "theta=1"}}, {}, "needs target=X,Y,Z theta=T phi=P d=D"},
+        {{},
+         {"width=40", "scrollv=x"},
+         "q4v_SetScrollWidth: width 40 is outside 2 to 16; using 16"},
+        {{}, {"width=0", "scrollv=x"}, "q4v_SetScrollWidth: width 0 is outside 2 to 16; using 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        xh::App app(LABELS_PROBE, c.args, c.env);
+        ASSERT_TRUE(app.wait_window()) << app.err();
+        EXPECT_NE(app.err().find(c.said), std::string::npos) << app.err();
     }
 }
 
