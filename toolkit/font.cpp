@@ -14,9 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "frame.h"
 #include "messages.h"
@@ -37,16 +35,18 @@ constexpr char32_t kEllipsis = U'\u2026';
 
 AtlasState &atlas() { return state().ui.atlas; }
 
+bool parse(stbtt_fontinfo &info, const unsigned char *ttf) {
+    return stbtt_InitFont(&info, ttf, stbtt_GetFontOffsetForIndex(ttf, 0)) != 0;
+}
+
 // Whether the font file has a glyph for `c`. Dear ImGui holds characters
 // up to U+FFFF only, and shows the others as the replacement mark.
 bool font_has(char32_t c) {
     const AtlasState &a = atlas();
     if (c > 0xFFFF) return false;
-    if (a.ttf.empty()) return c >= 0x20 && c < 0x7F;  // Dear ImGui's own font: ASCII
+    if (!a.ttf) return c >= 0x20 && c < 0x7F;  // Dear ImGui's own font: ASCII
     stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, a.ttf.data(), stbtt_GetFontOffsetForIndex(a.ttf.data(), 0)))
-        return false;
-    return stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0;
+    return parse(info, a.ttf) && stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0;
 }
 
 // Glyphs land on whole pixels, so nearest sampling looks the same and
@@ -65,18 +65,27 @@ void sample_nearest() {
 
 void font_init(float scale) {
     AtlasState &a = atlas();
-    std::ifstream in(kFontPath, std::ios::binary);
-    a.ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    stbtt_fontinfo info;
-    if (!a.ttf.empty() &&
-        !stbtt_InitFont(&info, a.ttf.data(), stbtt_GetFontOffsetForIndex(a.ttf.data(), 0)))
-        a.ttf.clear();
-    a.pixels = std::round((a.ttf.empty() ? 13.0f : 15.0f) * scale);
+    // Read in one piece, at its exact size, into memory that Dear ImGui's
+    // atlas takes over: the file is most of the controls' memory, and the
+    // atlas would copy memory it does not own.
+    std::ifstream in(kFontPath, std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size > 0 && size < (1 << 30)) {
+        a.ttf = static_cast<unsigned char *>(ImGui::MemAlloc(static_cast<size_t>(size)));
+        a.ttf_size = static_cast<int>(size);
+        stbtt_fontinfo info;
+        if (!in.seekg(0).read(reinterpret_cast<char *>(a.ttf), size) || !parse(info, a.ttf)) {
+            ImGui::MemFree(a.ttf);
+            a.ttf = nullptr;
+            a.ttf_size = 0;
+        }
+    }
+    a.pixels = std::round((a.ttf ? 15.0f : 13.0f) * scale);
     // What the toolkit itself writes: values, typed numbers, its panels'
     // words; the mark for what the font lacks, and the ellipsis that ends
     // a text cut to fit.
     for (char32_t c = 0x20; c < 0x7F; ++c) a.wanted.insert(c);
-    if (!a.ttf.empty()) a.wanted.insert({kReplacement, kEllipsis});
+    if (a.ttf) a.wanted.insert({kReplacement, kEllipsis});
     a.stale = true;
 }
 
@@ -93,7 +102,7 @@ void font_cover(const std::string &utf8) {
         }
         a.missing.insert(c);
         warn(Msg::NoGlyph, static_cast<unsigned>(c), shown_value(utf8.c_str(), 40).c_str(),
-             a.ttf.empty() ? "?" : "the mark U+FFFD");
+             a.ttf ? "the mark U+FFFD" : "?");
     }
     if (added) {
         a.stale = true;
@@ -107,8 +116,10 @@ bool font_update() {
     a.stale = false;
     ImGuiIO &io = ImGui::GetIO();
     if (a.generation > 0) ImGui_ImplOpenGL2_DestroyFontsTexture();
+    // The font file goes from the old atlas to the new one, not freed.
+    for (ImFontConfig &config : io.Fonts->ConfigData) config.FontDataOwnedByAtlas = false;
     io.Fonts->Clear();
-    if (a.ttf.empty()) {
+    if (!a.ttf) {
         ImFontConfig config;
         config.SizePixels = a.pixels;
         io.Fonts->AddFontDefault(&config);
@@ -118,10 +129,7 @@ bool font_update() {
         ImVector<ImWchar> ranges;
         builder.BuildRanges(&ranges);
         a.ranges.assign(ranges.begin(), ranges.end());
-        ImFontConfig config;
-        config.FontDataOwnedByAtlas = false;  // the state keeps the file for the look-ups
-        io.Fonts->AddFontFromMemoryTTF(a.ttf.data(), static_cast<int>(a.ttf.size()), a.pixels,
-                                       &config, a.ranges.data());
+        io.Fonts->AddFontFromMemoryTTF(a.ttf, a.ttf_size, a.pixels, nullptr, a.ranges.data());
     }
     ImGui_ImplOpenGL2_CreateFontsTexture();
     sample_nearest();
@@ -133,8 +141,10 @@ unsigned font_generation() { return atlas().generation; }
 
 void font_shutdown() {
     AtlasState &a = atlas();
-    a.ttf.clear();
-    a.ttf.shrink_to_fit();
+    // Dear ImGui's context freed the file with its atlas, if one was built.
+    if (a.generation == 0 && a.ttf) ImGui::MemFree(a.ttf);
+    a.ttf = nullptr;
+    a.ttf_size = 0;
     a.generation = 0;
     a.stale = true;
 }

@@ -11,15 +11,16 @@
 //                  Dear ImGui and to input.cpp.
 //   input.cpp      key actions, the toolkit's commands, camera gestures.
 //   controls.cpp   Dear ImGui's life, the controls' widgets and their
-//   + panels.cpp   drawing; panels.cpp adds the toolkit's own panels.
+//   + panels.cpp   drawing; panels.cpp adds the toolkit's own panels,
+//   + font.cpp     font.cpp the font atlas of the characters the texts use.
 //   camera.cpp, light.cpp, capture.cpp (and video.cpp), gl_state.cpp
 //                  the GL work of a frame; wake.cpp wakes the loop.
 //   q4v_core       the one state record (state.h), the message table,
 //                  settings, bindings, keys, scrollbar values, camera
 //                  maths and texts: no window, no GL.
 //
-// Dear ImGui is talked to by events.cpp (its input), controls.cpp and
-// panels.cpp only.
+// Dear ImGui is talked to by events.cpp (its input), controls.cpp,
+// panels.cpp and font.cpp only.
 #pragma once
 
 #include "bindings.h"

@@ -104,10 +104,13 @@ struct Rect {
 
 // font.cpp: the characters the controls' font atlas holds, and the font.
 struct AtlasState {
-    std::vector<unsigned char> ttf;  // the font file (empty: Dear ImGui's own font)
-    float pixels = 15.0f;            // the glyphs' height
-    std::set<char32_t> wanted;       // every character a text on screen uses
-    std::set<char32_t> missing;      // characters the font lacks, said once each
+    // The font file (null: Dear ImGui's own font), in Dear ImGui's memory:
+    // its atlas owns it once built, and keeps it through every rebuild.
+    unsigned char *ttf = nullptr;
+    int ttf_size = 0;
+    float pixels = 15.0f;        // the glyphs' height
+    std::set<char32_t> wanted;   // every character a text on screen uses
+    std::set<char32_t> missing;  // characters the font lacks, said once each
     std::vector<unsigned short>
         ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
     bool stale = true;        // a character in `wanted` is not in the atlas yet

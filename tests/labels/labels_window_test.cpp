@@ -167,19 +167,27 @@ std::array<int, 4> box(const Image &img, Pred pred) {
 TEST(Labels, LongLabelIsCutAndWholeInItsTooltip) {
     const std::string label = words(300, "zenith");
     const std::string help = words(300, "omega");
-    for (const char *kind : {"switch", "scrollh"}) {
+    for (const char *kind : {"switch", "scrollh", "scrollv"}) {
         SCOPED_TRACE(kind);
         auto app = start({"white", "help=" + help, std::string(kind) + "=" + label});
         Image img = app->grab_settled();
         img.save_png(xh::artifact_path(std::string(kind) + "-cut.png"));
         bool is_switch = std::string(kind) == "switch";
+        bool vertical = std::string(kind) == "scrollv";
         // The panel: the scene's white seen through the panels' grey.
         auto panel = [](Rgb c) { return neutral(c, 150, 190); };
-        Image area = is_switch ? img.crop(0, 0, img.w, img.h / 2)
-                               : img.crop(0, img.h / 2, img.w, img.h / 2);
+        Image area = is_switch || vertical ? img.crop(0, 0, img.w, img.h / 2)
+                                           : img.crop(0, img.h / 2, img.w, img.h / 2);
         std::array<int, 4> p = box(area, panel);
         ASSERT_LE(p[0], p[2]);
         EXPECT_LT(p[2], img.w - 4) << "the panel reaches the window's edge";
+        if (vertical) {
+            // A bar's column stays a sensible share of the window.
+            EXPECT_LT(p[2] - p[0], img.w / 4) << "the label widens the bar's column";
+            // Only the label's row: the bar below it has no white.
+            area = img.crop(p[0], p[1], p[2] - p[0] + 1, 22);
+            p = {0, 0, area.w - 1, area.h - 1};
+        }
         // Its text ends with an ellipsis: the last glyph on the label's row.
         Image row = area.crop(p[0], p[1], p[2] - p[0] + 1, p[3] - p[1] + 1);
         auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
@@ -191,7 +199,10 @@ TEST(Labels, LongLabelIsCutAndWholeInItsTooltip) {
         std::array<int, 4> dots = box(end, white);
         EXPECT_LE(dots[3] - dots[1] + 1, 3) << "the label does not end with an ellipsis";
         EXPECT_GE(dots[2] - dots[0] + 1, 5) << "the label does not end with an ellipsis";
-        app->move(is_switch ? 80 : img.w / 2, is_switch ? 8 + 8 + 10 : img.h - 8 - 8 - 10);
+        if (vertical)
+            app->move(img.w - 8 - 40, 8 + 8 + 8);
+        else
+            app->move(is_switch ? 80 : img.w / 2, is_switch ? 8 + 8 + 10 : img.h - 8 - 8 - 10);
         Image tip = app->grab_settled();
         tip.save_png(xh::artifact_path(std::string(kind) + "-tooltip.png"));
         // The tooltip: Dear ImGui's nearly opaque dark popup over the white.
@@ -242,25 +253,89 @@ bool shows(const Image &img, const std::string &label, const std::vector<std::st
     return true;
 }
 
+// The boxes of the panels' outlines on a white scene: the pixels of
+// Dear ImGui's border colour, grouped by touch, groups of fewer than 100
+// pixels left out.
+std::vector<std::array<int, 4>> outlines(const Image &img) {
+    auto border = [](Rgb c) {
+        return std::abs(c.r - c.g) <= 3 && c.b - c.r >= 5 && c.b - c.r <= 14 && c.r >= 100 &&
+               c.r <= 200;
+    };
+    std::vector<char> seen(static_cast<size_t>(img.w) * img.h, 0);
+    std::vector<std::array<int, 4>> out;
+    for (int y0 = 0; y0 < img.h; ++y0)
+        for (int x0 = 0; x0 < img.w; ++x0) {
+            if (seen[y0 * img.w + x0] || !border(img.at(x0, y0))) continue;
+            std::array<int, 4> b{x0, y0, x0, y0};
+            long n = 0;
+            std::vector<std::pair<int, int>> todo{{x0, y0}};
+            seen[y0 * img.w + x0] = 1;
+            while (!todo.empty()) {
+                auto [x, y] = todo.back();
+                todo.pop_back();
+                ++n;
+                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int u = x + dx, v = y + dy;
+                        if (u < 0 || v < 0 || u >= img.w || v >= img.h) continue;
+                        if (seen[v * img.w + u] || !border(img.at(u, v))) continue;
+                        seen[v * img.w + u] = 1;
+                        todo.push_back({u, v});
+                    }
+            }
+            if (n >= 100) out.push_back(b);
+        }
+    return out;
+}
+
+// Whether the box's top and left sides are border all along (its
+// scrollbars may stand on the other two): a panel partly under another has
+// a side covered, or no side where its box starts.
+bool whole_outline(const Image &img, const std::array<int, 4> &b) {
+    auto border = [&img](int x, int y) {
+        Rgb c = img.at(x, y);
+        return std::abs(c.r - c.g) <= 3 && c.b - c.r >= 5 && c.b - c.r <= 14;
+    };
+    long top = 0, left = 0;
+    for (int x = b[0]; x <= b[2]; ++x) top += border(x, b[1]);
+    for (int y = b[1]; y <= b[3]; ++y) left += border(b[0], y);
+    return top >= 0.9 * (b[2] - b[0] + 1) && left >= 0.9 * (b[3] - b[1] + 1);
+}
+
 // Sixty controls share any window from 320 x 200 up: no two panels
-// overlap (where two of the panels' translucent grounds lie on the white
-// scene it shows darker than either), and every control shows in its
-// panel once that is scrolled far enough.
+// overlap (on a white scene each panel's border is an outline of its own)
+// and every control shows in its panel once that is scrolled far enough.
+
 class ManyControls : public ::testing::TestWithParam<Size> {};
 
 TEST_P(ManyControls, ShareTheWindowAndScroll) {
     Size size = GetParam();
     std::string geometry = "size=" + std::to_string(size.w) + "x" + std::to_string(size.h);
     {
-        auto app = start({geometry, "white", "many=60"});
+        // Long labels too: each panel wants more than its share.
+        auto app = start({geometry, "white", "many=60", "switch=" + words(300, "end"),
+                          "scrollv=" + words(300, "end"), "scrollh=" + words(300, "end")});
         app->move(size.w / 2, size.h / 2);
         Image img = app->grab_settled();
         img.save_png(xh::artifact_path("many-white-" + geometry + ".png"));
-        // One panel's ground on white: about 171; two: about 116.
-        long twice = img.count([](Rgb c) { return neutral(c, 106, 126); });
-        long once = img.count([](Rgb c) { return neutral(c, 160, 180); });
-        EXPECT_GT(once, 1000);
-        EXPECT_LT(twice, 30) << "panels overlap";
+        // Each panel's border, Dear ImGui's bluish grey on the white scene,
+        // is one closed outline; two panels that overlap cross outlines.
+        std::vector<std::array<int, 4>> panels = outlines(img);
+        EXPECT_EQ(panels.size(), 3u) << "the panels' outlines cross";
+        for (size_t i = 0; i < panels.size(); ++i)
+            for (size_t j = i + 1; j < panels.size(); ++j) {
+                const auto &a = panels[i], &b = panels[j];
+                bool apart = a[2] < b[0] || b[2] < a[0] || a[3] < b[1] || b[3] < a[1];
+                EXPECT_TRUE(apart) << "panels " << i << " and " << j << " overlap";
+            }
+        for (const auto &r : panels) {
+            EXPECT_TRUE(whole_outline(img, r))
+                << "a panel at " << r[0] << "," << r[1] << " lies partly under another";
+            EXPECT_GE(r[0], 0);
+            EXPECT_LT(r[2], size.w);
+            EXPECT_LT(r[3], size.h);
+        }
     }
     auto app = start({geometry, "bare", "many=60"});
     std::map<char, std::vector<std::string>> labels;
