@@ -101,6 +101,10 @@ bool apply(const Event &e) {
     switch (e.type) {
     case Event::Move:
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
+        // The pointer left the controls: the arrow keys go back to the
+        // camera, unless a button still holds the bar being dragged.
+        if (!io.MouseDown[0] && !io.MouseDown[1] && !io.MouseDown[2] && !ui_contains(e.x, e.y))
+            ui_clear_focus();
         input_motion(e.x, e.y);
         break;
     case Event::Button:

@@ -14,7 +14,8 @@
 //                  camera gestures and clicks in the scene (pick.cpp).
 //   controls.cpp   Dear ImGui's life, the controls' widgets and their
 //   + widgets.cpp  drawing; widgets.cpp draws buttons, colours, choices and
-//   + panels.cpp   values, panels.cpp the toolkit's own panels.
+//   + panels.cpp   values, panels.cpp the toolkit's own panels, font.cpp
+//   + font.cpp     the font atlas of the characters the texts use.
 //   camera.cpp, light.cpp, capture.cpp (and video.cpp), gl_state.cpp,
 //   background.cpp, pick.cpp, scene_text.cpp
 //                  the GL work of a frame; wake.cpp wakes the loop.
@@ -24,7 +25,7 @@
 //                  no window, no GL.
 //
 // Dear ImGui is talked to by events.cpp (its input), controls.cpp,
-// widgets.cpp, panels.cpp and scene_text.cpp only.
+// widgets.cpp, panels.cpp, font.cpp and scene_text.cpp only.
 #pragma once
 
 #include "bindings.h"
@@ -94,6 +95,8 @@ void events_clear();
 
 // panels.cpp: the help, the camera panel and the frame-rate line.
 void panels_frame(int width, int height);
+// panels.cpp: registers the panels' own texts with the font atlas.
+void panels_cover_texts();
 
 // capture.cpp: saves the current GL read buffer as the next PNG; false
 // when no picture was saved (and that was said).

@@ -9,6 +9,7 @@
 #include "actions.h"
 #include "bindings.h"
 #include "change.h"
+#include "font.h"
 #include "frame.h"
 #include "keep.h"
 #include "messages.h"
@@ -186,8 +187,10 @@ extern "C" Q4V_API void q4v_SetKeyAction(char key, q4v_Function action, const ch
         s.keys.unbind(k);
         return;
     }
-    if (s.keys.bind(k, action, cut_text(to_utf8(help))))
-        warn(Msg::KeyRebound, __func__, key_name(k).c_str());
+    std::string shown = cut_text(to_utf8(help));
+    font_cover(shown);
+    font_cover(key_name(k));
+    if (s.keys.bind(k, action, shown)) warn(Msg::KeyRebound, __func__, key_name(k).c_str());
     // A toolkit key that has no other key: say what the user loses. Keys
     // with another one (r beside Home) need no word; the help shows it.
     for (const CommandInfo &c : commands()) {

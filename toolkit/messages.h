@@ -90,6 +90,8 @@
     X(PasteEmpty, Every, "Ctrl+V: the clipboard holds no text, or its owner did not answer")       \
     X(PasteNotState, Every,                                                                        \
       "Ctrl+V: the clipboard holds no state or camera line (\"%s\"); nothing applied")             \
+    X(NoGlyph, Once, "the font has no character U+%04X (in \"%s\"); it shows as %s")               \
+    X(BadScrollWidth, Once, "%s: width %d is outside 2 to 16; using %d")                           \
     X(ClipboardUnavailable, Once,                                                                  \
       "cannot open a second connection to the X server for the clipboard; Ctrl+C and Ctrl+V do "   \
       "nothing")                                                                                   \

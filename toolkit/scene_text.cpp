@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "font.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "pick.h"
@@ -111,4 +112,7 @@ extern "C" Q4V_API void q4v_DrawText(const Point3 *at, const char *text) {
     const State &s = state();
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
     t.labels.push_back(Label{x, y, cut_text(to_utf8(text))});
+    // A character new to the atlas shows as the mark in this frame and as
+    // itself from the next one on.
+    font_cover(t.labels.back().text);
 }

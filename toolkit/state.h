@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -104,6 +105,21 @@ struct Rect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// font.cpp: the characters the controls' font atlas holds, and the font.
+struct AtlasState {
+    // The font file (null: Dear ImGui's own font), in Dear ImGui's memory:
+    // its atlas owns it once built, and keeps it through every rebuild.
+    unsigned char *ttf = nullptr;
+    int ttf_size = 0;
+    float pixels = 15.0f;        // the glyphs' height
+    std::set<char32_t> wanted;   // every character a text on screen uses
+    std::set<char32_t> missing;  // characters the font lacks, said once each
+    std::vector<unsigned short>
+        ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
+    bool stale = true;        // a character in `wanted` is not in the atlas yet
+    unsigned generation = 0;  // atlases built so far
+};
+
 // controls.cpp: what the controls remember from one frame to the next.
 struct UiState {
     bool live = false;  // Dear ImGui's context exists
@@ -118,6 +134,8 @@ struct UiState {
     // click, which would otherwise toggle it or drag it away again.
     int reset_hold = -1;
     double edit_value = 0.0;
+    float camera_bottom = 0;  // lower edge of the camera panel last frame, 0 when closed
+    AtlasState atlas;
 };
 
 // special_keys.cpp: the program's actions on special keys, by Q4V_KEY_

@@ -12,6 +12,7 @@
 
 #include "actions.h"
 #include "change.h"
+#include "font.h"
 #include "frame.h"
 #include "messages.h"
 #include "state.h"
@@ -294,7 +295,10 @@ extern "C" Q4V_API void q4v_CreateChoice(const char *label, int *value, const ch
     c.ivar = value;
     c.min = 0;
     c.max = count - 1;
-    for (int i = 0; i < count; ++i) c.names.push_back(cut_text(to_utf8(names[i])));
+    for (int i = 0; i < count; ++i) {
+        c.names.push_back(cut_text(to_utf8(names[i])));
+        font_cover(c.names.back());
+    }
     c.initial = admit(c, *value);
     shown_choice(c);
 }

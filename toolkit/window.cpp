@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "font.h"
 #include "frame.h"
 #include "change.h"
 #include "gl_state.h"
@@ -650,6 +651,9 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     wake_start(s.window.wake_display, s.window.window_xid, kSignalGraceMs, give_up);
     install_signal_handlers();
     run_init_function();
+    // The texts of main and of the init function are known: the font atlas
+    // is built now, before the first frame.
+    font_update();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     keep_start();
     loop_starts();
