@@ -1,5 +1,5 @@
 // Orientation aids, each off until its key turns it on: F9 shows the same
-// framing orthographically (the plane through the target keeps its size),
+// framing orthographically (camera.cpp loads that projection while it is on),
 // F10 draws the axes at the target and a ground grid in the xy plane, its
 // size and spacing taken from the scene's bounds. They are drawn after the
 // pictures without the controls are taken, so only a picture with the
@@ -83,14 +83,6 @@ void toggle_axes_and_grid() {
     aids().axes_and_grid = !aids().axes_and_grid;
     if (aids().axes_and_grid && !state().framing.have_bounds) measure_scene();
     request_redraw();
-}
-
-bool load_orthographic(double aspect) {
-    if (!aids().orthographic) return false;
-    const State &s = state();
-    double h = half_height();
-    glOrtho(-h * aspect, h * aspect, -h, h, s.projection.znear, s.projection.zfar);
-    return true;
 }
 
 void draw_aids() {

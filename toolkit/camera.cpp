@@ -17,8 +17,13 @@ void load_projection(int width, int height) {
     double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (!load_orthographic(aspect))
+    if (s.aids.orthographic) {
+        // The same framing: the plane through the target keeps its size.
+        double h = s.orbit.d * std::tan(s.projection.fovy * M_PI / 360.0);
+        glOrtho(-h * aspect, h * aspect, -h, h, s.projection.znear, s.projection.zfar);
+    } else {
         gluPerspective(s.projection.fovy, aspect, s.projection.znear, s.projection.zfar);
+    }
     glGetDoublev(GL_PROJECTION_MATRIX, state().gl.projection);
 }
 

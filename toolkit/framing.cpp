@@ -255,7 +255,6 @@ void measure_scene() {
 }
 
 void framing_step() {
-    view_check_read();
     FramingState &f = fr();
     if (!f.fit_requested && !f.bounds_requested) return;
     bool fit_asked = f.fit_requested;

@@ -1,3 +1,5 @@
+// The state line applied and kept: Q4V_STATE, Q4V_STATE_FILE, Shift+F4,
+// Ctrl+C and Ctrl+V (keep.h), each value through the path of a user's change.
 #include "keep.h"
 
 #include <fcntl.h>
@@ -48,12 +50,21 @@ void report(const char *source, const StateError &e) {
 // change writes it, and says in one line each what was skipped. A line
 // that is no state or camera line at all (nothing in it was understood)
 // applies nothing and, when `strict`, says nothing of its parts: false.
-bool apply_state(const char *source, const std::string &line, bool strict) {
+// A camera the user pasted is flown to, as Home flies; one given at the
+// start is placed at once.
+bool apply_state(const char *source, const std::string &line, bool strict, bool fly = false) {
     State &s = state();
     ParsedState p = parse_state(line, s.controls, toolkit_now());
     if (strict && !p.recognised) return false;
     for (const StateError &e : p.errors) report(source, e);
-    if (p.camera_set) apply_view_setting(p.toolkit.view);
+    if (p.camera_set && fly) {
+        const View &v = p.toolkit.view;
+        Projection to = s.projection;
+        to.fovy = v.fovy;
+        fly_to(Orbit{v.theta, v.phi, v.d, v.target}, to);
+    } else if (p.camera_set) {
+        apply_view_setting(p.toolkit.view);
+    }
     s.controls_hidden = p.toolkit.controls_hidden;
     if (p.toolkit.paused != s.paused) {
         s.paused = p.toolkit.paused;
@@ -177,7 +188,7 @@ void paste_state() {
     std::optional<std::string> text = clipboard_paste();
     if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos)
         return warn(Msg::PasteEmpty);
-    if (!apply_state("Ctrl+V", *text, true))
+    if (!apply_state("Ctrl+V", *text, true, true))
         warn(Msg::PasteNotState, shown_value(text->c_str()).c_str());
 }
 

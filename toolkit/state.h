@@ -1,6 +1,7 @@
 // The toolkit's one record of state, `state()`: what the program set, what
 // the user switched, and one sub-record for each module's own working state
-// (window, events, input, ui, video, gl, log). Everything here lives on the
+// (window, events, input, ui, widgets, video, gl, log, and those of the
+// program's actions, change functions, clock, clicks and labels). Everything here lives on the
 // thread that runs the loop and nothing is shared with another thread; the
 // few variables that must live elsewhere (flags a signal handler writes,
 // the wake-up thread's own data, caches of GL entry points, Dear ImGui's
@@ -10,6 +11,8 @@
 #include <signal.h>
 
 #include <deque>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -72,6 +75,7 @@ struct InputEvent {
     int x = 0, y = 0;
     Mods mods;
     double seconds = 0;  // when it came in
+    bool lost = false;   // a release made up for one that never came
 };
 
 // events.cpp: the queue and what it remembers between events.
@@ -101,6 +105,21 @@ struct Rect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// font.cpp: the characters the controls' font atlas holds, and the font.
+struct AtlasState {
+    // The font file (null: Dear ImGui's own font), in Dear ImGui's memory:
+    // its atlas owns it once built, and keeps it through every rebuild.
+    unsigned char *ttf = nullptr;
+    int ttf_size = 0;
+    float pixels = 15.0f;        // the glyphs' height
+    std::set<char32_t> wanted;   // every character a text on screen uses
+    std::set<char32_t> missing;  // characters the font lacks, said once each
+    std::vector<unsigned short>
+        ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
+    bool stale = true;        // a character in `wanted` is not in the atlas yet
+    unsigned generation = 0;  // atlases built so far
+};
+
 // controls.cpp: what the controls remember from one frame to the next.
 struct UiState {
     bool live = false;  // Dear ImGui's context exists
@@ -114,6 +133,91 @@ struct UiState {
     // The control just reset by a double-click: it ignores the rest of that
     // click, which would otherwise toggle it or drag it away again.
     int reset_hold = -1;
+    double edit_value = 0.0;
+    float camera_bottom = 0;  // lower edge of the camera panel last frame, 0 when closed
+    AtlasState atlas;
+};
+
+// special_keys.cpp: the program's actions on special keys, by Q4V_KEY_
+// value, in key order. A special key the program binds is the program's,
+// with any modifiers: the toolkit's own use of it is given up.
+struct SpecialKeys {
+    std::map<int, KeyBinding> table;
+
+    const KeyBinding *find(int key) const {
+        auto it = table.find(key);
+        return it == table.end() ? nullptr : &it->second;
+    }
+    bool bound(int key) const { return find(key) != nullptr; }
+};
+
+// The colour every frame is cleared to.
+struct Background {
+    float rgba[4] = {0.13f, 0.14f, 0.16f, 1.0f};
+};
+
+// actions.cpp: what q4v_GetModifiers gives while an action runs (0 outside
+// every action).
+struct ActionsState {
+    int modifiers = 0;
+};
+
+// change.cpp: the program's change functions, one per variable, and the
+// variables a control changed whose functions are still to run.
+struct ChangeState {
+    struct Entry {
+        const void *variable;
+        q4v_Function action;
+    };
+    std::vector<Entry> entries;
+    std::vector<const void *> pending;
+};
+
+// clock.cpp: the animation clock behind q4v_GetTime.
+struct ClockState {
+    bool started = false;
+    bool running = false;  // following the steady clock
+    double banked = 0.0;   // real seconds gathered before the last stop
+    double since = 0.0;    // steady clock when it last started running
+    long steps = 0;        // whole steps of 1/60 s
+};
+
+// pick.cpp: the program's click function and the click under way.
+struct PickState {
+    q4v_Function action = nullptr;
+    bool pressed = false;  // a left press in the scene, not yet released
+    int press_x = 0, press_y = 0, press_modifiers = 0;
+    double press_theta = 0, press_phi = 0;  // the orbit at the press
+    bool to_read = false;                   // a click whose depth the next frame reads
+    bool to_run = false;                    // a click whose function runs after this frame
+    int click_x = 0, click_y = 0, click_modifiers = 0;
+    bool hit = false;  // the last click found a surface
+    Point3 point{};
+};
+
+// scene_text.cpp: the labels the draw function gave in this frame, where
+// they show in the window (y down).
+struct SceneTextState {
+    struct Label {
+        double x, y;
+        std::string text;
+    };
+    std::vector<Label> labels;
+};
+
+// widgets.cpp: what buttons and colours remember between frames.
+struct WidgetsState {
+    struct Click {
+        int index, modifiers;
+    };
+    std::vector<Click> clicks;  // buttons clicked, their actions still to run
+    // The colour component the pointer was over in the last frame, and the
+    // one last pressed: the arrow keys step it.
+    int hover_frame = -1, hover_control = -1, hover_component = -1;
+    int focus_control = -1, focus_component = -1;
+    // The component whose exact value is being typed.
+    int edit_control = -1, edit_component = -1;
+    bool edit_started = false;
     double edit_value = 0.0;
 };
 
@@ -217,6 +321,8 @@ struct State {
     bool in_init = false;            // the init function is running
     bool said_late_control = false;  // a control was created from a later callback
     KeyTable keys;
+    SpecialKeys special_keys;
+    Background background;
 
     Settings settings;
     double initial_fovy = 40.0;
@@ -241,6 +347,7 @@ struct State {
     EventsState events;
     InputState input;
     UiState ui;
+    WidgetsState widgets;
     VideoState video;
     GlState gl;
     LogState log;
@@ -250,6 +357,11 @@ struct State {
     AidsState aids;
     InViewState in_view;
     StoredView stored_views[9];
+    ActionsState actions;
+    ChangeState change;
+    ClockState clock;
+    PickState pick;
+    SceneTextState scene_text;
 };
 
 // The one instance.

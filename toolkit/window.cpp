@@ -18,10 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "clock.h"
+#include "font.h"
 #include "frame.h"
+#include "change.h"
 #include "gl_state.h"
 #include "keep.h"
 #include "messages.h"
+#include "pick.h"
+#include "scene_text.h"
 #include "settings.h"
 #include "state.h"
 #include "wake.h"
@@ -51,7 +56,6 @@ __attribute__((constructor)) void open_standard_streams_at_load() { open_standar
 
 constexpr int kDefaultWidth = 768, kDefaultHeight = 512;
 constexpr double kFramePeriodMs = 1000.0 / 60.0;
-const float kBackground[4] = {0.13f, 0.14f, 0.16f, 1.0f};
 
 // Written by the signal handler, so outside the state record.
 volatile std::sig_atomic_t g_signalled = 0;
@@ -240,10 +244,13 @@ void on_blink(int) {
 void draw_scene() {
     State &s = state();
     repair_after_callbacks(Culprit::BeforeFrame);
+    // Whether the last frame's scene showed, then what framing was asked.
+    view_check_read();
     framing_step();
     prepare_clear();
     glViewport(0, 0, s.width, s.height);
-    glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
+    const float *bg = s.background.rgba;
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     apply_view(s.width, s.height);
     place_light();
@@ -251,14 +258,21 @@ void draw_scene() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glDisable(GL_BLEND);
-    if (!s.draw) return;
-    view_check_begin();
-    run_draw_function(s.draw);
-    // Neither the controls nor the next frame may inherit an open glBegin
-    // or the draw function's unbalanced pushes (nor may the query end
-    // inside them).
-    repair_after_callbacks(Culprit::Draw);
-    view_check_end();
+    scene_text_begin();
+    if (s.draw) {
+        view_check_begin();
+        run_draw_function(s.draw);
+        // Neither the controls nor the next frame may inherit an open
+        // glBegin or the draw function's unbalanced pushes (nor may the
+        // query end inside them).
+        repair_after_callbacks(Culprit::Draw);
+        view_check_end();
+    }
+    // The scene's depth, as drawn, under a click or a double-click; then
+    // the labels over it.
+    pick_read_depth();
+    pivot_step();
+    scene_text_render(s.width, s.height);
 }
 
 void report_gl_errors() {
@@ -280,6 +294,7 @@ void report_gl_errors() {
 void schedule_next_frame() {
     State &s = state();
     if (fixed_step()) {
+        if (!s.paused) clock_step();
         if (s.anim && !s.paused) s.anim();
         post_redisplay();
     } else if (s.settings.continuous) {
@@ -300,15 +315,22 @@ void schedule_next_frame() {
 void on_display() {
     State &s = state();
     if (s.phase != Phase::Running || win().window_gone || !g_in_loop) return;
+    // The animation clock runs unless the animation is paused or frames
+    // are stepped.
+    clock_sync(s.paused || fixed_step());
     // 1. Input: the events queued since the last frame, in order; what must
     //    wait for a frame of its own asks for the next one.
     if (events_apply()) request_redraw();
     flight_step();  // a camera flight's place for this frame
-    // 2. Controls: Dear ImGui's frame is built from that input.
+    // 2. Controls: Dear ImGui's frame is built from that input; the buttons
+    //    clicked and the change functions of the variables the controls
+    //    changed run before the scene shows them.
     ui_frame(s.width, s.height);
-    // 3. Scene: the program's draw function under the camera and light.
+    run_button_actions();
+    run_change_functions();
+    // 3. Scene: the program's draw function under the camera and light,
+    //    the depth under a click or a double-click, the labels.
     draw_scene();
-    pivot_step();  // a double-click's depth, read from this frame's scene
     // 4. Capture: the recording and pictures without the controls are read
     //    before the controls are drawn.
     bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
@@ -326,9 +348,11 @@ void on_display() {
     if (picture && with_controls) saved = capture_now();
     if (last_counted) win().frames_saved = counted_as_video || saved;
     s.capture_requested = false;
-    // 6. Swap, and the frame is counted.
+    // 6. Swap, and the frame is counted; a click read in this frame runs
+    //    the program's click function.
     glutSwapBuffers();
     report_gl_errors();
+    pick_run_click_function();
     ++s.frames;
     note_frame_time();
     win().frame_since_anim = true;
@@ -516,12 +540,14 @@ void leave_loop() {
 }
 
 void animation_changed() {
+    clock_sync(state().paused || fixed_step());
     start_anim_timer();
     request_redraw();
 }
 
 void step_animation() {
     State &s = state();
+    clock_step();
     if (!s.anim) return;
     s.anim();
     request_redraw();
@@ -637,9 +663,13 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     wake_start(s.window.wake_display, s.window.window_xid, kSignalGraceMs, give_up);
     install_signal_handlers();
     run_init_function();
+    // The texts of main and of the init function are known: the font atlas
+    // is built now, before the first frame.
+    font_update();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     keep_start();
     loop_starts();
+    clock_start(s.paused || fixed_step());
     start_anim_timer();
     request_redraw();
     glutTimerFunc(0, on_loop_start, 0);
