@@ -5,9 +5,12 @@
  *
  * Arguments: "scale=S" draws a cube of side S centred at (0, 20 S, 0), off
  * the camera's view (the default is a cube of side 2 at the origin, in
- * view); "empty" draws nothing at all. The camera looks at the origin from
- * theta 0.6, phi 0.45, distance 10; no perspective is set, so the toolkit's
- * defaults hold.
+ * view); "empty" draws nothing at all; "click" prints each click as
+ * "click X Y Z" (the scene point under it) or "click background", and labels
+ * the top face's centre (0, 0, 1) "top"; "take" binds F8, F9 and F10 to the
+ * program, each printing "program F8" and so on. The camera looks at the
+ * origin from theta 0.6, phi 0.45, distance 10; no perspective is set, so
+ * the toolkit's defaults hold.
  * Keys: 3 prints "digit 3".
  */
 #include <GL/freeglut.h>
@@ -21,6 +24,7 @@
 static double side = 2.0;
 static double offset_y = 0.0;
 static int empty = 0;
+static int label = 0;
 
 static void Draw(void) {
     if (empty) return;
@@ -31,7 +35,28 @@ static void Draw(void) {
     q4v_Material(&orange, 0.3f, 0.8f, 0.2f, 0.3f, 1);
     glutSolidCube(1.0);
     glPopMatrix();
+    if (label) {
+        Point3 top = {0, 0, 1};
+        q4v_DrawText(&top, "top");
+    }
 }
+
+static void clicked(void) {
+    Point3 p;
+    if (q4v_GetClickPoint(&p))
+        std::printf("click %.9g %.9g %.9g\n", p.x, p.y, p.z);
+    else
+        std::printf("click background\n");
+    std::fflush(stdout);
+}
+
+static void said(const char *what) {
+    std::printf("program %s\n", what);
+    std::fflush(stdout);
+}
+static void f8(void) { said("F8"); }
+static void f9(void) { said("F9"); }
+static void f10(void) { said("F10"); }
 
 static void digit(void) {
     std::printf("digit 3\n");
@@ -46,6 +71,8 @@ int main(int argc, char **argv) {
             offset_y = 20 * side;
         } else if (std::strcmp(argv[i], "empty") == 0) {
             empty = 1;
+        } else if (std::strcmp(argv[i], "click") == 0) {
+            label = 1;
         }
     }
     q4v_InitWindow(argv[0], 768, 512);
@@ -53,5 +80,13 @@ int main(int argc, char **argv) {
     q4v_SetLightDirection(-0.4f, -0.3f, -1.0f);
     q4v_SetKeyAction('3', digit, "print a digit");
     q4v_SetDrawFunction(Draw);
+    if (label) q4v_SetClickFunction(clicked);
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "take") != 0) continue;
+        /* Greek help texts: the help must show them, not marks. */
+        q4v_SetSpecialKeyAction(Q4V_KEY_F8, f8, "θέα αλλιώς");
+        q4v_SetSpecialKeyAction(Q4V_KEY_F9, f9, "program nine");
+        q4v_SetSpecialKeyAction(Q4V_KEY_F10, f10, "program ten");
+    }
     return q4v_MainStart();
 }

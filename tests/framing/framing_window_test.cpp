@@ -88,10 +88,12 @@ struct Raw {
     ~Raw() {
         if (d) XCloseDisplay(d);
     }
-    void key(KeySym sym) {
-        KeyCode kc = XKeysymToKeycode(d, sym);
+    void key(KeySym sym, bool ctrl = false) {
+        KeyCode kc = XKeysymToKeycode(d, sym), control = XKeysymToKeycode(d, XK_Control_L);
+        if (ctrl) XTestFakeKeyEvent(d, control, True, CurrentTime);
         XTestFakeKeyEvent(d, kc, True, CurrentTime);
         XTestFakeKeyEvent(d, kc, False, CurrentTime);
+        if (ctrl) XTestFakeKeyEvent(d, control, False, CurrentTime);
         XSync(d, False);
     }
 };
@@ -300,6 +302,72 @@ TEST(Pivot, DoubleClickOnAnEdgeTurnsAboutThePointWithoutAJump) {
     EXPECT_LE(moving, 21);
 }
 
+// The lines "click ..." the probe printed so far.
+std::vector<std::string> clicks(Probe &app) {
+    std::vector<std::string> out;
+    for (const std::string &l : xh::lines(app.out()))
+        if (l.rfind("click ", 0) == 0) out.push_back(l);
+    return out;
+}
+
+std::vector<std::string> wait_clicks(Probe &app, size_t n) {
+    for (int i = 0; i < 100 && clicks(app).size() < n; ++i) xh::pause_ms(20);
+    return clicks(app);
+}
+
+// With a click function, the first click of a double-click is a click of
+// its own; the second press is the pivot's and runs no click function.
+TEST(Pivot, DoubleClickWithAClickFunctionClicksOnceAndPivots) {
+    Probe app({"click"});
+    ASSERT_TRUE(app.wait_window());
+    Cam before = app.camera();
+    xh::LookAt look{before.eye(), before.target(), 40, kWidth, kHeight};
+    xh::P2 at = xh::project(look, {0.5, -0.5, 1});  // on the top face, off the label
+    app.double_click(static_cast<int>(at.x), static_cast<int>(at.y));
+    xh::pause_ms(kFlightWaitMs);
+    app.wait_idle(3);
+    Cam after = app.camera();
+    EXPECT_LT(dist(after.target(), {0.5, -0.5, 1}), 0.1) << "no pivot: " << after.line;
+    std::vector<std::string> seen = wait_clicks(app, 1);
+    xh::pause_ms(200);
+    seen = clicks(app);
+    ASSERT_EQ(seen.size(), 1u) << app.out();
+    double x = NAN, y = NAN, z = NAN;
+    ASSERT_EQ(std::sscanf(seen[0].c_str(), "click %lf %lf %lf", &x, &y, &z), 3) << seen[0];
+    EXPECT_LT(dist({x, y, z}, {0.5, -0.5, 1}), 0.1) << seen[0];
+    // A single click still runs it.
+    app.click(static_cast<int>(at.x) + 40, static_cast<int>(at.y) + 40);
+    EXPECT_EQ(wait_clicks(app, 2).size(), 2u) << app.out();
+}
+
+// A click reads the scene point with the frame's own matrices, and a label
+// shows where its point does, in either projection: a click on the label
+// of the top face's centre gives that centre.
+class ClickPoint : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClickPoint, OnALabelGivesItsPointInEitherProjection) {
+    bool orthographic = GetParam();
+    Probe app({"click"});
+    ASSERT_TRUE(app.wait_window());
+    if (orthographic) app.key("F9");
+    Image img = app.grab_settled();
+    save(img, orthographic ? "label-ortho" : "label-persp");
+    xh::TextMatch m = xh::locate_text(img, "top", kFont, kTextPx);
+    ASSERT_GT(m.score, 0.8) << "the label does not show";
+    app.click(m.x + m.w / 2, m.y + m.h / 2);
+    std::vector<std::string> seen = wait_clicks(app, 1);
+    ASSERT_EQ(seen.size(), 1u) << app.out();
+    double x = NAN, y = NAN, z = NAN;
+    ASSERT_EQ(std::sscanf(seen[0].c_str(), "click %lf %lf %lf", &x, &y, &z), 3) << seen[0];
+    EXPECT_NEAR(z, 1.0, 0.01) << seen[0];
+    EXPECT_LT(std::hypot(x, y), 0.15) << seen[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Projections, ClickPoint, ::testing::Values(false, true),
+                         [](const auto &info) {
+                             return std::string(info.param ? "orthographic" : "perspective");
+                         });
+
 TEST(Pivot, DoubleClickOnTheBackgroundDoesNothing) {
     Probe app;
     ASSERT_TRUE(app.wait_window());
@@ -433,6 +501,35 @@ TEST(Aids, F10ShowsAxesAndGridOnlyInPicturesWithTheControls) {
     EXPECT_EQ(app.grab_settled().diff(plain, 0), 0) << "F10 again does not hide them";
 }
 
+// A program that binds F8, F9 and F10 has them: its actions run, the
+// viewer's do not, and the help says what the program took.
+TEST(TakenKeys, ProgramsF8F9F10WinAndTheHelpSaysSo) {
+    Probe app({"scale=2", "take"});
+    ASSERT_TRUE(app.wait_window());
+    Cam start = app.camera();
+    Image before = app.grab_settled();
+    for (const char *k : {"F8", "F9", "F10"}) {
+        app.key(k);
+        std::string line = std::string("program ") + k;
+        for (int i = 0; i < 100 && app.out().find(line) == std::string::npos; ++i) xh::pause_ms(20);
+        EXPECT_NE(app.out().find(line), std::string::npos) << k;
+    }
+    xh::pause_ms(kFlightWaitMs);
+    EXPECT_EQ(app.camera().line, start.line) << "the viewer framed the scene";
+    EXPECT_EQ(app.grab_settled().diff(before, 0), 0) << "the viewer's F9 or F10 acted";
+    // f still frames.
+    app.key("f");
+    xh::pause_ms(kFlightWaitMs);
+    EXPECT_LT(app.camera().d, start.d * 0.8) << "f no longer frames";
+    app.key("F1");
+    Image help = app.grab_settled();
+    save(help, "help-taken");
+    for (const char *text : {"F8 (instead of frame all)", "θέα αλλιώς",
+                             "F9 (instead of orthographic)", "F10 (instead of axes and grid)",
+                             "f (F8 is taken by the program)", "none (F9 is taken by the program)"})
+        EXPECT_GT(text_score(help, text), 0.8) << text;
+}
+
 TEST(Help, ListsTheNewKeys) {
     Probe app;
     ASSERT_TRUE(app.wait_window());
@@ -472,6 +569,35 @@ TEST(Views, CtrlThreeThenAltThreeComesBackExactly) {
     xh::pause_ms(200);
     EXPECT_NE(app.out().find("digit 3"), std::string::npos);
     EXPECT_EQ(app.camera().line, stored.line);
+}
+
+// A camera pasted with Ctrl+V is flown to, as Home flies: a key right
+// after the paste finds it on its way, and it lands exactly on the line.
+TEST(Views, PastedCameraFlies) {
+    Probe app;
+    ASSERT_TRUE(app.wait_window());
+    app.drag(300, 300, 380, 260);
+    Cam copied = app.camera();
+    app.key("c", false, true);  // Ctrl+C
+    app.drag(400, 300, 250, 350);
+    Cam moved = app.camera();
+    ASSERT_NE(moved.line, copied.line);
+    app.focus();
+    {
+        Raw raw;
+        raw.key(XK_v, true);  // Ctrl+V, then F4 in the same burst
+        raw.key(XK_F4);
+    }
+    for (int i = 0; i < 100 && app.lines_with_camera() < 3; ++i) xh::pause_ms(20);
+    Cam early;
+    for (const std::string &l : xh::lines(app.err()))
+        if (l.find("camera target=") != std::string::npos) early.line = l.substr(l.find("camera"));
+    EXPECT_NE(early.line, copied.line) << "the pasted camera was placed at once";
+    // The F4 ended that flight: paste again and let it land.
+    app.key("v", false, true);
+    xh::pause_ms(kFlightWaitMs);
+    app.wait_idle(3);
+    EXPECT_EQ(app.camera().line, copied.line);
 }
 
 }  // namespace
