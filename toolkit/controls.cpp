@@ -9,7 +9,9 @@
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include "messages.h"
 #include "state.h"
 #include "text.h"
+#include "ui_cache.h"
 
 namespace q4v {
 namespace {
@@ -316,7 +319,6 @@ void ui_init(float scale) {
     ImGui::StyleColorsDark();
     ui().scale = scale;
     ImGui::GetStyle().ScaleAllSizes(scale);
-    load_font(scale);
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
     // Typed values are copied to and pasted from the X clipboard.
@@ -329,15 +331,7 @@ void ui_init(float scale) {
     // Lets a window hold more vertices than 16-bit indices reach; see
     // drawable() for how the renderer is handed them.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    // Glyphs land on whole pixels, so nearest sampling looks the same and
-    // costs a software renderer far less.
-    ImGui_ImplOpenGL2_CreateFontsTexture();
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(io.Fonts->TexID)));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    ui_cache_init();
     ui().live = true;
 }
 
@@ -345,12 +339,46 @@ void ui_shutdown() {
     if (!ui().live) return;
     ui().live = false;
     release_pieces();
+    ui_cache_release();
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGLUT_Shutdown();
     ImGui::DestroyContext();
 }
 
 namespace {
+
+// The font atlas and its texture, made before the first frame that shows a
+// control or panel: a program that starts with nothing of them on screen
+// never makes them. Made between frames, after the program's callbacks'
+// state is repaired, under the unpack state GL starts with.
+void prepare_fonts() {
+    if (ui().fonts_ready) return;
+    ui().fonts_ready = true;
+    load_font(ui().scale);
+    ImGuiIO &io = ImGui::GetIO();
+    GLint unpack_buffer = 0;
+    if (gl_version() >= 21) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_buffer);
+        if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+    glPopClientAttrib();
+    if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
+    // Glyphs land on whole pixels, so nearest sampling looks the same and
+    // costs a software renderer far less.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(io.Fonts->TexID)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
 
 void new_frame() {
     ImGui_ImplOpenGL2_NewFrame();
@@ -420,7 +448,21 @@ void build(int width, int height) {
 
 }  // namespace
 
-void ui_frame(int width, int height) {
+void ui_frame(int width, int height, bool input) {
+    UiCache &cache = ui().cache;
+    cache.built = false;
+    if (!ui_cache_anything_to_show()) {
+        // Nothing of Dear ImGui shows: it is not run, and what it showed
+        // takes no input.
+        cache.shown = false;
+        cache.look.width = -1;  // built again as soon as something shows
+        ui().panels.clear();
+        ui().hovered = -1;
+        ui().text_active = false;
+        return;
+    }
+    if (!ui_cache_must_build(input)) return;
+    prepare_fonts();
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     // Dear ImGui measures a new auto-sized panel on its first frame and
@@ -433,6 +475,10 @@ void ui_frame(int width, int height) {
     new_frame();
     build(width, height);
     ImGui::Render();
+    ImDrawData *data = ImGui::GetDrawData();
+    cache.built = true;
+    cache.shown = data && data->TotalVtxCount > 0;
+    ui_cache_built();
 }
 
 void ui_remember_panel() {
@@ -442,9 +488,16 @@ void ui_remember_panel() {
 
 // Whatever the draw function left on (texturing, fog, clip planes, tests,
 // masks...) must not reach the controls, and must still be on afterwards.
+// With nothing of them to show, no GL call is made at all. Kept in a
+// texture, they are drawn into it only in the frames that built them;
+// otherwise Dear ImGui's last frame is drawn directly.
 void ui_render() {
+    const UiCache &cache = ui().cache;
+    ImDrawData *data = ImGui::GetDrawData();
+    if (!cache.shown || !data) return;
     NeutralDrawing neutral;
-    ImGui_ImplOpenGL2_RenderDrawData(drawable(ImGui::GetDrawData()));
+    if (ui_cache_kept() && ui_cache_draw(cache.built ? data : nullptr)) return;
+    ImGui_ImplOpenGL2_RenderDrawData(drawable(data));
 }
 
 bool ui_contains(int x, int y) {

@@ -50,7 +50,9 @@ void place_light();
 // controls.cpp: Dear ImGui's life and the per-frame widgets.
 void ui_init(float scale);
 void ui_shutdown();
-void ui_frame(int width, int height);  // NewFrame, every widget, Render
+// NewFrame, every widget, Render; only when `input` came or what the
+// controls show changed (ui_cache.h).
+void ui_frame(int width, int height, bool input);
 void ui_render();
 bool ui_contains(int x, int y);  // is this window pixel on a control or panel?
 void ui_remember_panel();        // inside Begin/End: this window takes the mouse

@@ -54,6 +54,11 @@ private:
 // program left; restores them afterwards.
 void read_back_buffer(int width, int height, unsigned char *rgb);
 
+// What the context offers: its version as major * 10 + minor, and whether
+// it names an extension.
+int gl_version();
+bool gl_has_extension(const char *name);
+
 // The next GL error of the frame: first one that a repair took out of GL's
 // error flag on the way, then glGetError's.
 GLenum next_gl_error();

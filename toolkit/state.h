@@ -42,6 +42,7 @@ struct WindowState {
     int extra_frames = 0;
     bool timer_running = false;
     bool frame_since_anim = true;  // a frame was drawn since the last anim step
+    bool callbacks_ran = true;     // the program's code ran since the last frame (init first)
     double next_tick_ms = 0.0;
     bool blink_pending = false;          // the text cursor's timer is set
     bool step_frame_pending = false;     // a fixed-step frame's timer is set
@@ -101,6 +102,34 @@ struct Rect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// What the controls showed when Dear ImGui last built them, beyond the
+// input it was given: when any of it changes, the controls are built again.
+struct UiLook {
+    int width = -1, height = -1;
+    bool hidden = false, help = false, camera_panel = false, stats = false, paused = false,
+         recording = false;
+    long frames = 0, record_frame = 0;  // in the status line, while it shows them
+    double fps = 0.0;
+    Orbit orbit;  // in the camera panel, while it shows
+    double fovy = 0.0;
+    size_t controls = 0;
+    unsigned keys = 0;           // the program's keys in the help, while it shows
+    std::vector<double> values;  // each control's value
+};
+
+// ui_cache.cpp: the controls' pixels, kept in a texture between the frames
+// that change them and blended over each frame's scene.
+struct UiCache {
+    enum class Mode { Unknown, Cached, Replay, Direct } mode = Mode::Unknown;
+    unsigned framebuffer = 0, texture = 0;
+    int width = 0, height = 0;  // the texture's size
+    std::vector<Rect> rects;    // where it holds pixels, in window pixels; no two overlap
+    UiLook look;                // as the controls were last built
+    int settle = 0;             // frames still to build after a change
+    bool built = false;         // Dear ImGui built this frame's controls
+    bool shown = false;         // the last controls built draw anything
+};
+
 // controls.cpp: what the controls remember from one frame to the next.
 struct UiState {
     bool live = false;  // Dear ImGui's context exists
@@ -115,6 +144,8 @@ struct UiState {
     // click, which would otherwise toggle it or drag it away again.
     int reset_hold = -1;
     double edit_value = 0.0;
+    bool fonts_ready = false;  // the font atlas and its texture are made
+    UiCache cache;
 };
 
 // video.cpp: whether the counted frames (Q4V_FRAMES) are a video.

@@ -221,6 +221,7 @@ void on_tick(int) {
     // slows down instead of jumping.
     if (win().frame_since_anim) {
         win().frame_since_anim = false;
+        win().callbacks_ran = true;
         s.anim();
         post_redisplay();
     }
@@ -236,10 +237,10 @@ void on_blink(int) {
 }
 
 // The program's callbacks may leave any GL state behind; what would break
-// the frame is repaired before it, and the clear reaches the whole window.
+// the frame is repaired before it (see on_display), and the clear reaches
+// the whole window.
 void draw_scene() {
     State &s = state();
-    repair_after_callbacks(Culprit::BeforeFrame);
     prepare_clear();
     glViewport(0, 0, s.width, s.height);
     glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
@@ -276,7 +277,7 @@ void report_gl_errors() {
 void schedule_next_frame() {
     State &s = state();
     if (fixed_step()) {
-        if (s.anim && !s.paused) s.anim();
+        if (s.anim && !s.paused) win().callbacks_ran = true, s.anim();
         post_redisplay();
     } else if (s.settings.continuous) {
         post_redisplay();
@@ -295,10 +296,17 @@ void on_display() {
     State &s = state();
     if (s.phase != Phase::Running || win().window_gone || !g_in_loop) return;
     // 1. Input: the events queued since the last frame, in order; what must
-    //    wait for a frame of its own asks for the next one.
+    //    wait for a frame of its own asks for the next one. Key actions run
+    //    here; then whatever the program's callbacks since the last frame
+    //    (init, anim, key actions) left in GL that would break the frame is
+    //    repaired. With none run, GL is as the last frame's repairs left it.
+    bool input = !s.events.queue.empty();
     if (events_apply()) request_redraw();
-    // 2. Controls: Dear ImGui's frame is built from that input.
-    ui_frame(s.width, s.height);
+    if (input || win().callbacks_ran) repair_after_callbacks(Culprit::BeforeFrame);
+    win().callbacks_ran = false;
+    // 2. Controls: Dear ImGui's frame is built from that input, when there
+    //    was any or what the controls show changed.
+    ui_frame(s.width, s.height, input);
     // 3. Scene: the program's draw function under the camera and light.
     draw_scene();
     // 4. Capture: the recording and pictures without the controls are read
@@ -514,6 +522,7 @@ void animation_changed() {
 void step_animation() {
     State &s = state();
     if (!s.anim) return;
+    win().callbacks_ran = true;
     s.anim();
     request_redraw();
 }
