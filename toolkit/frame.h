@@ -39,8 +39,9 @@ void toggle_fullscreen();
 
 // camera.cpp: loads the projection and the camera's view.
 void apply_view(int width, int height);
-// camera.cpp: the camera's view as the frame loaded it (column-major).
-const double *view_matrix();
+// camera.cpp: loads the camera's view, as the frame loaded it, into the
+// current matrix.
+void load_frame_view();
 
 // light.cpp: enables and colours the light, once, when the window opens.
 void init_light();

@@ -158,7 +158,7 @@ struct VideoState {
 struct GlState {
     bool in_draw = false;        // the draw function is running
     unsigned drained_error = 0;  // a program's GL error a repair took out of GL's flag
-    double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // as the frame loaded it
+    Point3 view_eye{}, view_target{};  // the camera as the frame loaded its view
 };
 
 // log.cpp: where lines go and which were said already.
