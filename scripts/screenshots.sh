@@ -39,3 +39,18 @@ cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 cmake -S "$root/examples" -B "$tmp/examples" -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
 cmake --build "$tmp/examples" --target teapot >/dev/null
 shot teapot 3 "" "$tmp/examples/teapot"
+
+# Labels in Greek, with a sign and an arrow, on the windowed tests' own probe.
+cmake --build "$build" --target labels_probe >/dev/null
+shot_args() {
+  local name=$1
+  shift
+  mkdir -p "$tmp/$name"
+  env Q4V_FRAMES=3 Q4V_FRAMES_CONTROLS=1 Q4V_SCALE=1 Q4V_CAPTURE_DIR="$tmp/$name" \
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$build/tests/labels/labels_probe" "$@" \
+    >/dev/null
+  mv "$tmp/$name"/labels_probe-0001.png "$docs/$name.png"
+  echo "docs/$name.png"
+}
+shot_args greek "help=angle autour de la cible" "scrollv=θ" "scrollv=φ" \
+  "help=rayon de la sphère" "scrollh=r → ∞" "help=" "switch=Δ visible" "switch=λ ≥ 0"

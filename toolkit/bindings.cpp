@@ -1,6 +1,8 @@
 // The registry of commands, gestures and key names that bindings.h describes.
 #include "bindings.h"
 
+#include "state.h"
+
 namespace q4v {
 
 const std::vector<CommandInfo> &commands() {
@@ -63,6 +65,12 @@ std::string special_name(int key, bool shift) {
         name = "PageUp";
     else if (key == special::PageDown)
         name = "PageDown";
+    else if (key == special::End)
+        name = "End";
+    else if (key == special::Insert)
+        name = "Insert";
+    else if (key == special::Delete)
+        name = "Delete";
     else
         name = "key " + std::to_string(key);
     return shift ? "Shift+" + name : name;
@@ -80,16 +88,18 @@ std::string typed_key_name(unsigned char key) {
 }  // namespace
 
 std::string command_keys(const KeyTable &program, const CommandInfo &c) {
-    std::string keys;
-    if (c.special) keys = special_name(c.special, c.shift);
-    if (c.key) {
-        std::string k = typed_key_name(c.key);
-        if (program.bound(c.key)) {
-            if (keys.empty()) keys = "none";
-            keys += " (" + k + " is taken by the program)";
-        } else {
-            keys = keys.empty() ? k : keys + " or " + k;
-        }
+    // A special key the program binds is the program's, with or without Shift.
+    std::vector<std::string> free, taken;
+    if (c.special)
+        (state().special_keys.bound(c.special) ? taken : free)
+            .push_back(special_name(c.special, c.shift));
+    if (c.key) (program.bound(c.key) ? taken : free).push_back(typed_key_name(c.key));
+    std::string keys = free.empty() ? "none" : free[0];
+    for (size_t i = 1; i < free.size(); ++i) keys += " or " + free[i];
+    if (!taken.empty()) {
+        keys += " (" + taken[0];
+        for (size_t i = 1; i < taken.size(); ++i) keys += " and " + taken[i];
+        keys += taken.size() > 1 ? " are taken by the program)" : " is taken by the program)";
     }
     return keys;
 }

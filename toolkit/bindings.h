@@ -15,7 +15,7 @@ namespace q4v {
 namespace special {
 constexpr int F1 = 1, F2 = 2, F3 = 3, F4 = 4, F5 = 5, F6 = 6, F7 = 7, F11 = 11, F12 = 12;
 constexpr int Left = 100, Up = 101, Right = 102, Down = 103, PageUp = 104, PageDown = 105,
-              Home = 106;
+              Home = 106, End = 107, Insert = 108, Delete = 111;
 }  // namespace special
 
 enum class Command {

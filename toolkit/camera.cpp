@@ -20,16 +20,27 @@ void load_projection(int width, int height) {
     gluPerspective(s.projection.fovy, aspect, s.projection.znear, s.projection.zfar);
 }
 
+bool same_point(const Point3 &a, const Point3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 }  // namespace
 
 void apply_view(int width, int height) {
     State &s = state();
     load_projection(width, height);
     glMatrixMode(GL_MODELVIEW);
-    s.gl.view_eye = s.eye;
-    s.gl.view_target = s.target;
+    GlState &g = s.gl;
+    bool moved = !g.view_read || !same_point(g.view_eye, s.eye) ||
+                 !same_point(g.view_target, s.target);
+    g.view_eye = s.eye;
+    g.view_target = s.target;
     load_frame_view();
+    if (moved) {
+        glGetDoublev(GL_MODELVIEW_MATRIX, g.view);
+        g.view_read = true;
+    }
 }
+
+const double *view_matrix() { return state().gl.view; }
 
 // The same calls with the same numbers give the same matrix, so nothing is
 // read back from GL at every frame.

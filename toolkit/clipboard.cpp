@@ -1,3 +1,5 @@
+// The X clipboard's thread and connection: owns the CLIPBOARD selection
+// and answers for it; reads what another program holds (clipboard.h).
 #include "clipboard.h"
 
 #include <X11/Xatom.h>

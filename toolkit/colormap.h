@@ -10,4 +10,8 @@ namespace q4v {
 // value, alpha 1.
 Color hue_color(int i, int n);
 
+// The colour at `t` (0 dark .. 1 light) of the sequential ramp: control
+// points interpolated in Oklab, alpha 1. Its luminance rises with t.
+Color ramp_color(double t);
+
 }  // namespace q4v

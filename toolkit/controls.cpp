@@ -9,9 +9,7 @@
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 
-#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,19 +22,27 @@
 #include <vector>
 
 #include "clipboard.h"
+#include "change.h"
+#include "font.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "scene_text.h"
 #include "state.h"
 #include "text.h"
 #include "ui_cache.h"
+#include "widgets.h"
 
 namespace q4v {
 namespace {
 
 constexpr float kMargin = 8.0f;
 constexpr float kPixelsPerWidthStep = 4.0f;
-constexpr const char *kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The widest a vertical scrollbar's label makes its column, as a share of
+// the window; a longer label is cut.
+constexpr float kVerticalLabelShare = 0.15f;
+// The widest a tooltip grows before it wraps, in lines of text.
+constexpr float kTooltipLines = 35.0f;
 // Panels size themselves to their controls, up to the room they are given;
 // past that they scroll.
 constexpr ImGuiWindowFlags kPanelFlags =
@@ -47,12 +53,57 @@ constexpr ImGuiWindowFlags kPanelFlags =
 
 UiState &ui() { return state().ui; }
 
-void tooltip(const Control &c) {
-    if (!c.help.empty() && ImGui::IsItemHovered()) {
-        ImGui::BeginTooltip();
-        ImGui::TextUnformatted(c.help.c_str());
-        ImGui::EndTooltip();
-    }
+// `text` as it fits in `room` pixels: whole, or cut at a character with
+// an ellipsis at the end.
+std::string fitted(const std::string &text, float room) {
+    if (ImGui::CalcTextSize(text.c_str()).x <= room) return text;
+    const char *ellipsis = "\u2026";
+    float left = std::max(0.0f, room - ImGui::CalcTextSize(ellipsis).x);
+    const char *end = nullptr;
+    ImFont *font = ImGui::GetFont();
+    font->CalcTextSizeA(font->FontSize, left, 0.0f, text.c_str(), text.c_str() + text.size(), &end);
+    size_t keep = static_cast<size_t>(end - text.c_str());
+    while (keep > 0 && text[keep - 1] == ' ') --keep;
+    return text.substr(0, keep) + ellipsis;
+}
+
+// The help, and the whole label when the panel shows it cut, wrapped to
+// fit inside the window wherever the pointer is.
+void tooltip(const Control &c, bool cut = false) {
+    if ((c.help.empty() && !cut) || !ImGui::IsItemHovered()) return;
+    const ImGuiStyle &style = ImGui::GetStyle();
+    ImVec2 display = ImGui::GetIO().DisplaySize;
+    float margin = kMargin * ui().scale;
+    float wrap = std::min(ImGui::GetFontSize() * kTooltipLines,
+                          display.x - 2 * margin - 2 * style.WindowPadding.x);
+    ImGui::SetNextWindowSizeConstraints(
+        ImVec2(0, 0),
+        ImVec2(std::max(1.0f, display.x - 2 * margin), std::max(1.0f, display.y - 2 * margin)));
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(wrap, ImGui::GetFontSize()));
+    if (cut) ImGui::TextUnformatted(c.label.c_str());
+    if (cut && !c.help.empty()) ImGui::Separator();
+    if (!c.help.empty()) ImGui::TextUnformatted(c.help.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+// Shows which scrollbar the arrow keys step: a frame around the last item.
+void focus_highlight(int index) {
+    if (ui_arrow_target() != index || ui().editing == index) return;
+    // Four solid strips on whole pixels just outside the item: the same
+    // pixels however the controls are drawn (a stroked outline samples the
+    // atlas's line texture at texel edges, where the result may flip).
+    float t = std::max(1.0f, std::round(2.0f * ui().scale));
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    a = ImVec2(std::round(a.x), std::round(a.y));
+    b = ImVec2(std::round(b.x), std::round(b.y));
+    ImDrawList *list = ImGui::GetWindowDrawList();
+    ImU32 colour = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+    list->AddRectFilled(ImVec2(a.x - t, a.y - t), ImVec2(b.x + t, a.y), colour);
+    list->AddRectFilled(ImVec2(a.x - t, b.y), ImVec2(b.x + t, b.y + t), colour);
+    list->AddRectFilled(ImVec2(a.x - t, a.y), ImVec2(a.x, b.y), colour);
+    list->AddRectFilled(ImVec2(b.x, a.y), ImVec2(b.x + t, b.y), colour);
 }
 
 float thickness(const Control &c) {
@@ -67,25 +118,26 @@ bool reset_requested(bool double_click) {
 }
 
 void reset(Control &c, int index) {
-    write_value(c, admit(c, c.initial));
+    change_value(c, admit(c, c.initial));
     ui().reset_hold = index;
 }
 
-void draw_switch(Control &c, int index) {
+void draw_switch(Control &c, int index, float room) {
     bool on = *c.ivar != 0;
     bool toggled = ImGui::Checkbox("##switch", &on);
     if (reset_requested(true))
         reset(c, index);
     else if (toggled && ui().reset_hold != index)
-        *c.ivar = on ? 1 : 0;
+        change_value(c, on ? 1 : 0);
     tooltip(c);
     ImGui::SameLine();
-    ImGui::TextUnformatted(c.label.c_str());
+    std::string label = fitted(c.label, room - ImGui::GetCursorPosX());
+    ImGui::TextUnformatted(label.c_str());
     if (reset_requested(true))
         reset(c, index);
     else if (ImGui::IsItemClicked() && ui().reset_hold != index)
-        *c.ivar = *c.ivar ? 0 : 1;
-    tooltip(c);
+        change_value(c, *c.ivar ? 0 : 1);
+    tooltip(c, label != c.label);
 }
 
 // The field in which an exact value is typed; Enter sets it, Escape or a
@@ -98,7 +150,7 @@ void draw_editor(Control &c, float width) {
                                           ImGuiInputTextFlags_AutoSelectAll);
     ui_note_text_field();
     if (entered) {
-        write_value(c, admit(c, ui().edit_value));
+        change_value(c, admit(c, ui().edit_value));
         ui().editing = -1;
     } else if (ui().edit_started && !ImGui::IsItemActive()) {
         ui().editing = -1;
@@ -125,7 +177,7 @@ void scrollbar_behaviour(Control &c, int index, bool changed, double t) {
         return;
     }
     if (changed && !io.KeyCtrl && ui().reset_hold != index)
-        write_value(c, admit(c, value_at(c, t)));
+        change_value(c, admit(c, value_at(c, t)));
 }
 
 // The sliders move a position from 0 to 1, which the control maps to its
@@ -135,23 +187,33 @@ constexpr double kStart = 0.0, kEnd = 1.0;
 constexpr ImGuiSliderFlags kSliderFlags = ImGuiSliderFlags_AlwaysClamp |
                                           ImGuiSliderFlags_NoRoundToFormat;
 
+// The width of a vertical scrollbar's column: its bar, its value and its
+// label, a long label cut to a share of the window.
+float vertical_column(const Control &c) {
+    float label_w = ImGui::CalcTextSize(c.label.c_str()).x;
+    float share = kVerticalLabelShare * ImGui::GetIO().DisplaySize.x;
+    return std::max({thickness(c), ImGui::CalcTextSize("0.000").x, std::min(label_w, share)});
+}
+
 // Slides a copy of the value so that nothing outside the range ever reaches
 // the program's variable.
 void draw_vertical(Control &c, int index, float height) {
     double t = position_of(c, read_value(c));
     float w = thickness(c);
     ImGui::BeginGroup();
-    float label_w = ImGui::CalcTextSize(c.label.c_str()).x;
-    float column = std::max(w, label_w);
+    float column = vertical_column(c);
+    std::string label = fitted(c.label, column);
+    float label_w = ImGui::CalcTextSize(label.c_str()).x;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (column - label_w) * 0.5f);
-    ImGui::TextUnformatted(c.label.c_str());
-    tooltip(c);
+    ImGui::TextUnformatted(label.c_str());
+    tooltip(c, label != c.label);
     float x0 = ImGui::GetCursorPosX();
     ImGui::SetCursorPosX(x0 + (column - w) * 0.5f);
     bool changed = ImGui::VSliderScalar("##v", ImVec2(w, height), ImGuiDataType_Double, &t, &kStart,
                                         &kEnd, "", kSliderFlags);
     scrollbar_behaviour(c, index, changed, t);
-    tooltip(c);
+    focus_highlight(index);
+    tooltip(c, label != c.label);
     std::string text = value_text(c, read_value(c));
     ImGui::SetCursorPosX(x0);
     if (ui().editing == index) {
@@ -160,12 +222,12 @@ void draw_vertical(Control &c, int index, float height) {
         float text_w = ImGui::CalcTextSize(text.c_str()).x;
         ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - text_w) * 0.5f));
         ImGui::TextUnformatted(text.c_str());
-        tooltip(c);
+        tooltip(c, label != c.label);
     }
     ImGui::EndGroup();
 }
 
-void draw_horizontal(Control &c, int index, float length) {
+void draw_horizontal(Control &c, int index, float length, float room) {
     if (ui().editing == index) {
         draw_editor(c, length);
     } else {
@@ -181,19 +243,21 @@ void draw_horizontal(Control &c, int index, float length) {
                                            text.c_str(), kSliderFlags | ImGuiSliderFlags_NoInput);
         ImGui::PopStyleVar();
         scrollbar_behaviour(c, index, changed, t);
+        focus_highlight(index);
     }
-    tooltip(c);
     ImGui::SameLine();
-    ImGui::TextUnformatted(c.label.c_str());
-    tooltip(c);
+    std::string label = fitted(c.label, room - ImGui::GetCursorPosX());
+    tooltip(c, label != c.label);
+    ImGui::TextUnformatted(label.c_str());
+    tooltip(c, label != c.label);
 }
 
 template <class Draw>
 void panel(const char *name, ImVec2 pos, ImVec2 pivot, ImVec2 room, ImGuiWindowFlags flags,
-           ControlKind kind, Draw draw) {
+           Column column, Draw draw) {
     State &s = state();
     bool any = std::any_of(s.controls.begin(), s.controls.end(),
-                           [kind](const Control &c) { return c.kind == kind; });
+                           [column](const Control &c) { return column_of(c.kind) == column; });
     if (!any) return;
     ImGui::SetNextWindowPos(pos, ImGuiCond_Always, pivot);
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
@@ -203,7 +267,7 @@ void panel(const char *name, ImVec2 pos, ImVec2 pivot, ImVec2 room, ImGuiWindowF
         bool first = true;
         for (size_t i = 0; i < s.controls.size(); ++i) {
             Control &c = s.controls[i];
-            if (c.kind != kind) continue;
+            if (column_of(c.kind) != column) continue;
             ImGui::PushID(static_cast<int>(i));
             draw(c, static_cast<int>(i), first);
             first = false;
@@ -295,19 +359,6 @@ void release_pieces() {
     g_lists.clear();
 }
 
-void load_font(float scale) {
-    ImGuiIO &io = ImGui::GetIO();
-    // The default glyph ranges cover ISO-8859-1, so accented labels show.
-    FILE *f = std::fopen(kFontPath, "rb");
-    if (f) {
-        std::fclose(f);
-        if (io.Fonts->AddFontFromFileTTF(kFontPath, std::round(15.0f * scale))) return;
-    }
-    ImFontConfig config;
-    config.SizePixels = std::round(13.0f * scale);
-    io.Fonts->AddFontDefault(&config);
-}
-
 }  // namespace
 
 void ui_init(float scale) {
@@ -319,6 +370,10 @@ void ui_init(float scale) {
     ImGui::StyleColorsDark();
     ui().scale = scale;
     ImGui::GetStyle().ScaleAllSizes(scale);
+    // The font file is read now; the atlas is built at the first frame
+    // that shows a control, a panel or a label, from the texts known then.
+    font_init(scale);
+    panels_cover_texts();
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
     // Typed values are copied to and pasted from the X clipboard.
@@ -340,45 +395,14 @@ void ui_shutdown() {
     ui().live = false;
     release_pieces();
     ui_cache_release();
+    scene_text_shutdown();
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGLUT_Shutdown();
     ImGui::DestroyContext();
+    font_shutdown();
 }
 
 namespace {
-
-// The font atlas and its texture, made before the first frame that shows a
-// control or panel: a program that starts with nothing of them on screen
-// never makes them. Made between frames, after the program's callbacks'
-// state is repaired, under the unpack state GL starts with.
-void prepare_fonts() {
-    if (ui().fonts_ready) return;
-    ui().fonts_ready = true;
-    load_font(ui().scale);
-    ImGuiIO &io = ImGui::GetIO();
-    GLint unpack_buffer = 0;
-    if (gl_version() >= 21) {
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_buffer);
-        if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    }
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    ImGui_ImplOpenGL2_CreateFontsTexture();
-    glPopClientAttrib();
-    if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
-    // Glyphs land on whole pixels, so nearest sampling looks the same and
-    // costs a software renderer far less.
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(io.Fonts->TexID)));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-}
 
 void new_frame() {
     ImGui_ImplOpenGL2_NewFrame();
@@ -400,9 +424,32 @@ float vertical_panel_width(const State &s) {
     float total = 2 * style.WindowPadding.x;
     for (const Control &c : s.controls)
         if (c.kind == ControlKind::ScrollV)
-            total += std::max({thickness(c), ImGui::CalcTextSize(c.label.c_str()).x, value_w}) +
-                     style.ItemSpacing.x;
+            total += std::max(vertical_column(c), value_w) + style.ItemSpacing.x;
     return total;
+}
+
+// The width the switches want, their labels whole.
+float switch_panel_width(const State &s) {
+    const ImGuiStyle &style = ImGui::GetStyle();
+    float widest = 0;
+    // Buttons, colours, choices and values share the column; their widgets
+    // are wider than a switch's box.
+    float widget = 200.0f * ui().scale;
+    for (const Control &c : s.controls) {
+        if (column_of(c.kind) != Column::Left) continue;
+        float label = ImGui::CalcTextSize(c.label.c_str()).x;
+        widest = std::max(widest, c.kind == ControlKind::Switch ? label : label + widget);
+    }
+    if (widest == 0) return 0;
+    return 2 * style.WindowPadding.x + ImGui::GetFrameHeight() + style.ItemSpacing.x + widest +
+           style.ScrollbarSize;
+}
+
+// How many controls stand in a column.
+int count(const State &s, Column column) {
+    return static_cast<int>(
+        std::count_if(s.controls.begin(), s.controls.end(),
+                      [column](const Control &c) { return column_of(c.kind) == column; }));
 }
 
 void build(int width, int height) {
@@ -422,26 +469,48 @@ void build(int width, int height) {
             hbar_area += 2 * style.WindowPadding.y;
             hbar_area = std::min(hbar_area, 0.45f * h);
         }
-        float above = h - 2 * margin - (hbar_area > 0 ? hbar_area + margin : 0.0f);
+        float above = std::max(1.0f, h - 2 * margin - (hbar_area > 0 ? hbar_area + margin : 0.0f));
 
-        panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ImVec2(0.45f * w, above), 0,
-              ControlKind::Switch, [](Control &c, int i, bool) { draw_switch(c, i); });
+        // Above them, the switches at the left take what they need, up to
+        // almost half the width; the vertical bars get the rest. A margin
+        // stays between any two panels, and each scrolls past its room.
+        float across = std::max(1.0f, w - 2 * margin);
+        int switches = count(s, Column::Left), verticals = count(s, Column::Right);
+        float sroom = 0;
+        if (switches > 0)
+            sroom = verticals > 0 ? std::min(switch_panel_width(s), 0.45f * (across - margin))
+                                  : across;
+        float vroom_w = std::max(1.0f, across - (switches > 0 ? sroom + margin : 0.0f));
 
-        ImVec2 vroom(0.55f * w, above);
+        bool switches_scroll =
+            switches * ImGui::GetFrameHeightWithSpacing() + 2 * style.WindowPadding.y > above;
+        float slabel = sroom - style.WindowPadding.x - (switches_scroll ? style.ScrollbarSize : 0);
+        panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ImVec2(sroom, above), 0,
+              Column::Left, [slabel](Control &c, int i, bool) {
+                  if (c.kind == ControlKind::Switch)
+                      draw_switch(c, i, slabel);
+                  else
+                      draw_widget(c, i);
+              });
+
+        ImVec2 vroom(vroom_w, above);
         float vlen = std::max(16.0f * ui().scale, above - 2 * style.WindowPadding.y - 2 * line -
                                                       2 * style.ItemSpacing.y);
         if (vertical_panel_width(s) > vroom.x) vlen -= style.ScrollbarSize;
+        vlen = std::max(8.0f * ui().scale, vlen);
         panel("##vertical", ImVec2(w - margin, margin), ImVec2(1, 0), vroom,
-              ImGuiWindowFlags_HorizontalScrollbar, ControlKind::ScrollV,
+              ImGuiWindowFlags_HorizontalScrollbar, Column::Right,
               [vlen](Control &c, int i, bool first) {
                   if (!first) ImGui::SameLine();
                   draw_vertical(c, i, vlen);
               });
 
         float hlen = std::clamp(w * 0.3f, 40.0f * ui().scale, 360.0f * ui().scale);
-        panel("##horizontal", ImVec2(margin, h - margin), ImVec2(0, 1),
-              ImVec2(w - 2 * margin, hbar_area), 0, ControlKind::ScrollH,
-              [hlen](Control &c, int i, bool) { draw_horizontal(c, i, hlen); });
+        bool hbars_scroll = hbar_area >= 0.45f * h;
+        float hlabel = across - style.WindowPadding.x - (hbars_scroll ? style.ScrollbarSize : 0);
+        panel("##horizontal", ImVec2(margin, h - margin), ImVec2(0, 1), ImVec2(across, hbar_area),
+              0, Column::Bottom,
+              [hlen, hlabel](Control &c, int i, bool) { draw_horizontal(c, i, hlen, hlabel); });
     }
     panels_frame(width, height);
 }
@@ -451,7 +520,13 @@ void build(int width, int height) {
 void ui_frame(int width, int height, bool input) {
     UiCache &cache = ui().cache;
     cache.built = false;
-    if (!ui_cache_anything_to_show()) {
+    bool show = ui_cache_anything_to_show();
+    // Between frames: new characters since the last frame join the atlas,
+    // once there is one (the labels may have made it) or something shows.
+    // A new atlas makes the controls built again (their look holds its
+    // generation).
+    if (show || font_generation() > 0) font_update();
+    if (!show) {
         // Nothing of Dear ImGui shows: it is not run, and what it showed
         // takes no input.
         cache.shown = false;
@@ -462,7 +537,6 @@ void ui_frame(int width, int height, bool input) {
         return;
     }
     if (!ui_cache_must_build(input)) return;
-    prepare_fonts();
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     // Dear ImGui measures a new auto-sized panel on its first frame and
@@ -513,7 +587,9 @@ void ui_note_text_field() {
     if (ImGui::IsItemActive()) ui().text_active = true;
 }
 
-bool ui_typing() { return ui().live && (ui().text_active || ui().editing >= 0); }
+bool ui_typing() {
+    return ui().live && (ui().text_active || ui().editing >= 0 || widgets_typing());
+}
 
 int ui_arrow_target() {
     if (state().controls_hidden) return -1;
@@ -522,31 +598,33 @@ int ui_arrow_target() {
 
 void ui_clear_focus() { ui().focused = -1; }
 
-}  // namespace q4v
+void ui_note_hover(int index, bool activated) {
+    if (ImGui::IsItemHovered()) ui().hovered = index;
+    if (activated) ui().focused = index;
+}
 
-using namespace q4v;
-
-namespace {
+bool ui_reset_gesture() { return reset_requested(true); }
+void ui_hold_after_reset(int index) { ui().reset_hold = index; }
+bool ui_held(int index) { return ui().reset_hold == index; }
 
 // The checks that every control's creation shares. Creating the same
 // control again (same label, kind and variable) is accepted and adds
 // nothing: a draw function that makes its controls at every frame then
 // shows them once.
-bool acceptable(const char *what, ControlKind kind, const char *label, const void *var) {
+bool acceptable(const char *what, ControlKind kind, const char *label, const void *var,
+                const char *var_name) {
     if (!check_ready(what)) return false;
     if (!label) return warn(Msg::NullArgument, what, "the label"), false;
     if (!*label) return warn(Msg::EmptyLabel, what), false;
-    if (!var) return warn(Msg::NullArgument, what, "the variable pointer"), false;
+    if (!var) return warn(Msg::NullArgument, what, var_name), false;
     State &s = state();
     if (s.phase == Phase::Running && !s.in_init && !s.said_late_control) {
         s.said_late_control = true;
         warn(Msg::LateControl, what);
     }
     std::string shown = cut_text(to_utf8(label));
-    for (const Control &c : s.controls) {
-        const void *other = c.ivar ? static_cast<const void *>(c.ivar) : c.dvar;
-        if (c.kind == kind && other == var && c.label == shown) return false;
-    }
+    for (const Control &c : s.controls)
+        if (c.kind == kind && control_variable(c) == var && c.label == shown) return false;
     if (s.controls.size() >= static_cast<size_t>(kMaxControls)) {
         return warn(Msg::TooManyControls, what, label, kMaxControls), false;
     }
@@ -559,16 +637,24 @@ Control &add_control(const char *label, const char *help, ControlKind kind) {
     c.kind = kind;
     c.label = cut_text(to_utf8(label));
     c.help = cut_text(to_utf8(help));
+    font_cover(c.label);
+    font_cover(c.help);
     c.width = s.scroll_width;
     s.controls.push_back(std::move(c));
     request_redraw();
     return s.controls.back();
 }
 
+}  // namespace q4v
+
+using namespace q4v;
+
+namespace {
+
 void add_scroll(const char *what, ControlKind kind, const char *label, int *ivar, double *dvar,
                 double min, double max, double factor, const char *help) {
     const void *var = ivar ? static_cast<const void *>(ivar) : static_cast<const void *>(dvar);
-    if (!acceptable(what, kind, label, var)) return;
+    if (!acceptable(what, kind, label, var, "the variable pointer")) return;
     if (!std::isfinite(min) || !std::isfinite(max)) return warn(Msg::BadNumber, what, "min or max");
     if (!(min < max)) return warn(Msg::BadRange, what, label, min, max);
     if (!(factor > 0) || !std::isfinite(factor)) {
@@ -588,7 +674,7 @@ void add_scroll(const char *what, ControlKind kind, const char *label, int *ivar
 }  // namespace
 
 extern "C" Q4V_API void q4v_CreateSwitch(const char *label, int *value, const char *help) {
-    if (!acceptable(__func__, ControlKind::Switch, label, value)) return;
+    if (!acceptable(__func__, ControlKind::Switch, label, value, "the variable pointer")) return;
     Control &c = add_control(label, help, ControlKind::Switch);
     c.is_int = true;
     c.ivar = value;
@@ -599,7 +685,9 @@ extern "C" Q4V_API void q4v_CreateSwitch(const char *label, int *value, const ch
 
 extern "C" Q4V_API void q4v_SetScrollWidth(int width) {
     if (!check_ready(__func__)) return;
-    state().scroll_width = std::clamp(width, 2, 16);
+    int kept = std::clamp(width, 2, 16);
+    if (kept != width) warn(Msg::BadScrollWidth, __func__, width, kept);
+    state().scroll_width = kept;
 }
 
 extern "C" Q4V_API void q4v_CreateScrollv_d(const char *label, double *value, double min,

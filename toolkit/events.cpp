@@ -19,6 +19,7 @@
 #include <deque>
 #include <vector>
 
+#include "actions.h"
 #include "frame.h"
 #include "state.h"
 
@@ -100,13 +101,17 @@ bool apply(const Event &e) {
     switch (e.type) {
     case Event::Move:
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
+        // The pointer left the controls: the arrow keys go back to the
+        // camera, unless a button still holds the bar being dragged.
+        if (!io.MouseDown[0] && !io.MouseDown[1] && !io.MouseDown[2] && !ui_contains(e.x, e.y))
+            ui_clear_focus();
         input_motion(e.x, e.y);
         break;
     case Event::Button:
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
         if (e.code >= 0 && e.code < IM_ARRAYSIZE(io.MouseDown)) io.MouseDown[e.code] = e.down;
         if (e.code == ImGuiMouseButton_Left && e.down) note_press(e);
-        input_button(e.code, e.down, e.x, e.y);
+        input_button(e.code, e.down, e.x, e.y, e.mods, e.lost);
         break;
     case Event::Wheel:
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
@@ -124,9 +129,10 @@ bool apply(const Event &e) {
             return true;
         } else if (e.down) {
             if (e.type == Event::Char)
-                input_key(static_cast<unsigned char>(e.code));
+                input_key(static_cast<unsigned char>(e.code),
+                          modifier_bits(e.mods.shift, e.mods.ctrl, e.mods.alt));
             else
-                input_special(e.code, e.mods.shift, e.mods.ctrl);
+                input_special(e.code, e.mods.shift, e.mods.ctrl, e.mods.alt);
         } else {
             std::vector<int> &in_field = ev().keys_in_field;
             auto it = std::find(in_field.begin(), in_field.end(), key);
@@ -210,8 +216,13 @@ void events_hover(int x, int y) {
     // GLUT reports this motion only with no button down: a button the queue
     // still holds (its release was lost, say while the window was unmapped)
     // is released here.
-    for (int b = 0; b < 3; ++b)
-        if (q.down[b]) events_button(b, false, x, y, Mods{});
+    for (int b = 0; b < 3; ++b) {
+        if (!q.down[b]) continue;
+        q.down[b] = false;
+        Event release{Event::Button, b, false, x, y, {}};
+        release.lost = true;
+        push(release);
+    }
     // Hovering the controls changes how they look; moving over the scene
     // changes nothing, and needs no frame.
     bool on_ui = ui_contains(x, y);

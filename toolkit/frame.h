@@ -3,23 +3,29 @@
 // any part may ask the window for a frame or the end of the loop:
 //
 //   window.cpp     GLUT's window, loop and callbacks, and the frame itself:
-//                  on_display runs input, controls, scene, capture,
-//                  controls drawn and swap, in that order. The only part
-//                  that talks to GLUT's event API.
+//                  on_display runs input, controls, the controls' actions,
+//                  scene, capture, controls drawn, swap and the click
+//                  function, in that order. The only part that talks to
+//                  GLUT's event API.
 //   events.cpp     the one queue of input. GLUT's callbacks only queue;
 //                  the frame's first step hands each event, in order, to
 //                  Dear ImGui and to input.cpp.
-//   input.cpp      key actions, the toolkit's commands, camera gestures.
+//   input.cpp      key actions (special_keys.cpp), the toolkit's commands,
+//                  camera gestures and clicks in the scene (pick.cpp).
 //   controls.cpp   Dear ImGui's life, the controls' widgets and their
-//   + panels.cpp   drawing; panels.cpp adds the toolkit's own panels.
-//   camera.cpp, light.cpp, capture.cpp (and video.cpp), gl_state.cpp
+//   + widgets.cpp  drawing; widgets.cpp draws buttons, colours, choices and
+//   + panels.cpp   values, panels.cpp the toolkit's own panels, font.cpp
+//   + font.cpp     the font atlas of the characters the texts use.
+//   camera.cpp, light.cpp, capture.cpp (and video.cpp), gl_state.cpp,
+//   background.cpp, pick.cpp, scene_text.cpp
 //                  the GL work of a frame; wake.cpp wakes the loop.
 //   q4v_core       the one state record (state.h), the message table,
-//                  settings, bindings, keys, scrollbar values, camera
-//                  maths and texts: no window, no GL.
+//                  settings, bindings, keys, scrollbar values, change
+//                  functions, actions, the clock, camera maths and texts:
+//                  no window, no GL.
 //
-// Dear ImGui is talked to by events.cpp (its input), controls.cpp and
-// panels.cpp only.
+// Dear ImGui is talked to by events.cpp (its input), controls.cpp,
+// widgets.cpp, panels.cpp, font.cpp and scene_text.cpp only.
 #pragma once
 
 #include "bindings.h"
@@ -42,6 +48,9 @@ void apply_view(int width, int height);
 // camera.cpp: loads the camera's view, as the frame loaded it, into the
 // current matrix.
 void load_frame_view();
+// camera.cpp: the camera's view as the frame loaded it (column-major); read
+// back from GL only in the frames where the camera moved.
+const double *view_matrix();
 
 // light.cpp: enables and colours the light, once, when the window opens.
 void init_light();
@@ -61,6 +70,21 @@ void ui_note_text_field();       // after a text field: it may hold the keyboard
 bool ui_typing();                // does a text field have the keyboard?
 int ui_arrow_target();           // control that arrow keys step, or -1
 void ui_clear_focus();
+// Used by widgets.cpp, the other controls: the pointer is over control
+// `index` (the arrow keys step it), or it was pressed on it (they keep
+// stepping it); a double-click or right-click on the last item asks for
+// its reset; the rest of that click is ignored by the control reset.
+void ui_note_hover(int index, bool activated);
+bool ui_reset_gesture();
+void ui_hold_after_reset(int index);
+bool ui_held(int index);
+
+// widgets.cpp: buttons, colours, choices and values.
+void draw_widget(Control &c, int index);
+bool ui_step_colour(int index, int steps, StepSize size);  // false: no component in reach
+bool widgets_typing();                                     // a colour component is being typed
+void run_button_actions();                                 // clicked since the last call
+
 // events.cpp: the one route of input. GLUT's callbacks put every event
 // here; the frame applies them, in order, before the controls are built.
 // A move with a button down (a drag).
@@ -77,6 +101,8 @@ void events_clear();
 
 // panels.cpp: the help, the camera panel and the frame-rate line.
 void panels_frame(int width, int height);
+// panels.cpp: registers the panels' own texts with the font atlas.
+void panels_cover_texts();
 
 // capture.cpp: saves the current GL read buffer as the next PNG; false
 // when no picture was saved (and that was said).
@@ -86,9 +112,11 @@ void set_recording(bool on);
 
 // input.cpp: what the user's keys and mouse do beyond the controls, as
 // the queue hands each event over.
-void input_key(unsigned char key);
-void input_special(int key, bool shift, bool ctrl);
-void input_button(int button, bool down, int x, int y);  // Dear ImGui's numbering
+void input_key(unsigned char key, int modifiers = 0);  // Q4V_MOD_ bits
+void input_special(int key, bool shift, bool ctrl, bool alt = false);
+// Dear ImGui's numbering; `lost`: a release the queue made up for one that
+// never came, which ends a gesture but is no click.
+void input_button(int button, bool down, int x, int y, Mods m, bool lost = false);
 void input_motion(int x, int y);
 void input_wheel(int direction, int x, int y);
 void run_command(Command c);

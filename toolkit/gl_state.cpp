@@ -324,6 +324,10 @@ NeutralDrawing::~NeutralDrawing() {
 }
 
 void read_back_buffer(int width, int height, unsigned char *rgb) {
+    read_back_pixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+}
+
+void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out) {
     const Caps &c = caps();
     GLint read_framebuffer = 0, pack_buffer = 0;
     if (c.framebuffers) {
@@ -353,8 +357,10 @@ void read_back_buffer(int width, int height, unsigned char *rgb) {
     const GLenum biases[] = {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS};
     for (GLenum s : scales) glPixelTransferf(s, 1.0f);
     for (GLenum b : biases) glPixelTransferf(b, 0.0f);
+    glPixelTransferf(GL_DEPTH_SCALE, 1.0f);
+    glPixelTransferf(GL_DEPTH_BIAS, 0.0f);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glReadPixels(x, y, width, height, format, type, out);
     glPopAttrib();
     glPopClientAttrib();
     if (c.pack_buffer) glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer));

@@ -53,6 +53,8 @@ private:
 // first, whatever pack state, pack buffer, read buffer or framebuffer the
 // program left; restores them afterwards.
 void read_back_buffer(int width, int height, unsigned char *rgb);
+// The same for any rectangle and format (GL_DEPTH_COMPONENT, say).
+void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out);
 
 // What the context offers: its version as major * 10 + minor, and whether
 // it names an extension.

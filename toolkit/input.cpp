@@ -6,10 +6,15 @@
 
 #include <cstdio>
 
+#include "actions.h"
 #include "bindings.h"
+#include "change.h"
+#include "font.h"
 #include "frame.h"
 #include "keep.h"
 #include "messages.h"
+#include "pick.h"
+#include "special_keys.h"
 #include "state.h"
 #include "text.h"
 
@@ -70,30 +75,44 @@ void run_command(Command c) {
     request_redraw();
 }
 
-void input_key(unsigned char key) {
+void input_key(unsigned char key, int modifiers) {
     if (ui_typing()) return;  // the text field takes every key
     State &s = state();
-    if (const KeyBinding *b = s.keys.find(key)) {
-        b->action();
+    // GLUT gives the Delete key as the character 127.
+    const KeyBinding *b = key == 127 ? s.special_keys.find(Q4V_KEY_DELETE) : nullptr;
+    if (!b) b = s.keys.find(key);
+    if (b) {
+        run_action(b->action, modifiers);
         request_redraw();
         return;
     }
     if (const CommandInfo *c = command_for_key(s.keys, key)) run_command(c->command);
 }
 
-void input_special(int key, bool shift, bool ctrl) {
+void input_special(int key, bool shift, bool ctrl, bool alt) {
     if (ui_typing()) return;
     State &s = state();
+    if (const KeyBinding *b = s.special_keys.find(key)) {
+        run_action(b->action, modifier_bits(shift, ctrl, alt));
+        request_redraw();
+        return;
+    }
     bool arrow = key == special::Left || key == special::Right || key == special::Up ||
                  key == special::Down;
     if (arrow) {
         int steps = (key == special::Right || key == special::Up) ? 1 : -1;
         int target = ui_arrow_target();
-        if (target >= 0 && target < static_cast<int>(s.controls.size()) &&
-            s.controls[target].kind != ControlKind::Switch) {
+        StepSize size = shift ? StepSize::Coarse : ctrl ? StepSize::Fine : StepSize::Normal;
+        bool valid = target >= 0 && target < static_cast<int>(s.controls.size());
+        ControlKind kind = valid ? s.controls[target].kind : ControlKind::Switch;
+        if (kind == ControlKind::ScrollV || kind == ControlKind::ScrollH ||
+            kind == ControlKind::Choice) {
             Control &c = s.controls[target];
-            StepSize size = shift ? StepSize::Coarse : ctrl ? StepSize::Fine : StepSize::Normal;
-            write_value(c, step_value(c, read_value(c), steps, size));
+            change_value(c, step_value(c, read_value(c), steps, size));
+            request_redraw();
+            return;
+        }
+        if (kind == ControlKind::Colour && ui_step_colour(target, steps, size)) {
             request_redraw();
             return;
         }
@@ -113,9 +132,10 @@ void input_special(int key, bool shift, bool ctrl) {
     if (const CommandInfo *c = command_for_special(key, shift)) run_command(c->command);
 }
 
-void input_button(int button, bool down, int x, int y) {
+void input_button(int button, bool down, int x, int y, Mods m, bool lost) {
     InputState &in = state().input;
     if (!down) {
+        if (button == 0) pick_release(x, y, lost);
         if (button == in.button) in = InputState{};
         return;
     }
@@ -128,6 +148,7 @@ void input_button(int button, bool down, int x, int y) {
     default: return;
     }
     ui_clear_focus();
+    if (button == 0) pick_press(x, y, modifier_bits(m.shift, m.ctrl, m.alt));
     in.button = button;
     in.last_x = x;
     in.last_y = y;
@@ -166,8 +187,10 @@ extern "C" Q4V_API void q4v_SetKeyAction(char key, q4v_Function action, const ch
         s.keys.unbind(k);
         return;
     }
-    if (s.keys.bind(k, action, cut_text(to_utf8(help))))
-        warn(Msg::KeyRebound, __func__, key_name(k).c_str());
+    std::string shown = cut_text(to_utf8(help));
+    font_cover(shown);
+    font_cover(key_name(k));
+    if (s.keys.bind(k, action, shown)) warn(Msg::KeyRebound, __func__, key_name(k).c_str());
     // A toolkit key that has no other key: say what the user loses. Keys
     // with another one (r beside Home) need no word; the help shows it.
     for (const CommandInfo &c : commands()) {

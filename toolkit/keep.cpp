@@ -1,3 +1,5 @@
+// The state line applied and kept: Q4V_STATE, Q4V_STATE_FILE, Shift+F4,
+// Ctrl+C and Ctrl+V (keep.h), each value through the path of a user's change.
 #include "keep.h"
 
 #include <fcntl.h>

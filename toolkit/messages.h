@@ -90,9 +90,15 @@
     X(PasteEmpty, Every, "Ctrl+V: the clipboard holds no text, or its owner did not answer")       \
     X(PasteNotState, Every,                                                                        \
       "Ctrl+V: the clipboard holds no state or camera line (\"%s\"); nothing applied")             \
+    X(NoGlyph, Once, "the font has no character U+%04X (in \"%s\"); it shows as %s")               \
+    X(BadScrollWidth, Once, "%s: width %d is outside 2 to 16; using %d")                           \
     X(ClipboardUnavailable, Once,                                                                  \
       "cannot open a second connection to the X server for the clipboard; Ctrl+C and Ctrl+V do "   \
-      "nothing")
+      "nothing")                                                                                   \
+    X(UnknownSpecialKey, Once, "%s: key %d is not one of the Q4V_KEY_ constants; call ignored")    \
+    X(ChoiceOutOfRange, Once,                                                                      \
+      "%s: \"%s\": value %d is outside 0..%d; it shows as %d until the user chooses")              \
+    X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")
 
 namespace q4v {
 

@@ -2,12 +2,17 @@
 // registry), the camera panel and the frame-rate line.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bindings.h"
+#include "font.h"
 #include "frame.h"
+#include "pick.h"
+#include "special_keys.h"
 #include "state.h"
 
 namespace q4v {
@@ -23,29 +28,127 @@ const char *kind_name(const Control &c) {
     case ControlKind::Switch: return "switch";
     case ControlKind::ScrollV: return "vertical scrollbar";
     case ControlKind::ScrollH: return "horizontal scrollbar";
+    case ControlKind::Button: return "button";
+    case ControlKind::Colour: return "colour";
+    case ControlKind::Choice: return "choice";
+    case ControlKind::Value: return "value";
     }
     return "";
 }
 
-bool begin_table(const char *id) {
-    return ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg);
+// How the help names a control: its label and kind, and a choice's names.
+std::string control_name(const Control &c) {
+    std::string kind = kind_name(c);
+    if (c.kind == ControlKind::Choice) {
+        kind += ":";
+        for (size_t i = 0; i < c.names.size(); ++i) kind += (i ? ", " : " ") + c.names[i];
+    }
+    return c.label + " (" + kind + ")";
 }
 
-void row(const std::string &left, const std::string &right) {
-    ImGui::TableNextRow();
-    ImGui::TableSetColumnIndex(0);
-    ImGui::TextUnformatted(left.c_str());
-    ImGui::TableSetColumnIndex(1);
-    ImGui::TextUnformatted(right.c_str());
+// One row of the help: what (a key, a gesture, a control) and what it does.
+struct Row {
+    std::string left, right;
+};
+struct Section {
+    std::string title;
+    std::vector<Row> rows;
+};
+
+std::vector<Section> help_sections() {
+    State &s = state();
+    std::vector<Section> out;
+    Section keys{"Keys of " + s.program, {}};
+    s.keys.for_each([&keys](unsigned char k, const KeyBinding &b) {
+        keys.rows.push_back({key_name(k), b.help});
+    });
+    // A special key the program took from the viewer says what it took.
+    for (const auto &[key, b] : s.special_keys.table) {
+        const char *use = special_key_use(key);
+        std::string name = special_name(key, false);
+        if (use) name += std::string(" (instead of ") + use + ")";
+        keys.rows.push_back({name, b.help});
+    }
+    if (!keys.rows.empty()) out.push_back(std::move(keys));
+    Section viewer{"Keys of the viewer", {}};
+    for (const CommandInfo &c : commands())
+        viewer.rows.push_back({command_keys(s.keys, c), c.help});
+    out.push_back(std::move(viewer));
+    Section mouse{"Mouse", {}};
+    for (const Gesture &g : gestures()) mouse.rows.push_back({g.what, g.help});
+    if (s.pick.action)
+        mouse.rows.push_back({"Left click in the scene", "the program's click action"});
+    out.push_back(std::move(mouse));
+    if (!s.controls.empty()) {
+        Section controls{"Controls", {}};
+        for (const Control &c : s.controls) controls.rows.push_back({control_name(c), c.help});
+        out.push_back(std::move(controls));
+    }
+    return out;
 }
 
+float text_width(const std::string &t) { return ImGui::CalcTextSize(t.c_str()).x; }
+
+// Each table's first column is as wide as its widest entry, up to a share
+// of the panel (a key's name always fits); the second column takes the
+// rest, and both wrap what is longer.
+void table(const char *id, const Section &section, float inner) {
+    const ImGuiStyle &style = ImGui::GetStyle();
+    float left = 0;
+    for (const Row &r : section.rows) left = std::max(left, text_width(r.left));
+    left = std::min(left, 0.4f * inner);
+    ImGui::TextDisabled("%s", section.title.c_str());
+    if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg,
+                           ImVec2(inner, 0)))
+        return;
+    ImGui::TableSetupColumn("what", ImGuiTableColumnFlags_WidthFixed, left);
+    ImGui::TableSetupColumn("does", ImGuiTableColumnFlags_WidthStretch);
+    for (const Row &r : section.rows) {
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(r.left.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::TableSetColumnIndex(1);
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(r.right.c_str());
+        ImGui::PopTextWrapPos();
+    }
+    ImGui::EndTable();
+    (void)style;
+}
+
+// The help fits the window's width: as wide as its widest rows want, up to
+// nearly the whole window, long texts wrapped in their column. Below the
+// camera panel when that is open, so that neither hides the other's close
+// button.
 void help_panel(int width, int height) {
     State &s = state();
-    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, height * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(width * 0.95f, height * 0.95f));
-    ImGui::SetNextWindowBgAlpha(0.9f);
+    const ImGuiStyle &style = ImGui::GetStyle();
+    std::vector<Section> sections = help_sections();
+    float want = 0;
+    for (const Section &sec : sections) {
+        float left = 0, right = 0;
+        for (const Row &r : sec.rows) {
+            left = std::max(left, text_width(r.left));
+            right = std::max(right, text_width(r.right));
+        }
+        want = std::max({want, text_width(sec.title), left + right + 4 * style.CellPadding.x});
+    }
+    float margin = 8.0f * s.ui_scale;
+    float room_w = std::max(1.0f, width - 2 * margin);
+    float chrome = 2 * style.WindowPadding.x + style.ScrollbarSize;
+    float panel_w = std::min(room_w, want + chrome);
+    float top = margin;
+    if (s.show_camera_panel && s.ui.camera_bottom > 0 &&
+        height - s.ui.camera_bottom - 2 * margin > 6 * ImGui::GetFrameHeight())
+        top = s.ui.camera_bottom + margin;
+    float room_h = std::max(1.0f, height - top - margin);
     std::string title = "Help: " + s.program + "###help";
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, top + room_h * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(panel_w, 0), ImVec2(panel_w, room_h));
+    ImGui::SetNextWindowBgAlpha(0.9f);
     if (!ImGui::Begin(title.c_str(), &s.show_help,
                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove)) {
@@ -53,34 +156,12 @@ void help_panel(int width, int height) {
         return;
     }
     ui_remember_panel();
-    bool any_key = false;
-    s.keys.for_each([&](unsigned char, const KeyBinding &) { any_key = true; });
-    if (any_key) {
-        ImGui::TextDisabled("Keys of %s", s.program.c_str());
-        if (begin_table("program keys")) {
-            s.keys.for_each([](unsigned char k, const KeyBinding &b) { row(key_name(k), b.help); });
-            ImGui::EndTable();
-        }
-        ImGui::Spacing();
-    }
-    ImGui::TextDisabled("Keys of the viewer");
-    if (begin_table("toolkit keys")) {
-        for (const CommandInfo &c : commands()) row(command_keys(s.keys, c), c.help);
-        ImGui::EndTable();
-    }
-    ImGui::Spacing();
-    ImGui::TextDisabled("Mouse");
-    if (begin_table("gestures")) {
-        for (const Gesture &g : gestures()) row(g.what, g.help);
-        ImGui::EndTable();
-    }
-    if (!s.controls.empty()) {
-        ImGui::Spacing();
-        ImGui::TextDisabled("Controls");
-        if (begin_table("controls")) {
-            for (const Control &c : s.controls) row(c.label + " (" + kind_name(c) + ")", c.help);
-            ImGui::EndTable();
-        }
+    float inner = std::max(1.0f, panel_w - chrome);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        if (i > 0) ImGui::Spacing();
+        ImGui::PushID(static_cast<int>(i));
+        table("rows", sections[i], inner);
+        ImGui::PopID();
     }
     ImGui::End();
 }
@@ -97,6 +178,7 @@ void camera_panel(int width) {
         return;
     }
     ui_remember_panel();
+    s.ui.camera_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     Orbit o = s.orbit;
     double fovy = s.projection.fovy;
     bool changed = false;
@@ -155,8 +237,22 @@ void status_line(int width) {
 
 }  // namespace
 
+void panels_cover_texts() {
+    State &s = state();
+    font_cover(s.program);
+    for (const CommandInfo &c : commands()) {
+        font_cover(c.help);
+        font_cover(command_keys(s.keys, c));
+    }
+    for (const Gesture &g : gestures()) {
+        font_cover(g.what);
+        font_cover(g.help);
+    }
+}
+
 void panels_frame(int width, int height) {
     State &s = state();
+    if (!s.show_camera_panel) s.ui.camera_bottom = 0;
     if (s.show_camera_panel)
         camera_panel(width);
     else

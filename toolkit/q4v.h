@@ -14,6 +14,7 @@
  *   [SECTION] Light
  *   [SECTION] Controls
  *   [SECTION] Keys
+ *   [SECTION] Clicks and labels in the scene
  *   [SECTION] Colour map
  *   [SECTION] Material
  *   [SECTION] GL state shared with the program
@@ -41,7 +42,7 @@
 /* The toolkit's version, the one the shared library and its packages carry:
  * 0.x releases make no promise across minor versions. */
 #define Q4V_VERSION_MAJOR 0
-#define Q4V_VERSION_MINOR 1
+#define Q4V_VERSION_MINOR 2
 #define Q4V_VERSION_PATCH 0
 
 #ifdef __cplusplus
@@ -72,6 +73,35 @@ typedef struct Camera {
 
 /* A callback without arguments: init, draw, anim, exit and key actions. */
 typedef void (*q4v_Function)(void);
+
+/* Special keys for q4v_SetSpecialKeyAction (their values are GLUT's). */
+#define Q4V_KEY_F1 1
+#define Q4V_KEY_F2 2
+#define Q4V_KEY_F3 3
+#define Q4V_KEY_F4 4
+#define Q4V_KEY_F5 5
+#define Q4V_KEY_F6 6
+#define Q4V_KEY_F7 7
+#define Q4V_KEY_F8 8
+#define Q4V_KEY_F9 9
+#define Q4V_KEY_F10 10
+#define Q4V_KEY_F11 11
+#define Q4V_KEY_F12 12
+#define Q4V_KEY_LEFT 100
+#define Q4V_KEY_UP 101
+#define Q4V_KEY_RIGHT 102
+#define Q4V_KEY_DOWN 103
+#define Q4V_KEY_PAGE_UP 104
+#define Q4V_KEY_PAGE_DOWN 105
+#define Q4V_KEY_HOME 106
+#define Q4V_KEY_END 107
+#define Q4V_KEY_INSERT 108
+#define Q4V_KEY_DELETE 111
+
+/* The modifier keys, as q4v_GetModifiers reports them. */
+#define Q4V_MOD_SHIFT 1
+#define Q4V_MOD_CTRL 2
+#define Q4V_MOD_ALT 4
 
 /* [SECTION] Window and main loop ---------------------------------------- */
 
@@ -105,6 +135,21 @@ Q4V_API void q4v_SetExitFunction(q4v_Function exit_function);
  * close button, SIGINT, SIGTERM), then the exit function, and returns 0.
  * Called before q4v_InitWindow, or a second time, it warns and returns 1. */
 Q4V_API int q4v_MainStart(void);
+
+/* The colour every frame is cleared to, each component from 0 to 1 (values
+ * outside are kept within it; the default is a dark blue-grey, 0.13, 0.14,
+ * 0.16). Pictures saved by F12, F7 and Q4V_FRAMES show it. May be called at
+ * any time after q4v_InitWindow; a call from the draw function applies from
+ * the next frame, and a call that changes nothing asks for no frame. */
+Q4V_API void q4v_SetBackground(float r, float g, float b);
+
+/* The animation clock: seconds since the loop started (0 before). It stops
+ * while the animation is paused (Space, F5) and F6 advances it by 1/60 s.
+ * While frames are recorded or counted (F7, Q4V_FRAMES) it advances by
+ * exactly 1/60 s per frame drawn, however long drawing takes, so the n-th
+ * frame of a Q4V_FRAMES run reads (n - 1) / 60; otherwise it follows the
+ * machine's steady clock. */
+Q4V_API double q4v_GetTime(void);
 
 /* [SECTION] Camera and projection --------------------------------------- */
 
@@ -192,6 +237,42 @@ Q4V_API void q4v_CreateScrollv_i(const char *label, int *value, int min, int max
 Q4V_API void q4v_CreateScrollh_i(const char *label, int *value, int min, int max, double factor,
                                  const char *help);
 
+/* Buttons, colours, choices and values stand with the switches, in the
+ * order they are made. */
+
+/* A push button: a click on it runs `action` once, after the click and
+ * before the next frame is drawn (q4v_GetModifiers gives the modifiers held
+ * at the click). A null action is refused. */
+Q4V_API void q4v_CreateButton(const char *label, q4v_Function action, const char *help);
+
+/* A colour: a swatch and a slider for each of red, green, blue and alpha,
+ * from 0 to 1. Dragging a slider (or the arrow keys over it) changes that
+ * component; Ctrl+click on one types an exact value (Enter sets it, Escape
+ * cancels). What is written is always within 0..1; a component that is not
+ * a number shows as 0. */
+Q4V_API void q4v_CreateColor(const char *label, Color *color, const char *help);
+
+/* A choice among `count` names (copied): it writes 0 .. count-1 into
+ * *value. The arrow buttons, the arrow keys over it and a click on the name
+ * step through them. A value outside 0 .. count-1 is shown as the nearest
+ * name and said once, and left as it is until the user chooses. */
+Q4V_API void q4v_CreateChoice(const char *label, int *value, const char *const *names, int count,
+                              const char *help);
+
+/* Shows the variable's value, read at every frame, beside the label; the
+ * toolkit never writes it. The display is redrawn with every frame, so a
+ * value the program changes without asking for a frame (no anim function)
+ * shows at the next one. */
+Q4V_API void q4v_CreateValue_d(const char *label, const double *value, const char *help);
+Q4V_API void q4v_CreateValue_i(const char *label, const int *value, const char *help);
+
+/* Runs `action` once after any control bound to `variable` (a switch, a
+ * scrollbar, a colour, a choice) changed it, before the next frame is drawn;
+ * several changes between two frames run it once. Writes the program makes
+ * itself (in a key action, say) do not run it. A call for the same variable
+ * replaces the function; a null action removes it. */
+Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function action);
+
 /* [SECTION] Keys --------------------------------------------------------- */
 
 /* Runs `action` when `key` is typed (case-sensitive: 'g' and 'G' differ).
@@ -201,11 +282,55 @@ Q4V_API void q4v_CreateScrollh_i(const char *label, int *value, int min, int max
  * removes the binding. */
 Q4V_API void q4v_SetKeyAction(char key, q4v_Function action, const char *help);
 
+/* Runs `action` when the special key `key` (one of the Q4V_KEY_ constants)
+ * is pressed, with or without modifiers. As for printable keys, the
+ * program's binding wins over the toolkit's own use of the key (F1's help,
+ * the arrows' orbit...), and the help says which key was taken. Binding a
+ * key again keeps the last binding and warns once; a null action removes
+ * the binding; any other key number is refused. */
+Q4V_API void q4v_SetSpecialKeyAction(int key, q4v_Function action, const char *help);
+
+/* Within a key action, a button's action or the click function: the
+ * modifiers (Q4V_MOD_SHIFT | Q4V_MOD_CTRL | Q4V_MOD_ALT) held when its key,
+ * click or button was pressed. 0 anywhere else. */
+Q4V_API int q4v_GetModifiers(void);
+
+/* [SECTION] Clicks and labels in the scene ------------------------------- */
+
+/* Runs `action` after each left click in the scene: press and release
+ * within 4 pixels of each other, the press not on a control. While a
+ * click function is registered such a click leaves the camera where it was
+ * (a left drag still orbits). It runs after the frame that follows the
+ * click; null unregisters. */
+Q4V_API void q4v_SetClickFunction(q4v_Function action);
+
+/* The scene point under the last click, from the depth buffer of the frame
+ * drawn after it, in scene coordinates: returns 1 and sets *point, or
+ * returns 0 (and leaves *point) when the click hit only the background or
+ * no click was made yet. */
+Q4V_API int q4v_GetClickPoint(Point3 *point);
+
+/* Called from the draw function: shows `text` (UTF-8, or ISO-8859-1) in
+ * the controls' font, centred on where the scene point `*at` (scene
+ * coordinates, whatever the modelview matrix holds) shows in the window,
+ * over the scene and under the controls, for this frame only. Not shown
+ * when the point is behind the camera or outside the window. Labels show in
+ * pictures, also in those without the controls, and when the controls are
+ * hidden. Called outside the draw function it is refused. */
+Q4V_API void q4v_DrawText(const Point3 *at, const char *text);
+
 /* [SECTION] Colour map --------------------------------------------------- */
 
 /* Fills map[0 .. n-1] with n distinct colours evenly spaced around the hue
  * circle, starting at red, alpha 1. */
 Q4V_API void q4v_FillColorMap(Color *map, int n);
+
+/* Fills map[0 .. n-1] with n colours of a perceptually uniform sequential
+ * map, from dark violet through blue and green to light yellow, alpha 1,
+ * for values rather than categories: their luminance rises strictly from
+ * one colour to the next, in even perceptual steps. One colour is the
+ * middle of the map. */
+Q4V_API void q4v_FillColorRamp(Color *map, int n);
 
 /* [SECTION] Material ----------------------------------------------------- */
 

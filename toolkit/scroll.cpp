@@ -66,11 +66,35 @@ double read_value(const Control &c) {
     return 0.0;
 }
 
-void write_value(const Control &c, double v) {
-    if (c.ivar)
-        *c.ivar = static_cast<int>(v);
-    else if (c.dvar)
+bool write_value(const Control &c, double v) {
+    bool changed = false;
+    if (c.ivar) {
+        int now = static_cast<int>(v);
+        changed = *c.ivar != now;
+        *c.ivar = now;
+    } else if (c.dvar) {
+        // NaN never equals itself: a write over it is a change.
+        changed = !(*c.dvar == v);
         *c.dvar = v;
+    }
+    return changed;
+}
+
+Column column_of(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::ScrollV: return Column::Right;
+    case ControlKind::ScrollH: return Column::Bottom;
+    default: return Column::Left;
+    }
+}
+
+const void *control_variable(const Control &c) {
+    if (c.ivar) return c.ivar;
+    if (c.dvar) return c.dvar;
+    if (c.colour) return c.colour;
+    if (c.shown_d) return c.shown_d;
+    if (c.shown_i) return c.shown_i;
+    return reinterpret_cast<const void *>(c.action);
 }
 
 }  // namespace q4v

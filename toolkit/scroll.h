@@ -3,10 +3,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "q4v.h"
 
 namespace q4v {
 
-enum class ControlKind { Switch, ScrollV, ScrollH };
+enum class ControlKind { Switch, ScrollV, ScrollH, Button, Colour, Choice, Value };
+
+// Where a kind of control stands: switches, buttons, colours, choices and
+// values in the column at the top left, the scrollbars along the right edge
+// and the bottom.
+enum class Column { Left, Right, Bottom };
+Column column_of(ControlKind kind);
 
 struct Control {
     ControlKind kind = ControlKind::Switch;
@@ -19,7 +28,20 @@ struct Control {
     double factor = 1.0;
     double initial = 0.0;  // the variable's value when the control was made
     int width = 5;         // thickness, in steps of four pixels at scale 1
+
+    // Buttons, colours, choices and read-only values (widgets.cpp). A
+    // choice keeps its variable in ivar, from 0 (min) to its last name (max).
+    q4v_Function action = nullptr;
+    Color *colour = nullptr;
+    Color initial_colour{};
+    std::vector<std::string> names;  // UTF-8, a choice's
+    const double *shown_d = nullptr;
+    const int *shown_i = nullptr;
 };
+
+// The variable (or, for a button, the action) that makes a control the
+// same control when created again.
+const void *control_variable(const Control &c);
 
 // The value to show: the variable's, kept within the range. NaN shows min.
 double clamp_value(const Control &c, double v);
@@ -45,8 +67,10 @@ double value_at(const Control &c, double t);
 // what is written into the variable.
 std::string value_text(const Control &c, double v);
 
-// Reads and writes the variable behind a scrollbar or switch.
+// Reads and writes the variable behind a scrollbar, switch or choice; the
+// write says whether the value changed. (What a control's move writes goes
+// through change_value, change.h, for the program's change functions.)
 double read_value(const Control &c);
-void write_value(const Control &c, double v);
+bool write_value(const Control &c, double v);
 
 }  // namespace q4v

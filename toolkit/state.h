@@ -1,6 +1,7 @@
 // The toolkit's one record of state, `state()`: what the program set, what
 // the user switched, and one sub-record for each module's own working state
-// (window, events, input, ui, video, gl, log). Everything here lives on the
+// (window, events, input, ui, widgets, video, gl, log, and those of the
+// program's actions, change functions, clock, clicks and labels). Everything here lives on the
 // thread that runs the loop and nothing is shared with another thread; the
 // few variables that must live elsewhere (flags a signal handler writes,
 // the wake-up thread's own data, caches of GL entry points, Dear ImGui's
@@ -10,6 +11,8 @@
 #include <signal.h>
 
 #include <deque>
+#include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -73,6 +76,7 @@ struct InputEvent {
     int x = 0, y = 0;
     Mods mods;
     double seconds = 0;  // when it came in
+    bool lost = false;   // a release made up for one that never came
 };
 
 // events.cpp: the queue and what it remembers between events.
@@ -102,6 +106,21 @@ struct Rect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// font.cpp: the characters the controls' font atlas holds, and the font.
+struct AtlasState {
+    // The font file (null: Dear ImGui's own font), in Dear ImGui's memory:
+    // its atlas owns it once built, and keeps it through every rebuild.
+    unsigned char *ttf = nullptr;
+    int ttf_size = 0;
+    float pixels = 15.0f;        // the glyphs' height
+    std::set<char32_t> wanted;   // every character a text on screen uses
+    std::set<char32_t> missing;  // characters the font lacks, said once each
+    std::vector<unsigned short>
+        ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
+    bool stale = true;        // a character in `wanted` is not in the atlas yet
+    unsigned generation = 0;  // atlases built so far
+};
+
 // What the controls showed when Dear ImGui last built them, beyond the
 // input it was given: when any of it changes, the controls are built again.
 struct UiLook {
@@ -114,7 +133,9 @@ struct UiLook {
     double fovy = 0.0;
     size_t controls = 0;
     unsigned keys = 0;           // the program's keys in the help, while it shows
-    std::vector<double> values;  // each control's value
+    unsigned atlas = 0;          // the font atlas's generation
+    int arrow_target = -1;       // the bar highlighted as the arrow keys'
+    std::vector<double> values;  // each number the controls show, in order
 };
 
 // ui_cache.cpp: the controls' pixels, kept in a texture between the frames
@@ -144,8 +165,92 @@ struct UiState {
     // click, which would otherwise toggle it or drag it away again.
     int reset_hold = -1;
     double edit_value = 0.0;
-    bool fonts_ready = false;  // the font atlas and its texture are made
+    float camera_bottom = 0;  // lower edge of the camera panel last frame, 0 when closed
+    AtlasState atlas;
     UiCache cache;
+};
+
+// special_keys.cpp: the program's actions on special keys, by Q4V_KEY_
+// value, in key order. A special key the program binds is the program's,
+// with any modifiers: the toolkit's own use of it is given up.
+struct SpecialKeys {
+    std::map<int, KeyBinding> table;
+
+    const KeyBinding *find(int key) const {
+        auto it = table.find(key);
+        return it == table.end() ? nullptr : &it->second;
+    }
+    bool bound(int key) const { return find(key) != nullptr; }
+};
+
+// The colour every frame is cleared to.
+struct Background {
+    float rgba[4] = {0.13f, 0.14f, 0.16f, 1.0f};
+};
+
+// actions.cpp: what q4v_GetModifiers gives while an action runs (0 outside
+// every action).
+struct ActionsState {
+    int modifiers = 0;
+};
+
+// change.cpp: the program's change functions, one per variable, and the
+// variables a control changed whose functions are still to run.
+struct ChangeState {
+    struct Entry {
+        const void *variable;
+        q4v_Function action;
+    };
+    std::vector<Entry> entries;
+    std::vector<const void *> pending;
+};
+
+// clock.cpp: the animation clock behind q4v_GetTime.
+struct ClockState {
+    bool started = false;
+    bool running = false;  // following the steady clock
+    double banked = 0.0;   // real seconds gathered before the last stop
+    double since = 0.0;    // steady clock when it last started running
+    long steps = 0;        // whole steps of 1/60 s
+};
+
+// pick.cpp: the program's click function and the click under way.
+struct PickState {
+    q4v_Function action = nullptr;
+    bool pressed = false;  // a left press in the scene, not yet released
+    int press_x = 0, press_y = 0, press_modifiers = 0;
+    double press_theta = 0, press_phi = 0;  // the orbit at the press
+    bool to_read = false;                   // a click whose depth the next frame reads
+    bool to_run = false;                    // a click whose function runs after this frame
+    int click_x = 0, click_y = 0, click_modifiers = 0;
+    bool hit = false;  // the last click found a surface
+    Point3 point{};
+};
+
+// scene_text.cpp: the labels the draw function gave in this frame, where
+// they show in the window (y down).
+struct SceneTextState {
+    struct Label {
+        double x, y;
+        std::string text;
+    };
+    std::vector<Label> labels;
+};
+
+// widgets.cpp: what buttons and colours remember between frames.
+struct WidgetsState {
+    struct Click {
+        int index, modifiers;
+    };
+    std::vector<Click> clicks;  // buttons clicked, their actions still to run
+    // The colour component the pointer was over in the last frame, and the
+    // one last pressed: the arrow keys step it.
+    int hover_frame = -1, hover_control = -1, hover_component = -1;
+    int focus_control = -1, focus_component = -1;
+    // The component whose exact value is being typed.
+    int edit_control = -1, edit_component = -1;
+    bool edit_started = false;
+    double edit_value = 0.0;
 };
 
 // video.cpp: whether the counted frames (Q4V_FRAMES) are a video.
@@ -156,9 +261,12 @@ struct VideoState {
 
 // gl_state.cpp and camera.cpp: what the frame's GL work remembers.
 struct GlState {
-    bool in_draw = false;        // the draw function is running
-    unsigned drained_error = 0;  // a program's GL error a repair took out of GL's flag
+    bool in_draw = false;              // the draw function is running
+    unsigned drained_error = 0;        // a program's GL error a repair took out of GL's flag
     Point3 view_eye{}, view_target{};  // the camera as the frame loaded its view
+    // That view's matrix (column-major), read from GL when the camera moved.
+    double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool view_read = false;
 };
 
 // log.cpp: where lines go and which were said already.
@@ -192,6 +300,8 @@ struct State {
     bool in_init = false;            // the init function is running
     bool said_late_control = false;  // a control was created from a later callback
     KeyTable keys;
+    SpecialKeys special_keys;
+    Background background;
 
     Settings settings;
     double initial_fovy = 40.0;
@@ -216,9 +326,15 @@ struct State {
     EventsState events;
     InputState input;
     UiState ui;
+    WidgetsState widgets;
     VideoState video;
     GlState gl;
     LogState log;
+    ActionsState actions;
+    ChangeState change;
+    ClockState clock;
+    PickState pick;
+    SceneTextState scene_text;
 };
 
 // The one instance.

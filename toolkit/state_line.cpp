@@ -1,8 +1,13 @@
+// The state line (state_line.h): one table of how each kind of control
+// writes and reads its value, and one of the toolkit's own fields.
 #include "state_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "change.h"
 
 namespace q4v {
 namespace {
@@ -72,15 +77,84 @@ Read scroll_read(const Control &c, const Text &t, std::vector<double> &out) {
     return Read::Ok;
 }
 
-// Switches and scrollbars alike: what a user's change writes.
+// Switches, scrollbars and choices alike: what a user's change writes.
 void single_apply(const Control &c, const std::vector<double> &v) {
-    if (!v.empty()) write_value(c, admit(c, v[0]));
+    if (!v.empty()) change_value(c, admit(c, v[0]));
+}
+
+// A colour is its four components, r,g,b,a, each from 0 to 1, written as
+// the control shows them (a component that is not a number shows as 0),
+// with the fewest digits that read back to the same float.
+float shown_component(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float *component(Color &c, int k) {
+    float *parts[4] = {&c.r, &c.g, &c.b, &c.a};
+    return parts[k];
+}
+std::string colour_format(const Control &c) {
+    std::string out;
+    for (int k = 0; k < 4; ++k) {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, shown_component(*component(*c.colour, k)));
+        out += (k ? "," : "") + std::string(buf, r.ptr);
+    }
+    return out;
+}
+std::string colour_expected(const Control &) { return "four numbers R,G,B,A from 0 to 1"; }
+Read colour_read(const Control &, const Text &t, std::vector<double> &out) {
+    if (t.quoted) return Read::WrongKind;
+    std::vector<double> parts;
+    size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+        size_t comma = k < 3 ? t.text.find(',', at) : t.text.size();
+        if (comma == std::string::npos) return Read::WrongKind;
+        double v = 0;
+        if (!read_number(t.text.substr(at, comma - at), v)) return Read::WrongKind;
+        parts.push_back(v);
+        at = comma + 1;
+    }
+    for (double v : parts)
+        if (v < 0 || v > 1) return Read::OutOfRange;
+    out = parts;
+    return Read::Ok;
+}
+// As the colour's sliders write it: each component that moves is a change.
+void colour_apply(const Control &c, const std::vector<double> &v) {
+    if (v.size() != 4 || !c.colour) return;
+    for (int k = 0; k < 4; ++k) change_component(c, k, v[k]);
+}
+
+std::string written_label(const std::string &label);  // below, with the quoting
+
+// A choice writes its index, as the choice shows it (the nearest name); it
+// reads an index or one of its names. A quoted value is always a name, a
+// bare one an index when it reads as a number.
+std::string choice_format(const Control &c) { return number(clamp_value(c, read_value(c))); }
+std::string choice_expected(const Control &c) {
+    std::string names;
+    for (size_t i = 0; i < c.names.size(); ++i)
+        names += (i ? ", " : "") + written_label(c.names[i]);
+    return "a whole number from 0 to " + number(c.max) + ", or one of " + names;
+}
+Read choice_read(const Control &c, const Text &t, std::vector<double> &out) {
+    double v = 0;
+    if (!t.quoted && read_number(t.text, v)) {
+        if (v != std::round(v)) return Read::WrongKind;
+        if (v < c.min || v > c.max) return Read::OutOfRange;
+        out = {v};
+        return Read::Ok;
+    }
+    auto it = std::find(c.names.begin(), c.names.end(), t.text);
+    if (it == c.names.end()) return Read::WrongKind;
+    out = {static_cast<double>(it - c.names.begin())};
+    return Read::Ok;
 }
 
 const KindSyntax kKinds[] = {
     {ControlKind::Switch, switch_format, switch_expected, switch_read, single_apply},
     {ControlKind::ScrollV, scroll_format, scroll_expected, scroll_read, single_apply},
     {ControlKind::ScrollH, scroll_format, scroll_expected, scroll_read, single_apply},
+    {ControlKind::Colour, colour_format, colour_expected, colour_read, colour_apply},
+    {ControlKind::Choice, choice_format, choice_expected, choice_read, single_apply},
 };
 
 const KindSyntax *syntax_of(ControlKind kind) {

@@ -11,7 +11,11 @@
 // backslash and is not one of the toolkit's own names; otherwise it is
 // quoted, with \" \\ and \xNN escapes. The second and later controls with
 // one label carry their place among them: `ray#2=0.5`. Numbers are written
-// with the fewest digits that read back to the same double.
+// with the fewest digits that read back to the same double. Switches write
+// 0 or 1, scrollbars their number, colours `r,g,b,a` (each from 0 to 1, the
+// fewest digits that read back to the same float), choices their index
+// (and read an index or one of their names); buttons and read-only values
+// hold no value and are not in the line.
 #pragma once
 
 #include <string>

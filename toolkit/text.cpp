@@ -52,6 +52,25 @@ std::string to_utf8(const char *s) {
     return out;
 }
 
+std::u32string code_points(const std::string &utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto *end = p + utf8.size();
+    while (p < end) {
+        unsigned c = *p++;
+        int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        if (extra < 0 || end - p < extra) {
+            out += U'\uFFFD';
+            continue;
+        }
+        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        for (int i = 0; i < extra; ++i) code = (code << 6) | (*p++ & 0x3F);
+        out += code;
+    }
+    return out;
+}
+
 std::string cut_text(std::string utf8, size_t max_bytes) {
     if (utf8.size() <= max_bytes) return utf8;
     size_t keep = max_bytes >= 3 ? max_bytes - 3 : 0;

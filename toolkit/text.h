@@ -15,6 +15,10 @@ bool is_utf8(const std::string &s);
 // A null pointer gives the empty string.
 std::string to_utf8(const char *s);
 
+// The code points of a UTF-8 text (as is_utf8 accepts it); a byte that
+// starts no character gives U+FFFD.
+std::u32string code_points(const std::string &utf8);
+
 // The most bytes of a label or help text that the controls and the help
 // show. Dear ImGui lays out a whole text in one go, with four vertices a
 // character, and one list of 16-bit indices holds no more than 65536.

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "font.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "scroll.h"
@@ -96,7 +97,30 @@ bool same_orbit(const Orbit &a, const Orbit &b) {
 unsigned program_keys(const State &s) {
     unsigned n = 0;
     s.keys.for_each([&n](unsigned char k, const KeyBinding &b) { n += k + 7u * b.help.size(); });
+    for (const auto &[key, b] : s.special_keys.table)
+        n += 31u * static_cast<unsigned>(key) + 7u * b.help.size();
     return n;
+}
+
+// Each number a control shows, in order: a scrollbar's, switch's or
+// choice's variable, a colour's four components, the variable a read-only
+// value shows (the program may change it at any time). A button shows none:
+// how it looks pressed or hovered follows input.
+template <class F>
+void for_each_shown(const Control &c, F &&f) {
+    switch (c.kind) {
+    case ControlKind::Colour:
+        if (c.colour) f(c.colour->r), f(c.colour->g), f(c.colour->b), f(c.colour->a);
+        break;
+    case ControlKind::Value:
+        if (c.shown_i)
+            f(*c.shown_i);
+        else if (c.shown_d)
+            f(*c.shown_d);
+        break;
+    case ControlKind::Button: break;
+    default: f(read_value(c)); break;
+    }
 }
 
 // The look as the state gives it now, into `l` (whose memory is reused).
@@ -117,9 +141,12 @@ void read_look(UiLook &l) {
     l.fovy = l.camera_panel ? s.projection.fovy : 0.0;
     l.controls = s.controls.size();
     l.keys = l.help ? program_keys(s) : 0;
+    l.atlas = font_generation();
+    l.arrow_target = ui_arrow_target();
     l.values.clear();
     if (!l.hidden)
-        for (const Control &c : s.controls) l.values.push_back(read_value(c));
+        for (const Control &c : s.controls)
+            for_each_shown(c, [&l](double v) { l.values.push_back(v); });
 }
 
 bool look_unchanged(const UiLook &l) {
@@ -128,7 +155,8 @@ bool look_unchanged(const UiLook &l) {
     bool same = l.width == s.width && l.height == s.height && l.hidden == s.controls_hidden &&
                 l.help == s.show_help && l.camera_panel == s.show_camera_panel &&
                 l.stats == stats && l.paused == (s.paused && s.anim) &&
-                l.recording == s.recording && l.controls == s.controls.size();
+                l.recording == s.recording && l.controls == s.controls.size() &&
+                l.atlas == font_generation() && l.arrow_target == ui_arrow_target();
     if (!same) return false;
     if (stats && (l.frames != s.frames || !same_bits(l.fps, s.fps))) return false;
     if (l.recording && l.record_frame != s.record_frame) return false;
@@ -136,9 +164,14 @@ bool look_unchanged(const UiLook &l) {
         return false;
     if (l.help && l.keys != program_keys(s)) return false;
     if (l.hidden) return true;
-    for (size_t i = 0; i < s.controls.size(); ++i)
-        if (!same_bits(l.values[i], read_value(s.controls[i]))) return false;
-    return true;
+    size_t k = 0;
+    bool values_same = true;
+    for (const Control &c : s.controls)
+        for_each_shown(c, [&](double v) {
+            values_same = values_same && k < l.values.size() && same_bits(l.values[k], v);
+            ++k;
+        });
+    return values_same && k == l.values.size();
 }
 
 // The texture and its framebuffer at the window's size; false (and the

@@ -18,10 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "clock.h"
 #include "frame.h"
+#include "change.h"
 #include "gl_state.h"
 #include "keep.h"
 #include "messages.h"
+#include "pick.h"
+#include "scene_text.h"
 #include "settings.h"
 #include "state.h"
 #include "wake.h"
@@ -51,7 +55,6 @@ __attribute__((constructor)) void open_standard_streams_at_load() { open_standar
 
 constexpr int kDefaultWidth = 768, kDefaultHeight = 512;
 constexpr double kFramePeriodMs = 1000.0 / 60.0;
-const float kBackground[4] = {0.13f, 0.14f, 0.16f, 1.0f};
 
 // Written by the signal handler, so outside the state record.
 volatile std::sig_atomic_t g_signalled = 0;
@@ -243,7 +246,8 @@ void draw_scene() {
     State &s = state();
     prepare_clear();
     glViewport(0, 0, s.width, s.height);
-    glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
+    const float *bg = s.background.rgba;
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     apply_view(s.width, s.height);
     place_light();
@@ -251,11 +255,16 @@ void draw_scene() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_NORMALIZE);
     glDisable(GL_BLEND);
-    if (!s.draw) return;
-    run_draw_function(s.draw);
-    // Neither the controls nor the next frame may inherit an open glBegin
-    // or the draw function's unbalanced pushes.
-    repair_after_callbacks(Culprit::Draw);
+    scene_text_begin();
+    if (s.draw) {
+        run_draw_function(s.draw);
+        // Neither the controls nor the next frame may inherit an open
+        // glBegin or the draw function's unbalanced pushes.
+        repair_after_callbacks(Culprit::Draw);
+    }
+    // The scene's depth, as drawn, under a click; then the labels over it.
+    pick_read_depth();
+    scene_text_render(s.width, s.height);
 }
 
 void report_gl_errors() {
@@ -277,6 +286,7 @@ void report_gl_errors() {
 void schedule_next_frame() {
     State &s = state();
     if (fixed_step()) {
+        if (!s.paused) clock_step();
         if (s.anim && !s.paused) win().callbacks_ran = true, s.anim();
         post_redisplay();
     } else if (s.settings.continuous) {
@@ -295,6 +305,9 @@ void schedule_next_frame() {
 void on_display() {
     State &s = state();
     if (s.phase != Phase::Running || win().window_gone || !g_in_loop) return;
+    // The animation clock runs unless the animation is paused or frames
+    // are stepped.
+    clock_sync(s.paused || fixed_step());
     // 1. Input: the events queued since the last frame, in order; what must
     //    wait for a frame of its own asks for the next one. Key actions run
     //    here; then whatever the program's callbacks since the last frame
@@ -305,9 +318,16 @@ void on_display() {
     if (input || win().callbacks_ran) repair_after_callbacks(Culprit::BeforeFrame);
     win().callbacks_ran = false;
     // 2. Controls: Dear ImGui's frame is built from that input, when there
-    //    was any or what the controls show changed.
+    //    was any or what the controls show changed; the buttons clicked and
+    //    the change functions of the variables the controls changed run
+    //    before the scene shows them, and what they left is repaired too.
     ui_frame(s.width, s.height, input);
-    // 3. Scene: the program's draw function under the camera and light.
+    run_button_actions();
+    run_change_functions();
+    if (win().callbacks_ran) repair_after_callbacks(Culprit::BeforeFrame);
+    win().callbacks_ran = false;
+    // 3. Scene: the program's draw function under the camera and light,
+    //    the depth under a click, the labels.
     draw_scene();
     // 4. Capture: the recording and pictures without the controls are read
     //    before the controls are drawn.
@@ -325,9 +345,11 @@ void on_display() {
     if (picture && with_controls) saved = capture_now();
     if (last_counted) win().frames_saved = counted_as_video || saved;
     s.capture_requested = false;
-    // 6. Swap, and the frame is counted.
+    // 6. Swap, and the frame is counted; a click read in this frame runs
+    //    the program's click function.
     glutSwapBuffers();
     report_gl_errors();
+    pick_run_click_function();
     ++s.frames;
     note_frame_time();
     win().frame_since_anim = true;
@@ -515,12 +537,14 @@ void leave_loop() {
 }
 
 void animation_changed() {
+    clock_sync(state().paused || fixed_step());
     start_anim_timer();
     request_redraw();
 }
 
 void step_animation() {
     State &s = state();
+    clock_step();
     if (!s.anim) return;
     win().callbacks_ran = true;
     s.anim();
@@ -640,6 +664,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     keep_start();
     loop_starts();
+    clock_start(s.paused || fixed_step());
     start_anim_timer();
     request_redraw();
     glutTimerFunc(0, on_loop_start, 0);

@@ -92,6 +92,39 @@ static void colormap_null() { q4v_FillColorMap(NULL, 3); }
 static void colormap_count_zero() { q4v_FillColorMap(map, 0); }
 static void colormap_count_negative() { q4v_FillColorMap(map, -3); }
 
+// The newer operations.
+static void no_call();
+static int choice = 0;
+static Color tint = {1, 1, 1, 1};
+static Color ramp[3];
+static const char *const shapes[] = {"cube", "sphere"};
+static const char *const holey[] = {"cube", NULL};
+static Point3 origin = {0, 0, 0};
+static void button_null_label() { q4v_CreateButton(NULL, no_call, "help"); }
+static void button_null_action() { q4v_CreateButton("bad", NULL, "help"); }
+static void colour_null_label() { q4v_CreateColor(NULL, &tint, "help"); }
+static void colour_null_variable() { q4v_CreateColor("bad", NULL, "help"); }
+static void choice_null_variable() { q4v_CreateChoice("bad", NULL, shapes, 2, "help"); }
+static void choice_null_names() { q4v_CreateChoice("bad", &choice, NULL, 2, "help"); }
+static void choice_null_name() { q4v_CreateChoice("bad", &choice, holey, 2, "help"); }
+static void choice_count_zero() { q4v_CreateChoice("bad", &choice, shapes, 0, "help"); }
+static void choice_out_of_range()
+{
+    choice = 5;
+    q4v_CreateChoice("shape", &choice, shapes, 2, "help");
+}
+static void value_d_null_variable() { q4v_CreateValue_d("bad", NULL, "help"); }
+static void value_i_empty_label() { q4v_CreateValue_i("", &count, "help"); }
+static void change_null_variable() { q4v_SetChangeFunction(NULL, no_call); }
+static void background_nan() { q4v_SetBackground(0, NAN, 0); }
+static void special_key_unknown() { q4v_SetSpecialKeyAction('a', no_call, "help"); }
+static void click_point_null() { q4v_GetClickPoint(NULL); }
+static void text_null_point() { q4v_DrawText(NULL, "text"); }
+static void text_null_text() { q4v_DrawText(&origin, NULL); }
+static void text_outside_draw() { q4v_DrawText(&origin, "text"); }
+static void ramp_null() { q4v_FillColorRamp(NULL, 3); }
+static void ramp_count_zero() { q4v_FillColorRamp(ramp, 0); }
+
 static void init_window_again() { q4v_InitWindow("again", 300, 200); }
 static void no_call() {}
 
@@ -139,6 +172,27 @@ static void gl_two_errors()
 static void gl_stack_underflow() { glPopMatrix(); glPopMatrix(); }
 
 static const Fault faults[] = {
+    {"button-null-label", IN_MAIN, button_null_label},
+    {"button-null-action", IN_MAIN, button_null_action},
+    {"colour-null-label", IN_MAIN, colour_null_label},
+    {"colour-null-variable", IN_MAIN, colour_null_variable},
+    {"choice-null-variable", IN_MAIN, choice_null_variable},
+    {"choice-null-names", IN_MAIN, choice_null_names},
+    {"choice-null-name", IN_MAIN, choice_null_name},
+    {"choice-count-zero", IN_MAIN, choice_count_zero},
+    {"choice-out-of-range", IN_MAIN, choice_out_of_range},
+    {"value_d-null-variable", IN_MAIN, value_d_null_variable},
+    {"value_i-empty-label", IN_MAIN, value_i_empty_label},
+    {"change-null-variable", IN_MAIN, change_null_variable},
+    {"background-nan", IN_MAIN, background_nan},
+    {"special-key-unknown", IN_MAIN, special_key_unknown},
+    {"click-point-null", IN_INIT, click_point_null},
+    {"text-null-point", FIRST_FRAME, text_null_point},
+    {"text-null-text", FIRST_FRAME, text_null_text},
+    {"text-outside-draw", IN_INIT, text_outside_draw},
+    {"ramp-null", IN_MAIN, ramp_null},
+    {"ramp-count-zero", IN_MAIN, ramp_count_zero},
+
     {"none", NEVER, no_call},
     {"switch-null-label", IN_MAIN, switch_null_label},
     {"switch-null-variable", IN_MAIN, switch_null_variable},

@@ -175,6 +175,30 @@ const Case kCases[] = {
     {"perspective-after-loop", {"q4v_SetPerspective: called after the main loop ended", "ignored"}},
     // A key bound twice: the last binding wins.
     {"key-bound-twice", {"q4v_SetKeyAction: key k was already bound", "last binding wins"}, "k"},
+    // The newer operations: null labels, pointers and names, bad counts, a
+    // choice outside its names, an unknown special key, a label outside the
+    // draw function.
+    {"button-null-label", {"q4v_CreateButton:", "label is null", "ignored"}},
+    {"button-null-action", {"q4v_CreateButton:", "action is null", "ignored"}},
+    {"colour-null-label", {"q4v_CreateColor:", "label is null", "ignored"}},
+    {"colour-null-variable", {"q4v_CreateColor:", "colour pointer is null", "ignored"}},
+    {"choice-null-variable", {"q4v_CreateChoice:", "variable pointer is null", "ignored"}},
+    {"choice-null-names", {"q4v_CreateChoice:", "names is null", "ignored"}},
+    {"choice-null-name", {"q4v_CreateChoice:", "a name is null", "ignored"}},
+    {"choice-count-zero", {"q4v_CreateChoice:", "count 0 is not positive", "ignored"}},
+    {"choice-out-of-range",
+     {"q4v_CreateChoice: \"shape\"", "value 5 is outside 0..1", "shows as 1"}},
+    {"value_d-null-variable", {"q4v_CreateValue_d:", "variable pointer is null", "ignored"}},
+    {"value_i-empty-label", {"q4v_CreateValue_i:", "label is empty", "ignored"}},
+    {"change-null-variable", {"q4v_SetChangeFunction:", "variable pointer is null", "ignored"}},
+    {"background-nan", {"q4v_SetBackground:", "not a finite number", "ignored"}},
+    {"special-key-unknown", {"q4v_SetSpecialKeyAction:", "key 97", "Q4V_KEY_", "ignored"}},
+    {"click-point-null", {"q4v_GetClickPoint:", "point is null", "ignored"}},
+    {"text-null-point", {"q4v_DrawText:", "point is null", "ignored"}},
+    {"text-null-text", {"q4v_DrawText:", "text is null", "ignored"}},
+    {"text-outside-draw", {"q4v_DrawText: called outside the draw function", "ignored"}},
+    {"ramp-null", {"q4v_FillColorRamp:", "colour array is null", "ignored"}},
+    {"ramp-count-zero", {"q4v_FillColorRamp:", "count 0 is not positive", "ignored"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(WithTheWindowOpen, Misuse, ::testing::ValuesIn(kCases),

@@ -256,6 +256,43 @@ std::string xclip_paste(const std::string &target = "UTF8_STRING") {
     return rc == 0 ? out : "(xclip failed)";
 }
 
+// The lines starting with "changed " that the probe printed, once at least
+// `n` of them are there.
+std::vector<std::string> changes(xh::App &app, size_t n) {
+    std::vector<std::string> found;
+    for (double end = xh::now_s() + 5; xh::now_s() < end; xh::pause_ms(50)) {
+        found.clear();
+        for (const std::string &l : xh::lines(app.out()))
+            if (l.rfind("changed ", 0) == 0) found.push_back(l);
+        if (found.size() >= n) break;
+    }
+    return found;
+}
+
+// Values a state line applies, from Q4V_STATE or pasted with Ctrl+V, are
+// changes made through their controls: the change function of each value
+// that moved runs once (a choice also by its name), and none runs for a
+// value that stayed.
+TEST(StateWindow, AppliedValuesRunTheChangeFunctions) {
+    xh::App app(OPERATIONS_PROBE, {"switch", "colour", "choice"},
+                {{"Q4V_STATE", "flag=1 tint=0.5,0.25,1,1 shape=torus"}});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    EXPECT_EQ(changes(app, 3),
+              (std::vector<std::string>{"changed flag=1", "changed tint=0.5,0.25,1,1",
+                                        "changed shape=2"}));
+    rest_pointer(app);
+    xclip_copy("state flag=1 tint=0.5,0.25,1,0.5 shape=0");
+    app.key("v", false, true);  // Ctrl+V
+    EXPECT_EQ(changes(app, 5), (std::vector<std::string>{
+                                   "changed flag=1", "changed tint=0.5,0.25,1,1", "changed shape=2",
+                                   "changed tint=0.5,0.25,1,0.5", "changed shape=0"}));
+    xh::pause_ms(300);
+    EXPECT_EQ(changes(app, 5).size(), 5u) << app.out();
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(10), 0);
+    EXPECT_EQ(app.err(), "");
+}
+
 TEST(StateWindow, CopyInOneProgramPasteInAnotherCarriesTheView) {
     xh::App showcase(xh::program_path("showcase"), {},
                      {{"Q4V_STATE", "paused=1 target=0.5,0,0.25 theta=1.25 phi=0.5 d=9"}});

@@ -1,5 +1,6 @@
 // Preloaded into a real program during an input storm. It notes every
-// switch and scrollbar the program creates and hands each call on to the
+// switch, scrollbar, choice and colour (each component on its own line) the
+// program creates and hands each call on to the
 // toolkit unchanged. It also wraps the program's draw function, so that at
 // every frame it sees each control's variable as the program sees it: the
 // lowest and highest value seen, and how often it changed. When the process
@@ -21,10 +22,11 @@
 namespace {
 
 struct Watched {
-    const char *kind;  // "switch" or "scroll"
+    const char *kind;  // "switch", "scroll", "choice" or "colour"
     char label[64];
     int *ivar;
     double *dvar;
+    float *fvar;
     double min, max, initial;
     double lowest, highest, last;
     long changes;
@@ -34,15 +36,17 @@ struct Watched {
 Watched g_watched[256];
 int g_count = 0;
 
-double now_value(const Watched &w) { return w.ivar ? *w.ivar : *w.dvar; }
+double now_value(const Watched &w) { return w.ivar ? *w.ivar : w.dvar ? *w.dvar : *w.fvar; }
 
-void note(const char *kind, const char *label, int *ivar, double *dvar, double min, double max) {
-    if (g_count >= 256 || (!ivar && !dvar) || !label) return;
+void note(const char *kind, const char *label, int *ivar, double *dvar, double min, double max,
+          float *fvar = nullptr, const char *part = "") {
+    if (g_count >= 256 || (!ivar && !dvar && !fvar) || !label) return;
     Watched &w = g_watched[g_count++];
     w.kind = kind;
-    std::snprintf(w.label, sizeof w.label, "%s", label);
+    std::snprintf(w.label, sizeof w.label, "%s%s", label, part);
     w.ivar = ivar;
     w.dvar = dvar;
+    w.fvar = fvar;
     w.min = min;
     w.max = max;
     w.initial = w.lowest = w.highest = w.last = now_value(w);
@@ -135,6 +139,24 @@ void q4v_CreateScrollh_i(const char *label, int *value, int min, int max, double
     note("scroll", label, value, nullptr, min, max);
     real<void (*)(const char *, int *, int, int, double, const char *)>("q4v_CreateScrollh_i")(
         label, value, min, max, factor, help);
+}
+
+void q4v_CreateChoice(const char *label, int *value, const char *const *names, int count,
+                      const char *help) {
+    // The storm's programs make their choices from values within range.
+    if (count >= 1) note("choice", label, value, nullptr, 0, count - 1);
+    real<void (*)(const char *, int *, const char *const *, int, const char *)>("q4v_CreateChoice")(
+        label, value, names, count, help);
+}
+
+void q4v_CreateColor(const char *label, Color *color, const char *help) {
+    if (color) {
+        note("colour", label, nullptr, nullptr, 0, 1, &color->r, ".r");
+        note("colour", label, nullptr, nullptr, 0, 1, &color->g, ".g");
+        note("colour", label, nullptr, nullptr, 0, 1, &color->b, ".b");
+        note("colour", label, nullptr, nullptr, 0, 1, &color->a, ".a");
+    }
+    real<void (*)(const char *, Color *, const char *)>("q4v_CreateColor")(label, color, help);
 }
 
 }  // extern "C"

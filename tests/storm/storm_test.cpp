@@ -141,6 +141,8 @@ std::vector<Anchor> find_anchors(const xh::Image &img) {
             out.push_back({Spot::Vertical, cx, cy});
         else if (!b.is_mark && cy > img.h / 2)
             out.push_back({Spot::Horizontal, cx, cy});
+        else if (!b.is_mark && cx < img.w / 2)  // a colour's slider, beside the switches
+            out.push_back({Spot::Switch, cx, cy});
     }
     return out;
 }
@@ -691,9 +693,11 @@ std::vector<std::string> files_in(const std::string &dir) {
 
 struct Program {
     const char *name;
-    int controls;        // switches and scrollbars it makes
-    bool camera_report;  // has the c key of showcase
-    const char *farewell;
+    int controls;                // switches, scrollbars, choices and colour components it makes
+    bool camera_report;          // has the c key of showcase
+    const char *farewell;        // its whole standard output, or null when it prints as it goes
+    const char *path = nullptr;  // when it is not one of the programs
+    std::vector<std::string> args = {};
 };
 
 void PrintTo(const Program &p, std::ostream *os) { *os << p.name; }
@@ -737,7 +741,7 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         }
     } cleanup{capture_dir};
 
-    xh::App app(xh::program_path(name), {}, storm_env(capture_dir));
+    xh::App app(prog.path ? prog.path : xh::program_path(name), prog.args, storm_env(capture_dir));
     ASSERT_TRUE(app.wait_window()) << app.err();
     app.move(2, kHeight / 2);
     app.key("F4");
@@ -847,7 +851,9 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
 
     app.key("Escape");
     EXPECT_EQ(app.wait_exit(20.0), 0) << "Escape did not end it cleanly";
-    EXPECT_EQ(app.out(), prog.farewell);
+    if (prog.farewell) {
+        EXPECT_EQ(app.out(), prog.farewell);
+    }
 
     // Everything on stderr is something the storm asked for; anything else
     // (a GL error, a GLUT or Mesa complaint, a sanitizer report) fails.
@@ -929,7 +935,16 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
 INSTANTIATE_TEST_SUITE_P(Programs, InputStorm,
                          ::testing::Values(Program{"primer", 1, false, ""},
                                            Program{"bistro", 0, false, ""},
-                                           Program{"showcase", 11, true, "\nbye !\n"}),
+                                           Program{"showcase", 11, true, "\nbye !\n"},
+                                           // Every newer kind of control, change functions,
+                                           // a click function and a label.
+                                           Program{"operations_probe",
+                                                   6,
+                                                   false,
+                                                   nullptr,
+                                                   STORM_OPERATIONS_PROBE,
+                                                   {"switch", "colour", "choice", "button",
+                                                    "values", "click", "label=0,0,1.3"}}),
                          [](const ::testing::TestParamInfo<Program> &info) {
                              return std::string(info.param.name);
                          });

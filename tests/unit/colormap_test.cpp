@@ -46,3 +46,36 @@ TEST(ColorMap, StartsAtRedAndPassesThePrimaries) {
     EXPECT_EQ(std::make_tuple(green.r, green.g, green.b), std::make_tuple(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(std::make_tuple(blue.r, blue.g, blue.b), std::make_tuple(0.0f, 0.0f, 1.0f));
 }
+
+namespace {
+// Relative luminance of an sRGB colour.
+double luminance(const Color &c) {
+    auto lin = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+}  // namespace
+
+// The sequential ramp: dark to light, luminance strictly rising however
+// finely it is sampled, every colour a displayable one with alpha 1.
+TEST(ColorRamp, LuminanceRisesStrictlyFromDarkToLight) {
+    using q4v::ramp_color;
+    EXPECT_LT(luminance(ramp_color(0)), 0.03);
+    EXPECT_GT(luminance(ramp_color(1)), 0.7);
+    for (int n : {2, 3, 9, 64, 1000, 100000}) {
+        SCOPED_TRACE(n);
+        double last = -1;
+        for (int i = 0; i < n; ++i) {
+            Color c = ramp_color(static_cast<double>(i) / (n - 1));
+            for (float v : {c.r, c.g, c.b}) {
+                EXPECT_GE(v, 0.0f);
+                EXPECT_LE(v, 1.0f);
+            }
+            EXPECT_EQ(c.a, 1.0f);
+            double l = luminance(c);
+            ASSERT_GT(l, last) << "colour " << i;
+            last = l;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "state.h"
 #include "state_line.h"
 
 namespace q4v {
@@ -13,6 +14,9 @@ namespace {
 struct Program {
     int on = 1, off = 0, n = 50;
     double ray = 0.66, third = 1.0 / 3, tiny = 1e-300, first = 0.25, second = 0.75, dee = 2.5;
+    Color tint{0.1f, 0.5f, 1.0f, 0.25f};
+    int shape = 1;
+    double shown = 7;
     std::vector<Control> controls;
 
     void add(ControlKind kind, const std::string &label, int *iv, double *dv, double min,
@@ -37,6 +41,15 @@ struct Program {
         add(ControlKind::ScrollH, "dup", nullptr, &first, 0, 1);
         add(ControlKind::ScrollH, "dup", nullptr, &second, 0, 1);
         add(ControlKind::ScrollV, "d", nullptr, &dee, 0, 10);  // a toolkit field's name
+        add(ControlKind::Colour, "tint", nullptr, nullptr, 0, 1);
+        controls.back().colour = &tint;
+        add(ControlKind::Choice, "shape", &shape, nullptr, 0, 2);
+        controls.back().names = {"cube", "ball", "cone ahead"};
+        // A button and a read-only value hold nothing the line keeps.
+        add(ControlKind::Button, "reset", nullptr, nullptr, 0, 1);
+        controls.back().action = [] {};
+        add(ControlKind::Value, "frame time", nullptr, nullptr, 0, 1);
+        controls.back().shown_d = &shown;
     }
 };
 
@@ -54,7 +67,7 @@ TEST(StateLine, WritesCameraTogglesAndEveryValue) {
               "state camera target=1,-2,0.5 theta=0.1 phi=0.7853981633974483 d=6 fovy=40 "
               "hidden=0 paused=1 teapot=1 \"torus \"=0 n=50 ray=0.66 "
               "\"r\xc3\xa9solution\"=0.3333333333333333 \"say \\\"hi\\\" \\\\ now\"=1e-300 "
-              "dup=0.25 dup#2=0.75 \"d\"=2.5");
+              "dup=0.25 dup#2=0.75 \"d\"=2.5 tint=0.1,0.5,1,0.25 shape=1");
 }
 
 TEST(StateLine, ReadsBackToTheSameValues) {
@@ -65,6 +78,8 @@ TEST(StateLine, ReadsBackToTheSameValues) {
     written.third = 0.1 + 0.2;
     written.second = 0.5;
     written.dee = 9.75;
+    written.tint = Color{0.3f, 0.0f, 0.123456789f, 1.0f};
+    written.shape = 2;
     ToolkitState t = camera();
     t.controls_hidden = true;
     std::string line = "showcase: " + format_state(t, written.controls);
@@ -75,13 +90,18 @@ TEST(StateLine, ReadsBackToTheSameValues) {
     EXPECT_TRUE(parsed.errors.empty()) << parsed.errors.front().name;
     EXPECT_TRUE(parsed.camera_set);
     for (const Assignment &a : parsed.assignments) apply_assignment(read.controls, a);
-    EXPECT_EQ(parsed.assignments.size(), read.controls.size());
+    EXPECT_EQ(parsed.assignments.size(), read.controls.size() - 2);  // not the button, the value
     EXPECT_EQ(format_state(parsed.toolkit, read.controls), format_state(t, written.controls));
     EXPECT_EQ(read.ray, written.ray);
     EXPECT_EQ(read.third, 0.1 + 0.2);
     EXPECT_EQ(read.first, 0.25);
     EXPECT_EQ(read.second, 0.5);
     EXPECT_EQ(read.dee, 9.75);
+    EXPECT_EQ(read.tint.r, 0.3f);
+    EXPECT_EQ(read.tint.g, 0.0f);
+    EXPECT_EQ(read.tint.b, 0.123456789f);
+    EXPECT_EQ(read.tint.a, 1.0f);
+    EXPECT_EQ(read.shape, 2);
     EXPECT_TRUE(parsed.toolkit.controls_hidden);
 }
 
@@ -139,6 +159,18 @@ TEST(StateLine, EachBadPartGivesOneErrorAndTheRestApplies) {
         {"ra\"y=1", StateProblem::Unreadable, "ra\"y=1"},
         {"ray=1\"", StateProblem::Unreadable, "ray=1\""},
         {"\"ray\"x=1", StateProblem::Unreadable, "\"ray\"x=1"},
+        {"tint=1,1,1", StateProblem::WrongKind, "tint"},
+        {"tint=1,1,1,1,1", StateProblem::WrongKind, "tint"},
+        {"tint=0,0,red,1", StateProblem::WrongKind, "tint"},
+        {"tint=\"0,0,0,1\"", StateProblem::WrongKind, "tint"},
+        {"tint=0,0,1.5,1", StateProblem::OutOfRange, "tint"},
+        {"tint=0,-0.1,0,1", StateProblem::OutOfRange, "tint"},
+        {"shape=3", StateProblem::OutOfRange, "shape"},
+        {"shape=1.5", StateProblem::WrongKind, "shape"},
+        {"shape=sphere", StateProblem::WrongKind, "shape"},
+        {"shape=\"1\"", StateProblem::WrongKind, "shape"},
+        {"reset=1", StateProblem::Unknown, "reset"},
+        {"\"frame time\"=3", StateProblem::Unknown, "\"frame time\""},
     };
     for (const auto &row : rows) {
         Program p;
@@ -155,7 +187,42 @@ TEST(StateLine, EachBadPartGivesOneErrorAndTheRestApplies) {
         EXPECT_EQ(p.ray, 0.66) << row.part;
         EXPECT_EQ(p.n, 50) << row.part;
         EXPECT_EQ(s.toolkit.view.d, 6) << row.part;
+        EXPECT_EQ(p.tint.b, 1.0f) << row.part;
+        EXPECT_EQ(p.shape, 1) << row.part;
     }
+}
+
+// A choice reads its index or one of its names, quoted when the name must
+// be; a colour is four components. What they write is a change made
+// through a control: the program's change functions run for it.
+TEST(StateLine, ChoicesByNameAndColoursAreChangesOfTheirControls) {
+    const struct {
+        const char *part;
+        int shape;
+    } rows[] = {{"shape=0", 0},
+                {"shape=cube", 0},
+                {"shape=\"cube\"", 0},
+                {"shape=2", 2},
+                {"shape=\"cone ahead\"", 2}};
+    for (const auto &row : rows) {
+        Program p;
+        reset_state();
+        ParsedState s = parse_state(row.part, p.controls, camera());
+        ASSERT_TRUE(s.errors.empty()) << row.part << ": " << s.errors.front().expected;
+        for (const Assignment &a : s.assignments) apply_assignment(p.controls, a);
+        EXPECT_EQ(p.shape, row.shape) << row.part;
+        EXPECT_EQ(state().change.pending, (std::vector<const void *>{&p.shape})) << row.part;
+    }
+    Program p;
+    reset_state();
+    ParsedState s = parse_state("tint=0.1,0.5,1,0.25 shape=1", p.controls, camera());
+    for (const Assignment &a : s.assignments) apply_assignment(p.controls, a);
+    EXPECT_TRUE(state().change.pending.empty()) << "nothing moved, nothing changed";
+    s = parse_state("tint=0.1,0.5,0,0.25", p.controls, camera());
+    for (const Assignment &a : s.assignments) apply_assignment(p.controls, a);
+    EXPECT_EQ(p.tint.b, 0.0f);
+    EXPECT_EQ(state().change.pending, (std::vector<const void *>{&p.tint}));
+    reset_state();
 }
 
 TEST(StateLine, TextThatIsNoStateLineIsNotRecognised) {

@@ -821,9 +821,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{"hauteur_coarse_left_to_min", &kHauteur, "Left", Size::Coarse, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// With the pointer in the scene the arrows step the bar touched last; a
-// click in the scene lets go of it, and then the arrows orbit.
-TEST(ArrowKeys, StepTheLastTouchedBarUntilTheSceneIsClicked) {
+// While the pointer stays on the controls the arrows step the bar touched
+// last, even off the bar itself; once the pointer is back over the scene
+// they orbit the camera again.
+TEST(ArrowKeys, StepTheLastTouchedBarUntilThePointerLeavesTheControls) {
     Probe app({"still"});
     ASSERT_TRUE(app.open());
     std::string cam = app.camera();
@@ -834,14 +835,14 @@ TEST(ArrowKeys, StepTheLastTouchedBarUntilTheSceneIsClicked) {
 
     const Box &b = app.bar(kTaille);
     app.click(b.cx(), b.y0 + b.h() / 4);
-    app.park();
+    app.move(b.cx(), b.y0 - 10);  // the bar's label, in the same panel
     double touched = app.vars().taille;
     EXPECT_GT(touched, kTaille.initial) << "the click set the bar";
     app.key("Down");
     EXPECT_NEAR(app.vars().taille, touched - step_of(kTaille, Size::Normal), 1e-9);
     EXPECT_EQ(app.camera(), orbited);
 
-    app.click(app.park_x, app.park_y);
+    app.park();
     app.key("Down");
     EXPECT_NEAR(app.vars().taille, touched - step_of(kTaille, Size::Normal), 1e-9);
     EXPECT_NE(app.camera(), orbited);

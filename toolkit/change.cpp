@@ -1,0 +1,65 @@
+// The change functions of q4v_SetChangeFunction (state().change): a
+// control's write notes the variable, the frame runs the functions.
+#include "change.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "actions.h"
+#include "messages.h"
+#include "state.h"
+
+namespace q4v {
+
+void note_change(const void *variable) {
+    ChangeState &c = state().change;
+    if (std::find(c.pending.begin(), c.pending.end(), variable) == c.pending.end())
+        c.pending.push_back(variable);
+}
+
+void change_value(const Control &c, double v) {
+    if (write_value(c, v)) note_change(control_variable(c));
+}
+
+void change_component(const Control &c, int k, double v) {
+    if (!c.colour || k < 0 || k > 3 || !std::isfinite(v)) return;
+    float now = static_cast<float>(std::clamp(v, 0.0, 1.0));
+    float *parts[4] = {&c.colour->r, &c.colour->g, &c.colour->b, &c.colour->a};
+    if (!(*parts[k] == now)) note_change(c.colour);
+    *parts[k] = now;
+}
+
+void run_change_functions() {
+    // A change function may register or remove change functions, and
+    // change variables itself: work on a copy, looked up at each run.
+    std::vector<const void *> changed;
+    changed.swap(state().change.pending);
+    for (const void *variable : changed) {
+        const auto &entries = state().change.entries;
+        auto it =
+            std::find_if(entries.begin(), entries.end(), [variable](const ChangeState::Entry &e) {
+                return e.variable == variable;
+            });
+        if (it != entries.end()) run_action(it->action, 0);
+    }
+}
+
+}  // namespace q4v
+
+extern "C" Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function action) {
+    using namespace q4v;
+    if (!check_ready(__func__)) return;
+    if (!variable) return warn(Msg::NullArgument, __func__, "the variable pointer");
+    auto &entries = state().change.entries;
+    auto it = std::find_if(entries.begin(), entries.end(), [variable](const ChangeState::Entry &e) {
+        return e.variable == variable;
+    });
+    if (!action) {
+        if (it != entries.end()) entries.erase(it);
+        return;
+    }
+    if (it != entries.end())
+        it->action = action;
+    else
+        entries.push_back({variable, action});
+}

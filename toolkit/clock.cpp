@@ -1,0 +1,60 @@
+// The animation clock behind q4v_GetTime (state().clock).
+#include "clock.h"
+
+#include <chrono>
+
+#include "messages.h"
+#include "state.h"
+
+namespace q4v {
+namespace {
+
+constexpr double kStepsPerSecond = 60.0;
+
+double steady_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void clock_start(bool stopped) {
+    ClockState &c = state().clock;
+    c = ClockState{};
+    c.started = true;
+    clock_sync(stopped);
+}
+
+void clock_sync(bool stopped) {
+    ClockState &c = state().clock;
+    if (!c.started || c.running == !stopped) return;
+    double now = steady_seconds();
+    if (c.running)
+        c.banked += now - c.since;
+    else
+        c.since = now;
+    c.running = !stopped;
+}
+
+void clock_step() {
+    ClockState &c = state().clock;
+    if (c.started) ++c.steps;
+}
+
+// Steps are counted apart from real time, so that a fixed-step run reads
+// exact multiples of 1/60 (30 steps are 0.5, not 0.49999999999999994).
+double clock_seconds() {
+    const ClockState &c = state().clock;
+    double real = c.banked + (c.running ? steady_seconds() - c.since : 0.0);
+    double stepped = c.steps / kStepsPerSecond;
+    return real == 0.0 ? stepped : real + stepped;
+}
+
+}  // namespace q4v
+
+extern "C" Q4V_API double q4v_GetTime(void) {
+    using namespace q4v;
+    // The exit function may still read how long the loop ran.
+    if (state().phase == Phase::Before) return warn(Msg::NotInitialised, __func__), 0.0;
+    return clock_seconds();
+}

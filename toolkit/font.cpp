@@ -1,0 +1,174 @@
+// The controls' font atlas. Building an atlas of every glyph the font has
+// would take seconds and tens of megabytes; one of the characters the texts
+// really use costs no more than ASCII alone. So each text that the controls
+// show registers its characters (font_cover), and the atlas is built again
+// between frames when one brings characters it does not hold yet. The
+// font's own character map tells at once which characters it lacks: those
+// show as the replacement mark, which the atlas always holds.
+#define GL_GLEXT_PROTOTYPES 1
+#include "font.h"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl2.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+
+#include "frame.h"
+#include "gl_state.h"
+#include "messages.h"
+#include "settings.h"
+#include "state.h"
+#include "text.h"
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+namespace q4v {
+namespace {
+
+constexpr const char *kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char32_t kReplacement = U'\uFFFD';
+constexpr char32_t kEllipsis = U'\u2026';
+
+AtlasState &atlas() { return state().ui.atlas; }
+
+bool parse(stbtt_fontinfo &info, const unsigned char *ttf) {
+    return stbtt_InitFont(&info, ttf, stbtt_GetFontOffsetForIndex(ttf, 0)) != 0;
+}
+
+// Whether the font file has a glyph for `c`. Dear ImGui holds characters
+// up to U+FFFF only, and shows the others as the replacement mark.
+bool font_has(char32_t c) {
+    const AtlasState &a = atlas();
+    if (c > 0xFFFF) return false;
+    if (!a.ttf) return c >= 0x20 && c < 0x7F;  // Dear ImGui's own font: ASCII
+    stbtt_fontinfo info;
+    return parse(info, a.ttf) && stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0;
+}
+
+// Glyphs land on whole pixels, so nearest sampling looks the same and
+// costs a software renderer far less.
+void sample_nearest() {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D,
+                  static_cast<GLuint>(reinterpret_cast<intptr_t>(ImGui::GetIO().Fonts->TexID)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+// The atlas's texture, under the unpack state GL starts with whatever the
+// program left bound or set: the atlas may be made or remade in any frame.
+void create_texture() {
+    GLint unpack_buffer = 0;
+    if (gl_version() >= 21) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_buffer);
+        if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+    glPopClientAttrib();
+    if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
+}
+
+}  // namespace
+
+void font_init(float scale) {
+    AtlasState &a = atlas();
+    // Read in one piece, at its exact size, into memory that Dear ImGui's
+    // atlas takes over: the file is most of the controls' memory, and the
+    // atlas would copy memory it does not own.
+    std::ifstream in(kFontPath, std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size > 0 && size < (1 << 30)) {
+        a.ttf = static_cast<unsigned char *>(ImGui::MemAlloc(static_cast<size_t>(size)));
+        a.ttf_size = static_cast<int>(size);
+        stbtt_fontinfo info;
+        if (!in.seekg(0).read(reinterpret_cast<char *>(a.ttf), size) || !parse(info, a.ttf)) {
+            ImGui::MemFree(a.ttf);
+            a.ttf = nullptr;
+            a.ttf_size = 0;
+        }
+    }
+    a.pixels = std::round((a.ttf ? 15.0f : 13.0f) * scale);
+    // What the toolkit itself writes: values, typed numbers, its panels'
+    // words; the mark for what the font lacks, and the ellipsis that ends
+    // a text cut to fit.
+    for (char32_t c = 0x20; c < 0x7F; ++c) a.wanted.insert(c);
+    if (a.ttf) a.wanted.insert({kReplacement, kEllipsis});
+    a.stale = true;
+}
+
+void font_cover(const std::string &utf8) {
+    AtlasState &a = atlas();
+    bool added = false;
+    for (char32_t c : code_points(utf8)) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // line breaks, tabs, controls
+        if (a.wanted.count(c) || a.missing.count(c)) continue;
+        if (font_has(c)) {
+            a.wanted.insert(c);
+            added = true;
+            continue;
+        }
+        a.missing.insert(c);
+        warn(Msg::NoGlyph, static_cast<unsigned>(c), shown_value(utf8.c_str(), 40).c_str(),
+             a.ttf ? "the mark U+FFFD" : "?");
+    }
+    if (added) {
+        a.stale = true;
+        request_redraw();
+    }
+}
+
+bool font_update() {
+    AtlasState &a = atlas();
+    if (!a.stale) return false;
+    a.stale = false;
+    ImGuiIO &io = ImGui::GetIO();
+    if (a.generation > 0) ImGui_ImplOpenGL2_DestroyFontsTexture();
+    // The font file goes from the old atlas to the new one, not freed.
+    for (ImFontConfig &config : io.Fonts->ConfigData) config.FontDataOwnedByAtlas = false;
+    io.Fonts->Clear();
+    if (!a.ttf) {
+        ImFontConfig config;
+        config.SizePixels = a.pixels;
+        io.Fonts->AddFontDefault(&config);
+    } else {
+        ImFontGlyphRangesBuilder builder;
+        for (char32_t c : a.wanted) builder.AddChar(static_cast<ImWchar>(c));
+        ImVector<ImWchar> ranges;
+        builder.BuildRanges(&ranges);
+        a.ranges.assign(ranges.begin(), ranges.end());
+        io.Fonts->AddFontFromMemoryTTF(a.ttf, a.ttf_size, a.pixels, nullptr, a.ranges.data());
+    }
+    create_texture();
+    sample_nearest();
+    ++a.generation;
+    return true;
+}
+
+unsigned font_generation() { return atlas().generation; }
+
+void font_shutdown() {
+    AtlasState &a = atlas();
+    // Dear ImGui's context freed the file with its atlas, if one was built.
+    if (a.generation == 0 && a.ttf) ImGui::MemFree(a.ttf);
+    a.ttf = nullptr;
+    a.ttf_size = 0;
+    a.generation = 0;
+    a.stale = true;
+}
+
+}  // namespace q4v
