@@ -128,6 +128,25 @@ TEST(CachedControls, ValueWrittenWithoutInputShowsInTheNextFrame) {
     EXPECT_EQ(changed.diff(set), 0);
 }
 
+// A colour, a choice and a read-only value: each kind's value alone,
+// written with no input, shows in the next frame as the controls drawn
+// directly show it.
+TEST(CachedControls, EveryKindWrittenWithoutInputShowsInTheNextFrame) {
+    for (const char *kind : {"colour", "choice", "value"}) {
+        SCOPED_TRACE(kind);
+        Env env{{"CACHE_PROBE_KINDS", kind}, {"CACHE_PROBE_CHANGE_AT", "6"}};
+        Image cached = counted_picture(CACHE_PROBE, "cache_probe", 7, env);
+        env["Q4V_UI_DIRECT"] = "1";
+        Image direct = counted_picture(CACHE_PROBE, "cache_probe", 7, env);
+        Image unchanged =
+            counted_picture(CACHE_PROBE, "cache_probe", 7,
+                            {{"CACHE_PROBE_KINDS", kind}, {"CACHE_PROBE_CHANGE_AT", "100"}});
+        ASSERT_FALSE(cached.empty() || direct.empty() || unchanged.empty());
+        EXPECT_GT(direct.diff(unchanged), 20) << "the value did not change the picture";
+        EXPECT_EQ(cached.diff(direct, kStackedLayersTolerance), 0);
+    }
+}
+
 // A key action that sets both, and the picture with the controls asked for
 // right behind it in one burst: the picture's frame is the one that ran
 // the action, or one after it, and shows the new values.
