@@ -14,6 +14,8 @@ void run_action(q4v_Function action, int modifiers) {
     // sees its own, and the outer one gets its own back.
     int outer = m.modifiers;
     m.modifiers = modifiers;
+    // What it leaves in GL is repaired before the next frame draws.
+    state().window.callbacks_ran = true;
     action();
     state().actions.modifiers = outer;
 }

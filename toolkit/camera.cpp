@@ -27,18 +27,36 @@ void load_projection(int width, int height) {
     glGetDoublev(GL_PROJECTION_MATRIX, state().gl.projection);
 }
 
+bool same_point(const Point3 &a, const Point3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 }  // namespace
 
 void apply_view(int width, int height) {
     State &s = state();
     load_projection(width, height);
     glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(s.eye.x, s.eye.y, s.eye.z, s.target.x, s.target.y, s.target.z, 0.0, 0.0, 1.0);
-    glGetDoublev(GL_MODELVIEW_MATRIX, s.gl.view);
+    GlState &g = s.gl;
+    bool moved = !g.view_read || !same_point(g.view_eye, s.eye) ||
+                 !same_point(g.view_target, s.target);
+    g.view_eye = s.eye;
+    g.view_target = s.target;
+    load_frame_view();
+    if (moved) {
+        glGetDoublev(GL_MODELVIEW_MATRIX, g.view);
+        g.view_read = true;
+    }
 }
 
 const double *view_matrix() { return state().gl.view; }
+
+// The same calls with the same numbers give the same matrix, so nothing is
+// read back from GL at every frame.
+void load_frame_view() {
+    const GlState &g = state().gl;
+    glLoadIdentity();
+    gluLookAt(g.view_eye.x, g.view_eye.y, g.view_eye.z, g.view_target.x, g.view_target.y,
+              g.view_target.z, 0.0, 0.0, 1.0);
+}
 
 }  // namespace q4v
 

@@ -30,6 +30,7 @@
 #include "scene_text.h"
 #include "state.h"
 #include "text.h"
+#include "ui_cache.h"
 #include "widgets.h"
 
 namespace q4v {
@@ -90,11 +91,19 @@ void tooltip(const Control &c, bool cut = false) {
 // Shows which scrollbar the arrow keys step: a frame around the last item.
 void focus_highlight(int index) {
     if (ui_arrow_target() != index || ui().editing == index) return;
+    // Four solid strips on whole pixels just outside the item: the same
+    // pixels however the controls are drawn (a stroked outline samples the
+    // atlas's line texture at texel edges, where the result may flip).
     float t = std::max(1.0f, std::round(2.0f * ui().scale));
     ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - t * 0.5f, a.y - t * 0.5f),
-                                        ImVec2(b.x + t * 0.5f, b.y + t * 0.5f),
-                                        ImGui::GetColorU32(ImGuiCol_NavHighlight), 0.0f, 0, t);
+    a = ImVec2(std::round(a.x), std::round(a.y));
+    b = ImVec2(std::round(b.x), std::round(b.y));
+    ImDrawList *list = ImGui::GetWindowDrawList();
+    ImU32 colour = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+    list->AddRectFilled(ImVec2(a.x - t, a.y - t), ImVec2(b.x + t, a.y), colour);
+    list->AddRectFilled(ImVec2(a.x - t, b.y), ImVec2(b.x + t, b.y + t), colour);
+    list->AddRectFilled(ImVec2(a.x - t, a.y), ImVec2(a.x, b.y), colour);
+    list->AddRectFilled(ImVec2(b.x, a.y), ImVec2(b.x + t, b.y), colour);
 }
 
 float thickness(const Control &c) {
@@ -361,7 +370,8 @@ void ui_init(float scale) {
     ImGui::StyleColorsDark();
     ui().scale = scale;
     ImGui::GetStyle().ScaleAllSizes(scale);
-    // The atlas is built at the first frame, from the texts known by then.
+    // The font file is read now; the atlas is built at the first frame
+    // that shows a control, a panel or a label, from the texts known then.
     font_init(scale);
     panels_cover_texts();
     ImGui_ImplGLUT_Init();
@@ -376,6 +386,7 @@ void ui_init(float scale) {
     // Lets a window hold more vertices than 16-bit indices reach; see
     // drawable() for how the renderer is handed them.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    ui_cache_init();
     ui().live = true;
 }
 
@@ -383,6 +394,7 @@ void ui_shutdown() {
     if (!ui().live) return;
     ui().live = false;
     release_pieces();
+    ui_cache_release();
     scene_text_shutdown();
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGLUT_Shutdown();
@@ -505,9 +517,26 @@ void build(int width, int height) {
 
 }  // namespace
 
-void ui_frame(int width, int height) {
-    // Between frames: new characters since the last one join the atlas.
-    font_update();
+void ui_frame(int width, int height, bool input) {
+    UiCache &cache = ui().cache;
+    cache.built = false;
+    bool show = ui_cache_anything_to_show();
+    // Between frames: new characters since the last frame join the atlas,
+    // once there is one (the labels may have made it) or something shows.
+    // A new atlas makes the controls built again (their look holds its
+    // generation).
+    if (show || font_generation() > 0) font_update();
+    if (!show) {
+        // Nothing of Dear ImGui shows: it is not run, and what it showed
+        // takes no input.
+        cache.shown = false;
+        cache.look.width = -1;  // built again as soon as something shows
+        ui().panels.clear();
+        ui().hovered = -1;
+        ui().text_active = false;
+        return;
+    }
+    if (!ui_cache_must_build(input)) return;
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     // Dear ImGui measures a new auto-sized panel on its first frame and
@@ -520,6 +549,10 @@ void ui_frame(int width, int height) {
     new_frame();
     build(width, height);
     ImGui::Render();
+    ImDrawData *data = ImGui::GetDrawData();
+    cache.built = true;
+    cache.shown = data && data->TotalVtxCount > 0;
+    ui_cache_built();
 }
 
 void ui_remember_panel() {
@@ -529,9 +562,16 @@ void ui_remember_panel() {
 
 // Whatever the draw function left on (texturing, fog, clip planes, tests,
 // masks...) must not reach the controls, and must still be on afterwards.
+// With nothing of them to show, no GL call is made at all. Kept in a
+// texture, they are drawn into it only in the frames that built them;
+// otherwise Dear ImGui's last frame is drawn directly.
 void ui_render() {
+    const UiCache &cache = ui().cache;
+    ImDrawData *data = ImGui::GetDrawData();
+    if (!cache.shown || !data) return;
     NeutralDrawing neutral;
-    ImGui_ImplOpenGL2_RenderDrawData(drawable(ImGui::GetDrawData()));
+    if (ui_cache_kept() && ui_cache_draw(cache.built ? data : nullptr)) return;
+    ImGui_ImplOpenGL2_RenderDrawData(drawable(data));
 }
 
 bool ui_contains(int x, int y) {

@@ -5,18 +5,21 @@
 // between frames when one brings characters it does not hold yet. The
 // font's own character map tells at once which characters it lacks: those
 // show as the replacement mark, which the atlas always holds.
+#define GL_GLEXT_PROTOTYPES 1
 #include "font.h"
 
 #include <imgui.h>
 #include <backends/imgui_impl_opengl2.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 
 #include "frame.h"
+#include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
 #include "state.h"
@@ -59,6 +62,25 @@ void sample_nearest() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+// The atlas's texture, under the unpack state GL starts with whatever the
+// program left bound or set: the atlas may be made or remade in any frame.
+void create_texture() {
+    GLint unpack_buffer = 0;
+    if (gl_version() >= 21) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_buffer);
+        if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+    glPopClientAttrib();
+    if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
 }
 
 }  // namespace
@@ -131,7 +153,7 @@ bool font_update() {
         a.ranges.assign(ranges.begin(), ranges.end());
         io.Fonts->AddFontFromMemoryTTF(a.ttf, a.ttf_size, a.pixels, nullptr, a.ranges.data());
     }
-    ImGui_ImplOpenGL2_CreateFontsTexture();
+    create_texture();
     sample_nearest();
     ++a.generation;
     return true;

@@ -45,7 +45,11 @@ void toggle_fullscreen();
 
 // camera.cpp: loads the projection and the camera's view.
 void apply_view(int width, int height);
-// camera.cpp: the camera's view as the frame loaded it (column-major).
+// camera.cpp: loads the camera's view, as the frame loaded it, into the
+// current matrix.
+void load_frame_view();
+// camera.cpp: the camera's view as the frame loaded it (column-major); read
+// back from GL only in the frames where the camera moved.
 const double *view_matrix();
 
 // light.cpp: enables and colours the light, once, when the window opens.
@@ -56,7 +60,9 @@ void place_light();
 // controls.cpp: Dear ImGui's life and the per-frame widgets.
 void ui_init(float scale);
 void ui_shutdown();
-void ui_frame(int width, int height);  // NewFrame, every widget, Render
+// NewFrame, every widget, Render; only when `input` came or what the
+// controls show changed (ui_cache.h).
+void ui_frame(int width, int height, bool input);
 void ui_render();
 bool ui_contains(int x, int y);  // is this window pixel on a control or panel?
 void ui_remember_panel();        // inside Begin/End: this window takes the mouse
@@ -143,7 +149,8 @@ void draw_aids();  // in the frame, after the pictures without the controls
 void view_check_read();   // in the frame, before framing_step: the last frame's count
 void view_check_begin();  // around the draw function
 void view_check_end();
-// The line that says why nothing shows, or null.
+// The line that says why nothing shows, or null (always null in a frame
+// whose picture is saved with the controls).
 const char *view_notice();
 
 // views.cpp: Ctrl+1 .. Ctrl+9 store the view, Alt+1 .. Alt+9 fly back to it.

@@ -100,13 +100,15 @@ void end_open_primitive(Culprit who) {
     warn(Msg::LeftOpen, culprit_name(who), "glBegin", "glEnd");
 }
 
+// `unit` names a texture unit's matrix stack in the message, after `stack`.
 void pop_stack(Culprit who, GLenum depth_query, GLint keep, const char *stack, const char *push,
-               const char *pop, void (*pop_one)()) {
+               const char *pop, void (*pop_one)(), int unit = -1) {
     GLint depth = keep;
     glGetIntegerv(depth_query, &depth);
     if (depth <= keep) return;
     for (; depth > keep; --depth) pop_one();
-    warn(Msg::StackLeftDeep, culprit_name(who), stack, push, pop);
+    std::string name = unit < 0 ? std::string(stack) : stack + std::to_string(unit);
+    warn(Msg::StackLeftDeep, culprit_name(who), name.c_str(), push, pop);
 }
 
 void pop_matrix() { glPopMatrix(); }
@@ -127,9 +129,8 @@ void pop_matrix_stacks(Culprit who) {
     glMatrixMode(GL_TEXTURE);
     for (GLint i = 0; i < c.coord_sets; ++i) {
         if (c.multitexture) glActiveTexture(GL_TEXTURE0 + i);
-        std::string stack = "texture matrix stack of unit " + std::to_string(i);
-        pop_stack(who, GL_TEXTURE_STACK_DEPTH, 1, stack.c_str(), "glPushMatrix", "glPopMatrix",
-                  pop_matrix);
+        pop_stack(who, GL_TEXTURE_STACK_DEPTH, 1, "texture matrix stack of unit ", "glPushMatrix",
+                  "glPopMatrix", pop_matrix, i);
     }
     if (c.multitexture) glActiveTexture(static_cast<GLenum>(unit));
     glMatrixMode(static_cast<GLenum>(mode));
@@ -365,6 +366,12 @@ void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum
     if (c.pack_buffer) glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer));
     if (c.framebuffers)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_framebuffer));
+}
+
+int gl_version() { return caps().version; }
+
+bool gl_has_extension(const char *name) {
+    return has_extension(reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS)), name);
 }
 
 GLenum next_gl_error() {

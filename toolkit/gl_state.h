@@ -56,6 +56,11 @@ void read_back_buffer(int width, int height, unsigned char *rgb);
 // The same for any rectangle and format (GL_DEPTH_COMPONENT, say).
 void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out);
 
+// What the context offers: its version as major * 10 + minor, and whether
+// it names an extension.
+int gl_version();
+bool gl_has_extension(const char *name);
+
 // The next GL error of the frame: first one that a repair took out of GL's
 // error flag on the way, then glGetError's.
 GLenum next_gl_error();

@@ -77,6 +77,13 @@ void view_check_end() {
 }
 
 const char *view_notice() {
+    // Never in a saved picture: one with the controls is read after this
+    // frame's overlays are drawn, so the line stays off that frame.
+    const State &s = state();
+    bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
+    bool saved_with_controls = (s.capture_requested && s.capture_with_controls) ||
+                               (last_counted && s.settings.frames_controls);
+    if (saved_with_controls) return nullptr;
     switch (iv().notice) {
     case Notice::OutOfView: return "nothing of the scene is in view: F8 shows all of it";
     case Notice::NothingDrawn: return "the draw function drew nothing";

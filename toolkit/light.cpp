@@ -53,7 +53,7 @@ void light_moved() {
     glMatrixMode(GL_MODELVIEW);
     GLdouble modelview[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glLoadMatrixd(view_matrix());
+    load_frame_view();
     place_light();
     glLoadMatrixd(modelview);
     glMatrixMode(static_cast<GLenum>(mode));

@@ -248,12 +248,8 @@ void status_line(int width) {
 // Over the scene, when nothing of it shows; never in a saved picture (a
 // picture with the controls is taken after this frame's overlays are drawn).
 void notice_line(int width, int height) {
-    const State &s = state();
     const char *text = view_notice();
-    bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
-    bool saved_with_controls = (s.capture_requested && s.capture_with_controls) ||
-                               (last_counted && s.settings.frames_controls);
-    if (!text || saved_with_controls) return;
+    if (!text) return;
     font_cover(text);
     ImGui::SetNextWindowPos(ImVec2(width * 0.5f, height * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));

@@ -3,6 +3,7 @@
 #include "scene_text.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_opengl2.h>
 
 #include <algorithm>
@@ -45,6 +46,28 @@ ImDrawList *start_list(size_t &used, int width, int height) {
     return list;
 }
 
+// What Dear ImGui's new frame gives the draw lists (the atlas's white
+// pixel and lines, the font, the tessellation and the flags), given here:
+// the controls' frame runs only when they change, or not at all while they
+// are hidden, and the atlas may have been made again since.
+void share_frame_data(ImFont *font) {
+    const ImGuiStyle &style = ImGui::GetStyle();
+    const ImFontAtlas &atlas = *ImGui::GetIO().Fonts;
+    ImDrawListSharedData &d = *ImGui::GetDrawListSharedData();
+    d.Font = font;
+    d.FontSize = font->FontSize;
+    d.TexUvWhitePixel = atlas.TexUvWhitePixel;
+    d.TexUvLines = atlas.TexUvLines;
+    d.CurveTessellationTol = style.CurveTessellationTol;
+    if (d.CircleSegmentMaxError != style.CircleTessellationMaxError)
+        d.SetCircleTessellationMaxError(style.CircleTessellationMaxError);
+    d.InitialFlags = ImDrawListFlags_None;
+    if (style.AntiAliasedLines) d.InitialFlags |= ImDrawListFlags_AntiAliasedLines;
+    if (style.AntiAliasedLinesUseTex && !(atlas.Flags & ImFontAtlasFlags_NoBakedLines))
+        d.InitialFlags |= ImDrawListFlags_AntiAliasedLinesUseTex;
+    if (style.AntiAliasedFill) d.InitialFlags |= ImDrawListFlags_AntiAliasedFill;
+}
+
 }  // namespace
 
 void scene_text_begin() { state().scene_text.labels.clear(); }
@@ -52,9 +75,14 @@ void scene_text_begin() { state().scene_text.labels.clear(); }
 void scene_text_render(int width, int height) {
     const SceneTextState &t = state().scene_text;
     if (t.labels.empty()) return;
+    // The first labels of a program whose controls have not shown yet
+    // make the atlas (between the draw function and the labels, outside
+    // any frame of the controls).
+    if (font_generation() == 0) font_update();
     ImGuiIO &io = ImGui::GetIO();
     if (io.Fonts->Fonts.Size == 0) return;
     ImFont *font = io.Fonts->Fonts[0];
+    share_frame_data(font);
     float size = font->FontSize;
     float pad = std::round(3.0f * state().ui_scale);
     size_t used = 0;

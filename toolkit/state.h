@@ -45,6 +45,7 @@ struct WindowState {
     int extra_frames = 0;
     bool timer_running = false;
     bool frame_since_anim = true;  // a frame was drawn since the last anim step
+    bool callbacks_ran = true;     // the program's code ran since the last frame (init first)
     double next_tick_ms = 0.0;
     bool blink_pending = false;          // the text cursor's timer is set
     bool step_frame_pending = false;     // a fixed-step frame's timer is set
@@ -120,6 +121,37 @@ struct AtlasState {
     unsigned generation = 0;  // atlases built so far
 };
 
+// What the controls showed when Dear ImGui last built them, beyond the
+// input it was given: when any of it changes, the controls are built again.
+struct UiLook {
+    int width = -1, height = -1;
+    bool hidden = false, help = false, camera_panel = false, stats = false, paused = false,
+         recording = false;
+    long frames = 0, record_frame = 0;  // in the status line, while it shows them
+    double fps = 0.0;
+    Orbit orbit;  // in the camera panel, while it shows
+    double fovy = 0.0;
+    size_t controls = 0;
+    unsigned keys = 0;             // the program's keys in the help, while it shows
+    unsigned atlas = 0;            // the font atlas's generation
+    int arrow_target = -1;         // the bar highlighted as the arrow keys'
+    const char *notice = nullptr;  // the line saying why nothing of the scene shows
+    std::vector<double> values;    // each number the controls show, in order
+};
+
+// ui_cache.cpp: the controls' pixels, kept in a texture between the frames
+// that change them and blended over each frame's scene.
+struct UiCache {
+    enum class Mode { Unknown, Cached, Replay, Direct } mode = Mode::Unknown;
+    unsigned framebuffer = 0, texture = 0;
+    int width = 0, height = 0;  // the texture's size
+    std::vector<Rect> rects;    // where it holds pixels, in window pixels; no two overlap
+    UiLook look;                // as the controls were last built
+    int settle = 0;             // frames still to build after a change
+    bool built = false;         // Dear ImGui built this frame's controls
+    bool shown = false;         // the last controls built draw anything
+};
+
 // controls.cpp: what the controls remember from one frame to the next.
 struct UiState {
     bool live = false;  // Dear ImGui's context exists
@@ -136,6 +168,7 @@ struct UiState {
     double edit_value = 0.0;
     float camera_bottom = 0;  // lower edge of the camera panel last frame, 0 when closed
     AtlasState atlas;
+    UiCache cache;
 };
 
 // special_keys.cpp: the program's actions on special keys, by Q4V_KEY_
@@ -229,10 +262,14 @@ struct VideoState {
 
 // gl_state.cpp and camera.cpp: what the frame's GL work remembers.
 struct GlState {
-    bool in_draw = false;        // the draw function is running
-    unsigned drained_error = 0;  // a program's GL error a repair took out of GL's flag
-    double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // as the frame loaded it
-    double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool in_draw = false;              // the draw function is running
+    unsigned drained_error = 0;        // a program's GL error a repair took out of GL's flag
+    Point3 view_eye{}, view_target{};  // the camera as the frame loaded its view
+    // That view's matrix (column-major), read from GL when the camera moved.
+    double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool view_read = false;
+    double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0,
+                             0, 0, 1, 0, 0, 0, 0, 1};  // as the frame loaded it
 };
 
 // framing.cpp: the scene's bounding sphere, found from what the draw

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "clock.h"
-#include "font.h"
 #include "frame.h"
 #include "change.h"
 #include "gl_state.h"
@@ -225,6 +224,7 @@ void on_tick(int) {
     // slows down instead of jumping.
     if (win().frame_since_anim) {
         win().frame_since_anim = false;
+        win().callbacks_ran = true;
         s.anim();
         post_redisplay();
     }
@@ -240,10 +240,10 @@ void on_blink(int) {
 }
 
 // The program's callbacks may leave any GL state behind; what would break
-// the frame is repaired before it, and the clear reaches the whole window.
+// the frame is repaired before it (see on_display), and the clear reaches
+// the whole window.
 void draw_scene() {
     State &s = state();
-    repair_after_callbacks(Culprit::BeforeFrame);
     // Whether the last frame's scene showed, then what framing was asked.
     view_check_read();
     framing_step();
@@ -295,7 +295,7 @@ void schedule_next_frame() {
     State &s = state();
     if (fixed_step()) {
         if (!s.paused) clock_step();
-        if (s.anim && !s.paused) s.anim();
+        if (s.anim && !s.paused) win().callbacks_ran = true, s.anim();
         post_redisplay();
     } else if (s.settings.continuous) {
         post_redisplay();
@@ -319,15 +319,24 @@ void on_display() {
     // are stepped.
     clock_sync(s.paused || fixed_step());
     // 1. Input: the events queued since the last frame, in order; what must
-    //    wait for a frame of its own asks for the next one.
+    //    wait for a frame of its own asks for the next one. Key actions run
+    //    here; then whatever the program's callbacks since the last frame
+    //    (init, anim, key actions) left in GL that would break the frame is
+    //    repaired. With none run, GL is as the last frame's repairs left it.
+    bool input = !s.events.queue.empty();
     if (events_apply()) request_redraw();
     flight_step();  // a camera flight's place for this frame
-    // 2. Controls: Dear ImGui's frame is built from that input; the buttons
-    //    clicked and the change functions of the variables the controls
-    //    changed run before the scene shows them.
-    ui_frame(s.width, s.height);
+    if (input || win().callbacks_ran) repair_after_callbacks(Culprit::BeforeFrame);
+    win().callbacks_ran = false;
+    // 2. Controls: Dear ImGui's frame is built from that input, when there
+    //    was any or what the controls show changed; the buttons clicked and
+    //    the change functions of the variables the controls changed run
+    //    before the scene shows them, and what they left is repaired too.
+    ui_frame(s.width, s.height, input);
     run_button_actions();
     run_change_functions();
+    if (win().callbacks_ran) repair_after_callbacks(Culprit::BeforeFrame);
+    win().callbacks_ran = false;
     // 3. Scene: the program's draw function under the camera and light,
     //    the depth under a click or a double-click, the labels.
     draw_scene();
@@ -549,6 +558,7 @@ void step_animation() {
     State &s = state();
     clock_step();
     if (!s.anim) return;
+    win().callbacks_ran = true;
     s.anim();
     request_redraw();
 }
@@ -663,9 +673,6 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     wake_start(s.window.wake_display, s.window.window_xid, kSignalGraceMs, give_up);
     install_signal_handlers();
     run_init_function();
-    // The texts of main and of the init function are known: the font atlas
-    // is built now, before the first frame.
-    font_update();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     keep_start();
     loop_starts();

@@ -478,6 +478,49 @@ TEST(Label, ShowsCentredOnItsPointAndNotFromBehindTheCamera) {
     quit(app);
 }
 
+// The label is drawn over the scene at every frame, whether the controls
+// show, are hidden from the start (Dear ImGui then never runs a frame) or
+// there are none: the same light text on the same dark box each time.
+TEST(Label, LooksTheSameWithControlsShownHiddenOrNone) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+    };
+    const std::vector<Case> cases = {
+        {"none", {"label=0.5,-1.0,1.4"}, {}},
+        {"shown", {"switch", "label=0.5,-1.0,1.4"}, {}},
+        {"hidden", {"switch", "label=0.5,-1.0,1.4"}, {{"Q4V_HIDE_CONTROLS", "1"}}},
+    };
+    Image first;
+    Changed box;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        xh::App app(OPERATIONS_PROBE, c.args, c.env);
+        ASSERT_TRUE(app.wait_window()) << app.err();
+        Image before = app.grab_settled();
+        app.key("l");
+        Image with = app.grab_settled();
+        with.save_png(xh::artifact_path(std::string("operations-label-") + c.name + ".png"));
+        if (first.empty()) {
+            box = changed(before, with);
+            ASSERT_GT(box.n, 100) << "the label did not show";
+            first = with;
+        }
+        int w = box.x1 + 1 - box.x0, h = box.y1 + 1 - box.y0;
+        // The box darkens the scene around the text.
+        long darker = 0;
+        for (int y = box.y0; y <= box.y1; ++y)
+            for (int x = box.x0; x <= box.x1; ++x) {
+                Rgb p = before.at(x, y), q = with.at(x, y);
+                if (q.r + q.g + q.b + 30 < p.r + p.g + p.b) ++darker;
+            }
+        EXPECT_GT(darker, w * h / 3) << "no dark box under the text";
+        EXPECT_EQ(with.crop(box.x0, box.y0, w, h).diff(first.crop(box.x0, box.y0, w, h)), 0);
+        quit(app);
+    }
+}
+
 // ---------------------------------------------------------------- the ramp
 
 double luminance(Rgb c) {

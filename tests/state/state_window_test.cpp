@@ -241,19 +241,26 @@ TEST(StateWindow, StateFileKeepsTheValuesAcrossRunsAndSurvivesAKill) {
     unlink(temp.c_str());
 }
 
-// xclip, on the private display, serving `text` for `loops` requests.
-void xclip_copy(const std::string &text, int loops = 1) {
-    std::string file = scratch("clip.txt");
-    std::ofstream(file, std::ios::binary) << text;
-    ASSERT_EQ(xh::run_on_display(
-                  {XCLIP, "-selection", "clipboard", "-loops", std::to_string(loops), "-i", file}),
-              0);
-}
-
 std::string xclip_paste(const std::string &target = "UTF8_STRING") {
     std::string out;
     int rc = xh::run_on_display({XCLIP, "-o", "-selection", "clipboard", "-t", target}, 10, &out);
     return rc == 0 ? out : "(xclip failed)";
+}
+
+// xclip, on the private display, serving `text` for `loops` requests. xclip
+// returns before its background half owns the selection, so this waits
+// until a paste of its own reads the text (one request more is served for
+// that one).
+void xclip_copy(const std::string &text, int loops = 1) {
+    std::string file = scratch("clip.txt");
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_EQ(xh::run_on_display({XCLIP, "-selection", "clipboard", "-loops",
+                                  std::to_string(loops + 1), "-i", file}),
+              0);
+    bool served = false;
+    for (double end = xh::now_s() + 5; !served && xh::now_s() < end; xh::pause_ms(20))
+        served = xclip_paste() == text;
+    ASSERT_TRUE(served) << "xclip never served the text";
 }
 
 // The lines starting with "changed " that the probe printed, once at least

@@ -1,0 +1,433 @@
+// The controls drawn only when they change (see ui_cache.h). The texture
+// holds the controls premultiplied by their alpha: colour c·a + C·(1 - a)
+// and alpha a + A·(1 - a) for each layer Dear ImGui draws, so that one
+// blend of it over the scene (C + scene·(1 - A)) gives what the layers
+// blended one by one give. Where one layer covers a pixel (most of a
+// panel's background, opaque handles and glyphs) the two are equal to the
+// bit; where translucent layers stack (a slider's track on the panel, a
+// border, the soft edge of a glyph on a track) each way rounds to 8 bits at
+// different steps, and the two may differ by one or two levels.
+#define GL_GLEXT_PROTOTYPES 1
+#include "ui_cache.h"
+
+#include <imgui.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "font.h"
+#include "frame.h"
+#include "gl_state.h"
+#include "scroll.h"
+#include "state.h"
+
+namespace q4v {
+namespace {
+
+using Mode = UiCache::Mode;
+
+// The frames Dear ImGui takes to settle after a change: an auto-sized
+// panel is measured in one frame and sized in the next, and hover states
+// follow a frame behind.
+constexpr int kSettleFrames = 2;
+
+UiCache &cache() { return state().ui.cache; }
+
+// Entry points of framebuffer objects, from the core (or
+// GL_ARB_framebuffer_object) or from GL_EXT_framebuffer_object; like the
+// other caches of GL entry points, outside the state record.
+struct Framebuffers {
+    PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC del = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC texture_2d = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC status = nullptr;
+    PFNGLBLENDFUNCSEPARATEPROC blend_separate = nullptr;
+    GLenum target = GL_DRAW_FRAMEBUFFER;  // where the controls are drawn to
+    GLenum binding = GL_DRAW_FRAMEBUFFER_BINDING;
+} g_fb;
+
+template <class F>
+F entry(const char *name, const char *suffix) {
+    std::string full = std::string(name) + suffix;
+    return reinterpret_cast<F>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(full.c_str())));
+}
+
+bool load_framebuffers() {
+    const char *suffix = nullptr;
+    if (gl_version() >= 30 || gl_has_extension("GL_ARB_framebuffer_object")) {
+        suffix = "";
+    } else if (gl_has_extension("GL_EXT_framebuffer_object")) {
+        suffix = "EXT";
+        // The extension has one binding for drawing and reading.
+        g_fb.target = GL_FRAMEBUFFER_EXT;
+        g_fb.binding = GL_FRAMEBUFFER_BINDING_EXT;
+    } else {
+        return false;
+    }
+    g_fb.gen = entry<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers", suffix);
+    g_fb.del = entry<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers", suffix);
+    g_fb.bind = entry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer", suffix);
+    g_fb.texture_2d = entry<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D", suffix);
+    g_fb.status = entry<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus", suffix);
+    if (gl_version() >= 14)
+        g_fb.blend_separate = entry<PFNGLBLENDFUNCSEPARATEPROC>("glBlendFuncSeparate", "");
+    else if (gl_has_extension("GL_EXT_blend_func_separate"))
+        g_fb.blend_separate = entry<PFNGLBLENDFUNCSEPARATEPROC>("glBlendFuncSeparate", "EXT");
+    return g_fb.gen && g_fb.del && g_fb.bind && g_fb.texture_2d && g_fb.status &&
+           g_fb.blend_separate;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same_orbit(const Orbit &a, const Orbit &b) {
+    return same_bits(a.theta, b.theta) && same_bits(a.phi, b.phi) && same_bits(a.d, b.d) &&
+           same_bits(a.target.x, b.target.x) && same_bits(a.target.y, b.target.y) &&
+           same_bits(a.target.z, b.target.z);
+}
+
+unsigned program_keys(const State &s) {
+    unsigned n = 0;
+    s.keys.for_each([&n](unsigned char k, const KeyBinding &b) { n += k + 7u * b.help.size(); });
+    for (const auto &[key, b] : s.special_keys.table)
+        n += 31u * static_cast<unsigned>(key) + 7u * b.help.size();
+    return n;
+}
+
+// Each number a control shows, in order: a scrollbar's, switch's or
+// choice's variable, a colour's four components, the variable a read-only
+// value shows (the program may change it at any time). A button shows none:
+// how it looks pressed or hovered follows input.
+template <class F>
+void for_each_shown(const Control &c, F &&f) {
+    switch (c.kind) {
+    case ControlKind::Colour:
+        if (c.colour) f(c.colour->r), f(c.colour->g), f(c.colour->b), f(c.colour->a);
+        break;
+    case ControlKind::Value:
+        if (c.shown_i)
+            f(*c.shown_i);
+        else if (c.shown_d)
+            f(*c.shown_d);
+        break;
+    case ControlKind::Button: break;
+    default: f(read_value(c)); break;
+    }
+}
+
+// The look as the state gives it now, into `l` (whose memory is reused).
+void read_look(UiLook &l) {
+    const State &s = state();
+    l.width = s.width;
+    l.height = s.height;
+    l.hidden = s.controls_hidden;
+    l.help = s.show_help;
+    l.camera_panel = s.show_camera_panel;
+    l.stats = s.show_stats && !l.camera_panel;
+    l.paused = s.paused && s.anim;
+    l.recording = s.recording;
+    l.frames = l.stats ? s.frames : 0;
+    l.fps = l.stats ? s.fps : 0.0;
+    l.record_frame = l.recording ? s.record_frame : 0;
+    l.orbit = l.camera_panel ? s.orbit : Orbit{};
+    l.fovy = l.camera_panel ? s.projection.fovy : 0.0;
+    l.controls = s.controls.size();
+    l.keys = l.help ? program_keys(s) : 0;
+    l.atlas = font_generation();
+    l.arrow_target = ui_arrow_target();
+    l.notice = view_notice();
+    l.values.clear();
+    if (!l.hidden)
+        for (const Control &c : s.controls)
+            for_each_shown(c, [&l](double v) { l.values.push_back(v); });
+}
+
+bool look_unchanged(const UiLook &l) {
+    const State &s = state();
+    bool stats = s.show_stats && !s.show_camera_panel;
+    bool same = l.width == s.width && l.height == s.height && l.hidden == s.controls_hidden &&
+                l.help == s.show_help && l.camera_panel == s.show_camera_panel &&
+                l.stats == stats && l.paused == (s.paused && s.anim) &&
+                l.recording == s.recording && l.controls == s.controls.size() &&
+                l.atlas == font_generation() && l.arrow_target == ui_arrow_target() &&
+                l.notice == view_notice();
+    if (!same) return false;
+    if (stats && (l.frames != s.frames || !same_bits(l.fps, s.fps))) return false;
+    if (l.recording && l.record_frame != s.record_frame) return false;
+    if (l.camera_panel && (!same_orbit(l.orbit, s.orbit) || !same_bits(l.fovy, s.projection.fovy)))
+        return false;
+    if (l.help && l.keys != program_keys(s)) return false;
+    if (l.hidden) return true;
+    size_t k = 0;
+    bool values_same = true;
+    for (const Control &c : s.controls)
+        for_each_shown(c, [&](double v) {
+            values_same = values_same && k < l.values.size() && same_bits(l.values[k], v);
+            ++k;
+        });
+    return values_same && k == l.values.size();
+}
+
+// The texture and its framebuffer at the window's size; false (and the
+// controls drawn directly from then on) when the GL cannot draw into it.
+bool make_target(int width, int height) {
+    UiCache &c = cache();
+    if (c.framebuffer && c.width == width && c.height == height) {
+        g_fb.bind(g_fb.target, c.framebuffer);
+        return true;
+    }
+    if (!c.texture) glGenTextures(1, &c.texture);
+    glBindTexture(GL_TEXTURE_2D, c.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    // No pixels are given, but a bound unpack buffer would be read from.
+    GLint unpack = 0;
+    if (gl_version() >= 21) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
+        if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack));
+    if (!c.framebuffer) g_fb.gen(1, &c.framebuffer);
+    g_fb.bind(g_fb.target, c.framebuffer);
+    g_fb.texture_2d(g_fb.target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.texture, 0);
+    bool complete = g_fb.status(g_fb.target) == GL_FRAMEBUFFER_COMPLETE;
+    c.width = width;
+    c.height = height;
+    return complete;
+}
+
+// Where a draw list put pixels: the box of its vertices inside its clip
+// rectangles, grown to whole pixels.
+bool list_box(const ImDrawList &list, int width, int height, Rect &box) {
+    if (list.VtxBuffer.Size == 0) return false;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const ImDrawVert &v : list.VtxBuffer) {
+        x0 = std::min(x0, v.pos.x);
+        y0 = std::min(y0, v.pos.y);
+        x1 = std::max(x1, v.pos.x);
+        y1 = std::max(y1, v.pos.y);
+    }
+    float cx0 = 1e30f, cy0 = 1e30f, cx1 = -1e30f, cy1 = -1e30f;
+    for (const ImDrawCmd &cmd : list.CmdBuffer) {
+        if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+        cx0 = std::min(cx0, cmd.ClipRect.x);
+        cy0 = std::min(cy0, cmd.ClipRect.y);
+        cx1 = std::max(cx1, cmd.ClipRect.z);
+        cy1 = std::max(cy1, cmd.ClipRect.w);
+    }
+    box.x0 = std::clamp(std::floor(std::max(x0, cx0)), 0.0f, static_cast<float>(width));
+    box.y0 = std::clamp(std::floor(std::max(y0, cy0)), 0.0f, static_cast<float>(height));
+    box.x1 = std::clamp(std::ceil(std::min(x1, cx1)), 0.0f, static_cast<float>(width));
+    box.y1 = std::clamp(std::ceil(std::min(y1, cy1)), 0.0f, static_cast<float>(height));
+    return box.x1 > box.x0 && box.y1 > box.y0;
+}
+
+bool overlap(const Rect &a, const Rect &b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// One rectangle per panel (a tooltip, say, over its panel is merged with
+// it): a pixel blended twice would be wrong, one outside every panel is
+// transparent in the texture and blends to itself.
+void find_rects(const ImDrawData &data, int width, int height) {
+    std::vector<Rect> &rects = cache().rects;
+    rects.clear();
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        Rect box;
+        if (list_box(*data.CmdLists[n], width, height, box)) rects.push_back(box);
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j)
+                if (overlap(rects[i], rects[j])) {
+                    rects[i] = Rect{
+                        std::min(rects[i].x0, rects[j].x0), std::min(rects[i].y0, rects[j].y0),
+                        std::max(rects[i].x1, rects[j].x1), std::max(rects[i].y1, rects[j].y1)};
+                    rects.erase(rects.begin() + static_cast<long>(j));
+                    merged = true;
+                }
+    }
+}
+
+// Dear ImGui's lists drawn as its OpenGL2 renderer draws them (the same
+// vertices, clip rectangles and texture), but with the alpha of each layer
+// accumulated as coverage.
+void draw_lists(const ImDrawData &data, int width, int height) {
+    glEnable(GL_BLEND);
+    g_fb.blend_separate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_SCISSOR_TEST);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_SMOOTH);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    ImVec2 pos = data.DisplayPos;
+    glOrtho(pos.x, pos.x + data.DisplaySize.x, pos.y + data.DisplaySize.y, pos.y, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList &list = *data.CmdLists[n];
+        for (const ImDrawCmd &cmd : list.CmdBuffer) {
+            if (cmd.UserCallback) continue;  // the toolkit sets none
+            float x0 = cmd.ClipRect.x - pos.x, y0 = cmd.ClipRect.y - pos.y;
+            float x1 = cmd.ClipRect.z - pos.x, y1 = cmd.ClipRect.w - pos.y;
+            if (x1 <= x0 || y1 <= y0) continue;
+            glScissor(static_cast<int>(x0), static_cast<int>(height - y1),
+                      static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+            const ImDrawVert *v = list.VtxBuffer.Data + cmd.VtxOffset;
+            const char *base = reinterpret_cast<const char *>(v);
+            glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert), base + IM_OFFSETOF(ImDrawVert, pos));
+            glTexCoordPointer(2, GL_FLOAT, sizeof(ImDrawVert), base + IM_OFFSETOF(ImDrawVert, uv));
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert),
+                           base + IM_OFFSETOF(ImDrawVert, col));
+            glBindTexture(GL_TEXTURE_2D,
+                          static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           list.IdxBuffer.Data + cmd.IdxOffset);
+        }
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// This frame's controls into the texture; false when it cannot be drawn.
+bool fill(const ImDrawData &data, int width, int height) {
+    UiCache &c = cache();
+    GLint bound = 0;
+    glGetIntegerv(g_fb.binding, &bound);
+    bool ready = make_target(width, height);
+    if (ready) {
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_lists(data, width, height);
+        find_rects(data, width, height);
+    }
+    g_fb.bind(g_fb.target, static_cast<GLuint>(bound));
+    if (!ready) ui_cache_release(), c.mode = Mode::Replay;
+    return ready;
+}
+
+// The texture over the back buffer: one quad per rectangle, each window
+// pixel from its own texel.
+void composite(int width, int height) {
+    const UiCache &c = cache();
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, c.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    double w = width, h = height;
+    glBegin(GL_QUADS);
+    for (const Rect &r : c.rects) {
+        double x0 = r.x0, x1 = r.x1, y0 = h - r.y1, y1 = h - r.y0;  // GL's rows go up
+        glTexCoord2d(x0 / w, y0 / h);
+        glVertex2d(x0, y0);
+        glTexCoord2d(x1 / w, y0 / h);
+        glVertex2d(x1, y0);
+        glTexCoord2d(x1 / w, y1 / h);
+        glVertex2d(x1, y1);
+        glTexCoord2d(x0 / w, y1 / h);
+        glVertex2d(x0, y1);
+    }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+}  // namespace
+
+void ui_cache_init() {
+    UiCache &c = cache();
+    const char *direct = std::getenv("Q4V_UI_DIRECT");
+    if (direct && std::strcmp(direct, "1") == 0)
+        c.mode = Mode::Direct;
+    else
+        c.mode = load_framebuffers() ? Mode::Cached : Mode::Replay;
+}
+
+bool ui_cache_kept() { return cache().mode == Mode::Cached; }
+
+void ui_cache_release() {
+    UiCache &c = cache();
+    if (c.framebuffer) g_fb.del(1, &c.framebuffer);
+    if (c.texture) glDeleteTextures(1, &c.texture);
+    c.framebuffer = c.texture = 0;
+    c.width = c.height = 0;
+    c.rects.clear();
+}
+
+bool ui_cache_anything_to_show() {
+    const State &s = state();
+    return (!s.controls_hidden && !s.controls.empty()) || s.show_help || s.show_camera_panel ||
+           s.show_stats || (s.paused && s.anim) || s.recording || view_notice();
+}
+
+bool ui_cache_must_build(bool input) {
+    UiCache &c = cache();
+    if (c.mode == Mode::Direct || input || !look_unchanged(c.look)) {
+        c.settle = kSettleFrames;
+        return true;
+    }
+    if (c.settle > 0) {
+        --c.settle;
+        return true;
+    }
+    return ui_typing();
+}
+
+void ui_cache_built() { read_look(cache().look); }
+
+bool ui_cache_draw(ImDrawData *data) {
+    const State &s = state();
+    if (data && !fill(*data, s.width, s.height)) return false;
+    if (!cache().rects.empty()) composite(s.width, s.height);
+    return true;
+}
+
+}  // namespace q4v
