@@ -14,6 +14,20 @@ namespace {
 
 constexpr long kMaxFrames = 100000000;
 
+bool read_flag(const char *value, bool &out) {
+    if (!std::strcmp(value, "1") || !std::strcmp(value, "yes") || !std::strcmp(value, "on")) {
+        out = true;
+        return true;
+    }
+    if (!std::strcmp(value, "0") || !std::strcmp(value, "no") || !std::strcmp(value, "off")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string number(double v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -28,20 +42,6 @@ bool read_number(const std::string &s, double &out) {
     out = v;
     return true;
 }
-
-bool read_flag(const char *value, bool &out) {
-    if (!std::strcmp(value, "1") || !std::strcmp(value, "yes") || !std::strcmp(value, "on")) {
-        out = true;
-        return true;
-    }
-    if (!std::strcmp(value, "0") || !std::strcmp(value, "no") || !std::strcmp(value, "off")) {
-        out = false;
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::string format_view(const View &v) {
     return "camera target=" + number(v.target.x) + "," + number(v.target.y) + "," +

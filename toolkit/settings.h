@@ -29,6 +29,11 @@ bool parse_view(const std::string &line, View &v);
 // What F7 records: a video when ffmpeg is there (Auto), or always one kind.
 enum class RecordFormat { Auto, Mp4, Png };
 
+// The shortest text that reads back as the same double.
+std::string number(double v);
+// `s`, whole, as a finite double; false (and `out` left alone) otherwise.
+bool read_number(const std::string &s, double &out);
+
 struct Settings {
     std::optional<View> camera;     // Q4V_CAMERA
     std::optional<double> scale;    // Q4V_SCALE

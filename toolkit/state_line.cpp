@@ -12,21 +12,6 @@
 namespace q4v {
 namespace {
 
-std::string number(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
-bool read_number(const std::string &s, double &out) {
-    const char *b = s.data(), *e = s.data() + s.size();
-    double v;
-    auto r = std::from_chars(b, e, v);
-    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
 bool read_flag(const std::string &s, bool &out) {
     if (s != "0" && s != "1") return false;
     out = s == "1";
