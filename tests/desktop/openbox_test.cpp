@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "desktop_checks.h"
 #include "xharness.h"
 
 #ifndef OPENBOX_RC
@@ -27,6 +28,8 @@
 #endif
 
 namespace {
+
+using namespace xh::desk;
 
 const int kWidth = 768, kHeight = 512;
 const int kScreenW = 1280, kScreenH = 1024;  // the harness's Xvfb screen
@@ -52,116 +55,8 @@ int wmctrl(const std::vector<std::string> &args, std::string *output = nullptr) 
     return xh::run_on_display(command, 10.0, output);
 }
 
-// Polls until `done` holds or the time is up; says whether it held.
-template <class Pred>
-bool eventually(Pred done, double timeout_s = 3.0) {
-    double deadline = xh::now_s() + timeout_s;
-    while (!done()) {
-        if (xh::now_s() > deadline) return false;
-        xh::pause_ms(20);
-    }
-    return true;
-}
-
-bool has(const std::vector<std::string> &list, const std::string &item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// Share of one core that the process used over the next `seconds`.
-double cpu_share(pid_t pid, double seconds) {
-    long before = xh::cpu_ticks(pid);
-    xh::pause_ms(static_cast<int>(seconds * 1000));
-    return (xh::cpu_ticks(pid) - before) / (seconds * sysconf(_SC_CLK_TCK));
-}
-
-int distance(xh::Rgb a, xh::Rgb b) {
-    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
-
-// primer's scrollbar, the bluish slider near the right edge: its track and
-// the grab on it.
-struct Box {
-    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
-    bool empty() const { return x1 < x0; }
-    void add(int x, int y) {
-        x0 = std::min(x0, x), y0 = std::min(y0, y);
-        x1 = std::max(x1, x), y1 = std::max(y1, y);
-    }
-    int cx() const { return (x0 + x1) / 2; }
-    int cy() const { return (y0 + y1) / 2; }
-};
-
-struct Scrollbar {
-    Box track, grab;
-};
-
-Scrollbar find_scrollbar(const xh::Image &img) {
-    Scrollbar s;
-    for (int y = 0; y < img.h; ++y)
-        for (int x = std::max(0, img.w - 120); x < img.w; ++x) {
-            xh::Rgb c = img.at(x, y);
-            if (c.b > c.r + 25 && c.b > c.g + 10) s.track.add(x, y);
-            if (c.b > 180 && c.b > c.r + 100) s.grab.add(x, y);
-        }
-    return s;
-}
-
-// Pixels that differ from the clear colour (read at the left edge, where no
-// control sits): how much of a frame is drawn.
-long drawn(const xh::Image &img) {
-    xh::Rgb bg = img.at(2, img.h / 2);
-    return img.count([&](xh::Rgb c) { return distance(c, bg) > 12; });
-}
-
-// Parks the pointer where neither program has a control (top middle) and
-// returns the settled picture.
-xh::Image still(xh::App &app) {
-    app.move(app.width() / 2, 4);
-    return app.grab_settled();
-}
-
 void save(const xh::Image &img, const std::string &name) {
     EXPECT_TRUE(img.save_png(xh::artifact_path("openbox-" + name + ".png"))) << name;
-}
-
-// primer's sphere: the pixels left of the controls that are not the clear
-// colour, their number and centre.
-struct Disc {
-    long area = 0;
-    double cx = 0, cy = 0;
-};
-
-Disc measure_disc(const xh::Image &img, int x_end) {
-    xh::Rgb bg = img.at(2, img.h / 2);
-    Disc d;
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < x_end; ++x)
-            if (distance(img.at(x, y), bg) > 12) {
-                ++d.area;
-                d.cx += x;
-                d.cy += y;
-            }
-    if (d.area) d.cx /= d.area, d.cy /= d.area;
-    return d;
-}
-
-// The picture fits a window of w x h: primer's scrollbar against the right
-// edge, and its unit sphere, seen from 6 away through a vertical field of
-// view of 40 degrees, centred with a radius in proportion to the height.
-void expect_laid_out_for(const xh::Image &img, int w, int h, const std::string &what) {
-    SCOPED_TRACE(what + " at " + std::to_string(w) + "x" + std::to_string(h));
-    ASSERT_EQ(img.w, w);
-    ASSERT_EQ(img.h, h);
-    Scrollbar bar = find_scrollbar(img);
-    ASSERT_FALSE(bar.track.empty());
-    EXPECT_GT(bar.track.x1, w - 60);
-    Disc d = measure_disc(img, bar.track.x0 - 20);
-    ASSERT_GT(d.area, 0);
-    EXPECT_NEAR(d.cx, w / 2.0, 2);
-    EXPECT_NEAR(d.cy, h / 2.0, 2);
-    const double pi = 3.14159265358979323846;
-    double expected = h / 2.0 * std::tan(std::asin(1 / 6.0)) / std::tan(20 * pi / 180);
-    EXPECT_NEAR(std::sqrt(d.area / pi), expected, 0.03 * expected);
 }
 
 struct Primer : xh::App {
