@@ -2,6 +2,7 @@
 // frame loads them.
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame.h"
@@ -24,7 +25,19 @@ void load_projection(int width, int height) {
     } else {
         gluPerspective(s.projection.fovy, aspect, s.projection.znear, s.projection.zfar);
     }
-    glGetDoublev(GL_PROJECTION_MATRIX, state().gl.projection);
+    // The same calls with the same numbers give the same matrix.
+    double made_of[7] = {static_cast<double>(width),
+                         static_cast<double>(height),
+                         s.aids.orthographic ? s.orbit.d : -1.0,
+                         s.projection.fovy,
+                         s.projection.znear,
+                         s.projection.zfar,
+                         1.0};
+    GlState &g = state().gl;
+    if (!std::equal(made_of, made_of + 7, g.projection_made_of)) {
+        glGetDoublev(GL_PROJECTION_MATRIX, g.projection);
+        std::copy(made_of, made_of + 7, g.projection_made_of);
+    }
 }
 
 bool same_point(const Point3 &a, const Point3 &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

@@ -268,8 +268,11 @@ struct GlState {
     // That view's matrix (column-major), read from GL when the camera moved.
     double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool view_read = false;
-    double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0,
-                             0, 0, 1, 0, 0, 0, 0, 1};  // as the frame loaded it
+    // The projection's matrix as the frame loaded it, read from GL only when
+    // what makes it (the size, the perspective, the orthographic view and its
+    // distance) changed.
+    double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double projection_made_of[7] = {-1, 0, 0, 0, 0, 0, 0};
 };
 
 // framing.cpp: the scene's bounding sphere, found from what the draw
