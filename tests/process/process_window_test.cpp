@@ -579,8 +579,12 @@ TEST(RecordingStopped, SaysWhichNameWasTaken) {
     app.key("F7");
     xh::pause_ms(200);
     long latest = 0;
+    // Frames of the take only: the folder also holds the picture being
+    // written, under a shorter temporary name.
+    const std::string take = "process_probe-rec01-";
     for (const std::string &n : names_in(app.dir))
-        latest = std::max(latest, std::atol(n.c_str() + 20));
+        if (n.compare(0, take.size(), take) == 0)
+            latest = std::max(latest, std::atol(n.c_str() + take.size()));
     char name[64];
     std::snprintf(name, sizeof name, "/process_probe-rec01-%06ld.png", latest + 40);
     std::string planted = app.dir + name;
