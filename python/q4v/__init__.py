@@ -386,8 +386,10 @@ def _callback(cname: str, fn: Optional[Callback], runs_after_failure=False):
                 print(code, file=sys.stderr)
                 status = 1
             _end_with(status)
-        except BaseException:
-            traceback.print_exc(file=sys.stderr)
+        except BaseException as e:
+            # As Python prints an uncaught exception: from the program's
+            # own function down, without this frame.
+            traceback.print_exception(type(e), e, e.__traceback__.tb_next, file=sys.stderr)
             sys.stderr.flush()
             _end_with(1)
 
