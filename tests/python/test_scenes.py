@@ -80,6 +80,16 @@ def test_exception_in_draw_ends_with_status_1_and_one_traceback(display, tmp_pat
     assert "saved" in done.stderr and "no picture saved" not in done.stderr
 
 
+def test_exception_completes_the_counted_video(display, tmp_path):
+    done = run([PYTHON, FIXTURE, "raise-draw", "4"], display, Q4V_FRAMES="30",
+               Q4V_RECORD="mp4", Q4V_CAPTURE_DIR=str(tmp_path))
+    assert done.returncode == 1, done.stderr
+    assert done.stderr.count("Traceback") == 1
+    assert "recorded 4 frames into" in done.stderr, done.stderr
+    videos = [f for f in os.listdir(tmp_path) if f.endswith(".mp4")]
+    assert len(videos) == 1 and os.path.getsize(tmp_path / videos[0]) > 0
+
+
 @pytest.mark.parametrize("mode,status,expected", [
     ("raise-init", 1, "KeyError: 'no such thing'"),
     ("exit-draw 2", 3, None),
