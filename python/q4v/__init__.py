@@ -31,7 +31,7 @@ import math
 import os
 import sys
 import traceback
-from typing import Any, Callable, Iterable, NamedTuple, Optional, Sequence, Union
+from typing import Any, Callable, NamedTuple, Optional, Sequence, Union
 
 from ._docs import DOCS as _DOCS
 
@@ -253,7 +253,8 @@ def _on_message(raw: bytes) -> None:
 
 
 _on_message_c = _MESSAGE_FUNCTION(_on_message)
-_lib.q4v_SetMessageFunction(_on_message_c) if hasattr(_lib, "q4v_SetMessageFunction") else None
+if hasattr(_lib, "q4v_SetMessageFunction"):
+    _lib.q4v_SetMessageFunction(_on_message_c)
 
 
 def _pyname(cname: str) -> str:
@@ -843,7 +844,8 @@ def set_change_function(control: Control, action: Optional[Callback]) -> Optiona
 # --- keys, clicks, labels ------------------------------------------------------------------
 
 
-def set_key_action(key: Text, action: Optional[Callback], help: Optional[Text] = None) -> None:
+def set_key_action(key: Text, action: Optional[Callback],
+                   help: Optional[Text] = None) -> Optional[Callback]:
     cname = "q4v_SetKeyAction"
     _ready(cname)
     if isinstance(key, str) and len(key) == 1 and ord(key) < 256:
@@ -866,7 +868,7 @@ def key(key: Text, help: Optional[Text] = None) -> Callable[[Callback], Callback
 
 
 def set_special_key_action(key: int, action: Optional[Callback],
-                           help: Optional[Text] = None) -> None:
+                           help: Optional[Text] = None) -> Optional[Callback]:
     cname = "q4v_SetSpecialKeyAction"
     _ready(cname)
     k = _integer(cname, "the key", key)

@@ -10,6 +10,7 @@
 Every run prints "exit function" from its exit function, and the values of
 the controls as "values ..." when it ends.
 """
+import gc
 import sys
 
 from OpenGL.GL import glPopMatrix, glPushMatrix, glTranslatef
@@ -34,6 +35,9 @@ def changed(name):
 def draw():
     global frames
     frames += 1
+    # The change functions are lambdas nothing else refers to: the package
+    # keeps them alive however often the collector runs.
+    gc.collect()
     q4v.material((0.2, 0.6, 1.0), 0.3, 0.7, 0.3, 0.5, 1)
     glPushMatrix()
     glTranslatef(-0.8, 0, 0)
