@@ -100,3 +100,19 @@ def test_library_not_found_says_where_it_looked(tmp_path):
     assert done.returncode == 1
     assert "cannot load the toolkit's library libq4v.so.0" in done.stderr
     assert "nowhere.so (Q4V_LIBRARY)" in done.stderr
+
+
+def test_c_operations_say_their_misuse_through_the_message_function():
+    """The two operations the package rests on, called as C would: before
+    the window opens each refusal arrives as one line, naming itself."""
+    lines = []
+    q4v.set_message_function(lines.append)
+    try:
+        q4v._lib.q4v_MainEnd(0)
+        assert q4v._lib.q4v_MainStart() == 1
+    finally:
+        q4v.set_message_function(None)
+    assert [ln.split(": ", 1)[1] for ln in lines] == [
+        "q4v_MainEnd: called before q4v_InitWindow; call ignored",
+        "q4v_MainStart: called before q4v_InitWindow; call ignored",
+    ]

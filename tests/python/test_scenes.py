@@ -33,8 +33,12 @@ MAX_LEVELS = 0
 def picture(command, display, tmp, name, frames, settings):
     out = os.path.join(tmp, name)
     os.makedirs(out)
-    done = run(command, display, Q4V_FRAMES=frames, Q4V_CAPTURE_DIR=out, **settings)
+    # Mesa says each GL error with MESA_DEBUG=1; a frame raises none.
+    done = run(command, display, Q4V_FRAMES=frames, Q4V_CAPTURE_DIR=out, MESA_DEBUG="1",
+               **settings)
     assert done.returncode == 0, done.stderr
+    assert "Mesa: User error" not in done.stderr and "GL_INVALID" not in done.stderr, \
+        done.stderr
     files = [f for f in os.listdir(out) if f.endswith(".png")]
     assert len(files) == 1, (files, done.stderr)
     return os.path.join(out, files[0])
