@@ -40,15 +40,16 @@ def draw():
     gc.collect()
     q4v.material((0.2, 0.6, 1.0), 0.3, 0.7, 0.3, 0.5, 1)
     glPushMatrix()
-    glTranslatef(-0.8, 0, 0)
+    glTranslatef(0, -0.8, 0)
     glutSolidSphere(0.7, 30, 30)
     glPopMatrix()
     if mode in ("raise-draw", "exit-draw") and frames == int(sys.argv[2]):
         if mode == "exit-draw":
             sys.exit(3)
         raise ValueError(f"failed at frame {frames}")
-    # Only drawn when the draw function did not fail in this frame.
-    glTranslatef(0.8, 0, 0)
+    # Only drawn when the draw function did not fail in this frame: the
+    # first sphere shows on the left, this one on the right.
+    glTranslatef(0, 0.8, 0)
     glutSolidSphere(0.7, 30, 30)
 
 

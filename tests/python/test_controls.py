@@ -2,10 +2,11 @@
 follows, change functions run, and the state line round-trips."""
 import os
 import re
+import shutil
 import subprocess
 import time
 
-from conftest import HERE, PYTHON, environment, run
+from conftest import ARTIFACTS, HERE, PYTHON, environment, run
 
 FIXTURE = os.path.join(HERE, "fixture_scene.py")
 
@@ -74,6 +75,8 @@ def test_state_line_round_trips(display, tmp_path):
                Q4V_CAPTURE_DIR=str(tmp_path), Q4V_STATE_FILE=str(tmp_path / "state"),
                Q4V_FRAMES_CONTROLS="1", **settings)
     assert done.returncode == 0, done.stderr
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    shutil.copy(tmp_path / "fixture-0001.png", os.path.join(ARTIFACTS, "python-controls.png"))
     got = values(done.stdout)
     assert got["flag"] == "True" and got["level"] == "0.625" and got["shape"] == "2"
     assert got["tint"] == "Color(r=0.5, g=0.25, b=0.125, a=1.0)"

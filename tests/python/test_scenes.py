@@ -79,6 +79,11 @@ def test_exception_in_draw_ends_with_status_1_and_one_traceback(display, tmp_pat
     assert files == ["fixture-0001.png"], (files, done.stderr)
     w, h, n, rows = read_png(os.path.join(tmp_path, files[0]))
     assert (w, h) == (640, 480)
+    middle = rows[h // 2]
+    background = middle[:n]
+    drawn = [x for x in range(w) if middle[x * n:(x + 1) * n] != background]
+    assert drawn, "the frame that failed shows nothing"
+    assert max(drawn) < w // 2, "the part after the raise was drawn"
     os.makedirs(ARTIFACTS, exist_ok=True)
     os.replace(os.path.join(tmp_path, files[0]), os.path.join(ARTIFACTS, "python-raised.png"))
     assert "saved" in done.stderr and "no picture saved" not in done.stderr
