@@ -26,6 +26,7 @@ tree or the install this package came with, then the system's loader.
 
 from __future__ import annotations
 
+import atexit
 import ctypes
 import math
 import os
@@ -255,6 +256,9 @@ def _on_message(raw: bytes) -> None:
 _on_message_c = _MESSAGE_FUNCTION(_on_message)
 if hasattr(_lib, "q4v_SetMessageFunction"):
     _lib.q4v_SetMessageFunction(_on_message_c)
+    # A line the toolkit prints while the interpreter shuts down goes to
+    # stderr itself: no Python may run by then.
+    atexit.register(_lib.q4v_SetMessageFunction, None)
 
 
 def _pyname(cname: str) -> str:
