@@ -69,6 +69,14 @@ def main():
         made["tint"] = q4v.create_color("tint", (1, 0.5, 0.25, 1))
         for name, control in made.items():
             control.on_change(changed(name))
+
+        @q4v.key("t", "says t")
+        def t():
+            print(f"key t {q4v.get_modifiers()}", flush=True)
+
+        @q4v.special_key(q4v.Q4V_KEY_F2, "says F2")
+        def f2():
+            print(f"special F2 {q4v.get_modifiers()}", flush=True)
     if mode == "raise-init":
         @q4v.init
         def init():

@@ -57,6 +57,9 @@ def test_x_input_changes_values_and_runs_change_functions(display):
     scene.click(*CHOICE_NEXT)
     x0, x1, y = TRACK
     scene.click(x0 + (x1 - x0) * 3 // 4, y)
+    scene.xdotool("key", "t")
+    scene.xdotool("key", "shift+F2")
+    time.sleep(0.5)  # Escape ends the loop before events queued behind it
     status, out, err = scene.finish()
     assert status == 0, err
     got = values(out)
@@ -66,6 +69,8 @@ def test_x_input_changes_values_and_runs_change_functions(display):
     assert "changed flag True" in out
     assert "changed shape 1" in out
     assert re.search(r"changed level 0\.7", out)
+    assert "key t 0" in out
+    assert f"special F2 {1}" in out  # Q4V_MOD_SHIFT
     assert "tint" not in "".join(ln for ln in out.splitlines() if ln.startswith("changed"))
 
 

@@ -8,6 +8,7 @@ import time
 
 import pytest
 
+from test_operations import q4v
 from conftest import ARTIFACTS, BUILD, HERE, PYTHON, SOURCE, environment, read_png, run
 
 EXAMPLES = os.path.join(SOURCE, "examples", "python")
@@ -63,6 +64,19 @@ def test_example_draws_the_c_programs_picture(display, tmp_path, program, frames
     worst = max(abs(a - b) for r1, r2 in zip(rows1, rows2) for a, b in zip(r1, r2))
     print(f"largest difference: {worst} levels")
     assert worst <= MAX_LEVELS
+
+
+def test_every_operation_runs_in_a_scene(display, tmp_path):
+    done = run([PYTHON, os.path.join(HERE, "every_operation.py")], display, Q4V_FRAMES="10",
+               Q4V_CAPTURE_DIR=str(tmp_path), MESA_DEBUG="1")
+    assert done.returncode == 0, done.stderr
+    ran = {ln.split()[1] for ln in done.stdout.splitlines() if ln.startswith("ok ")}
+    faces = {face.__name__ for face in q4v.OPERATIONS.values()}
+    assert ran == faces, f"not run: {sorted(faces - ran)}"
+    # The loop ended at the third frame, through main_end, with its picture.
+    assert os.listdir(tmp_path) == ["every_operation.py-0001.png"]
+    assert "ended after" not in done.stderr
+    assert "Mesa: User error" not in done.stderr
 
 
 def test_exception_in_draw_ends_with_status_1_and_one_traceback(display, tmp_path):
