@@ -258,7 +258,7 @@ if hasattr(_lib, "q4v_SetMessageFunction"):
     _lib.q4v_SetMessageFunction(_on_message_c)
     # A line the toolkit prints while the interpreter shuts down goes to
     # stderr itself: no Python may run by then.
-    atexit.register(_lib.q4v_SetMessageFunction, None)
+    atexit.register(_lib.q4v_SetMessageFunction, _MESSAGE_FUNCTION())
 
 
 def _pyname(cname: str) -> str:
@@ -359,8 +359,13 @@ def _end_with(status: int) -> None:
     global _failure
     if _failure is None:
         _failure = status
-        if _phase in ("open", "running"):
+        # From the exit function the loop is already over, which the
+        # toolkit would say: nothing is left to end then.
+        _captures.append([])
+        try:
             _lib.q4v_MainEnd(status)
+        finally:
+            _captures.pop()
 
 
 def _callback(cname: str, fn: Optional[Callback], runs_after_failure=False):

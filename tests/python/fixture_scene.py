@@ -6,7 +6,7 @@
     fixture_scene.py raise-draw N  the draw function raises at frame N
     fixture_scene.py raise-init    the init function raises
     fixture_scene.py exit-draw N   the draw function calls sys.exit(3) at frame N
-    fixture_scene.py farewell      draws until a signal ends it
+    fixture_scene.py raise-exit    the exit function raises
 Every run prints "exit function" from its exit function, and the values of
 the controls as "values ..." when it ends.
 """
@@ -56,6 +56,8 @@ def draw():
 def bye():
     report()
     print("exit function", flush=True)
+    if mode == "raise-exit":
+        raise RuntimeError("the exit function failed")
 
 
 def main():
@@ -81,8 +83,6 @@ def main():
         @q4v.init
         def init():
             raise KeyError("no such thing")
-    if mode == "farewell":
-        q4v.set_anim_function(lambda: None)
     return q4v.main_start()
 
 

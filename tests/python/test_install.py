@@ -1,7 +1,8 @@
 """The package installed as a user gets it: by cmake --install with the
 toolkit, where Debian's python3 finds it and its library, and from the
 source tree by pip into a virtual environment (nothing from a package
-index: setuptools and PyOpenGL come from Debian)."""
+index: the wheel is built by the standard library, PyOpenGL comes from
+Debian)."""
 import os
 import shutil
 import subprocess
@@ -52,10 +53,12 @@ def test_pip_install_into_a_venv(display, tmp_path):
     made = subprocess.run([PYTHON, "-m", "venv", "--system-site-packages", str(venv)],
                           capture_output=True, text=True, timeout=300)
     assert made.returncode == 0, made.stderr
-    pip = subprocess.run([str(venv / "bin" / "pip"), "install", "--no-index",
-                          "--no-build-isolation", str(source)],
+    # The plain command, with every package index out of reach: the wheel
+    # is built by the standard library alone.
+    pip = subprocess.run([str(venv / "bin" / "pip"), "install", str(source)],
                          capture_output=True, text=True, timeout=300,
-                         env=dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1"))
+                         env=dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1",
+                                  PIP_NO_INDEX="1"))
     assert pip.returncode == 0, pip.stdout + pip.stderr
     python = str(venv / "bin" / "python")
     where = subprocess.run([python, "-c", "import q4v.__init__ as m; print(m.__file__)"],
@@ -79,3 +82,24 @@ def test_pip_install_into_a_venv(display, tmp_path):
                                                                  "libq4v.so.0")),
                           capture_output=True, text=True, timeout=120, cwd=tmp_path)
     assert done.returncode == 0, done.stderr
+
+
+def test_the_wheel_holds_the_package_and_nothing_of_a_build(tmp_path):
+    import zipfile
+    source = tmp_path / "source"
+    shutil.copytree(os.path.join(SOURCE, "python"), source)
+    (source / "q4v" / "_location.py").write_text("LIBRARY = 'a build tree'\n")
+    out = tmp_path / "wheel"
+    out.mkdir()
+    done = subprocess.run([PYTHON, "-c", "import sys, q4v_wheel; "
+                           "print(q4v_wheel.build_wheel(sys.argv[1]))", str(out)],
+                          cwd=source / "build_backend", capture_output=True, text=True,
+                          timeout=60, env=dict(os.environ, PYTHONPATH=str(source / "build_backend")))
+    assert done.returncode == 0, done.stderr
+    name = done.stdout.strip()
+    assert name == "q4v-0.2.0-py3-none-any.whl"
+    with zipfile.ZipFile(out / name) as wheel:
+        names = sorted(wheel.namelist())
+    assert names == ["q4v-0.2.0.dist-info/METADATA", "q4v-0.2.0.dist-info/RECORD",
+                     "q4v-0.2.0.dist-info/WHEEL", "q4v/__init__.py", "q4v/_docs.py",
+                     "q4v/py.typed"]

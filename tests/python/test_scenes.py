@@ -116,6 +116,7 @@ def test_exception_completes_the_counted_video(display, tmp_path):
 @pytest.mark.parametrize("mode,status,expected", [
     ("raise-init", 1, "KeyError: 'no such thing'"),
     ("exit-draw 2", 3, None),
+    ("raise-exit", 1, "RuntimeError: the exit function failed"),
 ])
 def test_callback_that_ends_the_program(display, tmp_path, mode, status, expected):
     done = run([PYTHON, FIXTURE, *mode.split()], display, Q4V_FRAMES="10",
@@ -127,6 +128,7 @@ def test_callback_that_ends_the_program(display, tmp_path, mode, status, expecte
     else:
         assert "Traceback" not in done.stderr
     assert len(os.listdir(tmp_path)) == 1, "the last frame's picture was not saved"
+    assert "q4v_MainEnd" not in done.stderr
 
 
 def test_ctrl_c_says_farewell_with_status_0(display):
