@@ -11,7 +11,10 @@ Two measures, each the median of the rounds:
   process's own usage, less that of a run of 1 s to leave out the start;
 - counted: Q4V_FRAMES=600 draws as fast as it can; frames a second and CPU
   per frame, less a run of 60 frames for the start.
-Not a test: the figures depend on the machine and its load.
+Mesa's llvmpipe draws on one thread here (LP_NUM_THREADS=0), so that the
+CPU figures are less at the mercy of how other work on the machine
+schedules its threads. Not a test: the figures depend on the machine and
+its load.
 """
 import os
 import resource
@@ -47,7 +50,7 @@ def run(command, display, seconds=None, **settings):
     with tempfile.TemporaryDirectory() as tmp:
         stats = os.path.join(tmp, "stats")
         env = {k: v for k, v in os.environ.items() if not k.startswith("Q4V_")}
-        env.update(DISPLAY=display, Q4V_STATS_FILE=stats, Q4V_CAPTURE_DIR=tmp,
+        env.update(DISPLAY=display, Q4V_STATS_FILE=stats, LP_NUM_THREADS="0", Q4V_CAPTURE_DIR=tmp,
                    Q4V_LIBRARY=os.path.join(BUILD, "toolkit", "libq4v.so.0"),
                    PYTHONPATH=os.path.join(ROOT, "python"), **settings)
         started = time.monotonic()

@@ -470,6 +470,7 @@ def main_start() -> int:
 
 
 def main_end(status: int = 0) -> None:
+    """From a callback, sys.exit(status) does the same."""
     cname = "q4v_MainEnd"
     _ready(cname)
     _call(cname, _integer(cname, "the status", status))
@@ -486,9 +487,9 @@ def get_time() -> float:
 
 
 def set_message_function(function: Optional[Callable[[str], Any]]) -> None:
-    """From Python: the toolkit's lines go to sys.stderr unless a function
-    is given here, which gets each line as a str; None sends them to
-    sys.stderr again."""
+    """The toolkit's lines go to sys.stderr unless a function is given
+    here, which gets each line as a str; None sends them to sys.stderr
+    again."""
     global _message_function
     if function is not None and not callable(function):
         _fail("q4v_SetMessageFunction", "the function must be callable (or None)", TypeError)
@@ -522,6 +523,7 @@ def set_camera_spheric(theta: float, phi: float, d: float,
 
 
 def get_camera() -> Camera:
+    """Returns a Camera read at the call, its position and target as Point3."""
     cname = "q4v_GetCamera"
     _ready(cname)
     cam = _call(cname).contents
@@ -713,6 +715,7 @@ def _labels(cname: str, label, help) -> tuple:
 
 
 def create_switch(label: Text, value: bool = False, help: Optional[Text] = None) -> Switch:
+    """Returns a Switch: its .value, a bool, is the variable the toolkit writes."""
     cname = "q4v_CreateSwitch"
     label_b, help_b = _labels(cname, label, help)
     var = ctypes.c_int(1 if value else 0)
@@ -759,25 +762,30 @@ def _scroll_i(cname, label, value, lo, hi, factor, help) -> Scrollbar:
 
 def create_scrollv_d(label: Text, value: float, min: float, max: float, factor: float = 1.0,
                      help: Optional[Text] = None) -> Scrollbar:
+    """Returns a Scrollbar whose .value (a float) starts at `value`."""
     return _scroll_d("q4v_CreateScrollv_d", label, value, min, max, factor, help)
 
 
 def create_scrollh_d(label: Text, value: float, min: float, max: float, factor: float = 1.0,
                      help: Optional[Text] = None) -> Scrollbar:
+    """Returns a Scrollbar whose .value (a float) starts at `value`."""
     return _scroll_d("q4v_CreateScrollh_d", label, value, min, max, factor, help)
 
 
 def create_scrollv_i(label: Text, value: int, min: int, max: int, factor: float = 1.0,
                      help: Optional[Text] = None) -> Scrollbar:
+    """Returns a Scrollbar whose .value (an int) starts at `value`."""
     return _scroll_i("q4v_CreateScrollv_i", label, value, min, max, factor, help)
 
 
 def create_scrollh_i(label: Text, value: int, min: int, max: int, factor: float = 1.0,
                      help: Optional[Text] = None) -> Scrollbar:
+    """Returns a Scrollbar whose .value (an int) starts at `value`."""
     return _scroll_i("q4v_CreateScrollh_i", label, value, min, max, factor, help)
 
 
 def create_button(label: Text, action: Callback, help: Optional[Text] = None) -> Callback:
+    """Returns the action, so that q4v.button can decorate it."""
     cname = "q4v_CreateButton"
     label_b, help_b = _labels(cname, label, help)
     if action is None:
@@ -794,6 +802,7 @@ def button(label: Text, help: Optional[Text] = None) -> Callable[[Callback], Cal
 
 def create_color(label: Text, color: Sequence[float] = (1.0, 1.0, 1.0, 1.0),
                  help: Optional[Text] = None) -> ColorControl:
+    """Returns a ColorControl whose .value is a Color (r, g, b, a)."""
     cname = "q4v_CreateColor"
     label_b, help_b = _labels(cname, label, help)
     var = _CColor(*_color(cname, "the colour", color, finite=False))
@@ -804,6 +813,7 @@ def create_color(label: Text, color: Sequence[float] = (1.0, 1.0, 1.0, 1.0),
 
 def create_choice(label: Text, value: int, names: Sequence[Text],
                   help: Optional[Text] = None) -> Choice:
+    """Returns a Choice: .value is the index, .name the chosen name."""
     cname = "q4v_CreateChoice"
     label_b, help_b = _labels(cname, label, help)
     value = _integer(cname, "the index", value)
@@ -823,6 +833,7 @@ def create_choice(label: Text, value: int, names: Sequence[Text],
 
 
 def create_value_d(label: Text, value: float = 0.0, help: Optional[Text] = None) -> Value:
+    """Returns a Value: the program writes its .value, the toolkit shows it."""
     cname = "q4v_CreateValue_d"
     label_b, help_b = _labels(cname, label, help)
     var = ctypes.c_double(_number(cname, "the value", value, finite=False))
@@ -832,6 +843,7 @@ def create_value_d(label: Text, value: float = 0.0, help: Optional[Text] = None)
 
 
 def create_value_i(label: Text, value: int = 0, help: Optional[Text] = None) -> Value:
+    """Returns a Value: the program writes its .value, the toolkit shows it."""
     cname = "q4v_CreateValue_i"
     label_b, help_b = _labels(cname, label, help)
     var = ctypes.c_int(_integer(cname, "the value", value))
@@ -841,6 +853,7 @@ def create_value_i(label: Text, value: int = 0, help: Optional[Text] = None) -> 
 
 
 def set_change_function(control: Control, action: Optional[Callback]) -> Optional[Callback]:
+    """Takes the control where C takes the variable's address; returns the action."""
     cname = "q4v_SetChangeFunction"
     _ready(cname)
     if not isinstance(control, Control):
@@ -855,6 +868,7 @@ def set_change_function(control: Control, action: Optional[Callback]) -> Optiona
 
 def set_key_action(key: Text, action: Optional[Callback],
                    help: Optional[Text] = None) -> Optional[Callback]:
+    """The key is a str of one character; returns the action (see q4v.key)."""
     cname = "q4v_SetKeyAction"
     _ready(cname)
     if isinstance(key, str) and len(key) == 1 and ord(key) < 256:
@@ -878,6 +892,7 @@ def key(key: Text, help: Optional[Text] = None) -> Callable[[Callback], Callback
 
 def set_special_key_action(key: int, action: Optional[Callback],
                            help: Optional[Text] = None) -> Optional[Callback]:
+    """Returns the action (see q4v.special_key)."""
     cname = "q4v_SetSpecialKeyAction"
     _ready(cname)
     k = _integer(cname, "the key", key)
@@ -906,7 +921,7 @@ def set_click_function(action: Optional[Callback]) -> Optional[Callback]:
 
 
 def get_click_point() -> Optional[Point3]:
-    """From Python: the point, or None where C returns 0."""
+    """Returns the point, or None where C returns 0."""
     cname = "q4v_GetClickPoint"
     _ready(cname)
     p = _CPoint3()
@@ -936,12 +951,12 @@ def _fill(cname: str, n: int) -> list:
 
 
 def fill_color_map(n: int) -> list:
-    """From Python: returns the n colours as a list of Color."""
+    """Returns the n colours as a list of Color."""
     return _fill("q4v_FillColorMap", n)
 
 
 def fill_color_ramp(n: int) -> list:
-    """From Python: returns the n colours as a list of Color."""
+    """Returns the n colours as a list of Color."""
     return _fill("q4v_FillColorRamp", n)
 
 
