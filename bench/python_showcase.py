@@ -7,8 +7,9 @@ process, so its CPU is the program's).
 
 Two measures, each the median of the rounds:
 - live: the animation runs at its own pace (about 60 frames a second) for
-  10 s; the frame count comes from Q4V_STATS_FILE, the CPU from the
-  process's own usage, less that of a run of 1 s to leave out the start;
+  10 s after its window shows; the frame count comes from Q4V_STATS_FILE,
+  the CPU from the process's own usage, less that of a run of 1 s to leave
+  out the start;
 - counted: Q4V_FRAMES=600 draws as fast as it can; frames a second and CPU
   per frame, less a run of 60 frames for the start.
 Mesa's llvmpipe draws on one thread here (LP_NUM_THREADS=0), so that the
@@ -57,6 +58,10 @@ def run(command, display, seconds=None, **settings):
         proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         if seconds is not None:
+            # The signal must come once the loop runs (Python takes a while
+            # to import PyOpenGL), so the time counts from the window's map.
+            subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                            "^showcase"], env=env, stdout=subprocess.DEVNULL, timeout=120)
             time.sleep(seconds)
             proc.send_signal(signal.SIGTERM)
         _, status, usage = os.wait4(proc.pid, 0)

@@ -137,10 +137,12 @@ Q4V_API void q4v_SetExitFunction(q4v_Function exit_function);
 Q4V_API int q4v_MainStart(void);
 
 /* Ends the loop as Escape does, and makes q4v_MainStart return `status`:
- * the frame being drawn (or, called between frames, the next one) is drawn
- * to its end and is the last; when Q4V_FRAMES counts frames it is the last
- * one counted, so its picture is saved (or the counted video completed);
- * then the exit function runs. A picture or video that could not be saved
+ * called from the draw function (or a key action, a button, a change
+ * function), the frame being drawn is drawn to its end and is the last;
+ * called between frames (the anim function), the loop ends there, except
+ * that while Q4V_FRAMES counts frames the next one is drawn and is the
+ * last. A last frame counted by Q4V_FRAMES has its picture saved (or the
+ * counted video completed); then the exit function runs. A picture or video that could not be saved
  * still makes q4v_MainStart return 1. Called before q4v_MainStart, the loop
  * ends after its first frame; a second call keeps the first call's status.
  * Called before q4v_InitWindow or after the loop ended, it warns and is

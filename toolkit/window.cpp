@@ -315,6 +315,10 @@ void schedule_next_frame() {
 void on_display() {
     State &s = state();
     if (s.phase != Phase::Running || win().window_gone || !g_in_loop) return;
+    struct InFrame {
+        InFrame() { win().in_frame = true; }
+        ~InFrame() { win().in_frame = false; }
+    } in_frame;
     // The animation clock runs unless the animation is paused or frames
     // are stepped.
     clock_sync(s.paused || fixed_step());
@@ -702,7 +706,13 @@ extern "C" Q4V_API void q4v_MainEnd(int status) {
     if (win().end_requested) return;  // the first call's status stands
     win().end_requested = true;
     win().end_status = status;
-    // Called between frames, the next frame is the last; called while one is
-    // drawn, that one is, and this only adds a frame that is never drawn.
-    request_redraw();
+    // Called while a frame is drawn, that frame is the last. Between frames
+    // of a live loop (an anim step, say) the loop ends at once: GLUT draws
+    // no frame for a hidden window. Frames counted or recorded are drawn
+    // whatever the window's visibility, and the next is the last; so is the
+    // first frame for a call made before the loop runs (init).
+    if (!win().in_frame && !fixed_step() && g_in_loop)
+        leave_loop();
+    else
+        request_redraw();
 }

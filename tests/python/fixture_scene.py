@@ -7,6 +7,7 @@
     fixture_scene.py raise-init    the init function raises
     fixture_scene.py exit-draw N   the draw function calls sys.exit(3) at frame N
     fixture_scene.py raise-exit    the exit function raises
+    fixture_scene.py raise-anim N  the anim function raises at its N-th step
 Every run prints "exit function" from its exit function, and the values of
 the controls as "values ..." when it ends.
 """
@@ -79,6 +80,14 @@ def main():
         @q4v.special_key(q4v.Q4V_KEY_F2, "says F2")
         def f2():
             print(f"special F2 {q4v.get_modifiers()}", flush=True)
+    if mode == "raise-anim":
+        steps = []
+
+        @q4v.anim
+        def anim():
+            steps.append(1)
+            if len(steps) == int(sys.argv[2]):
+                raise OSError(f"failed at step {len(steps)}")
     if mode == "raise-init":
         @q4v.init
         def init():

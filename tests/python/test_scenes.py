@@ -131,6 +131,19 @@ def test_callback_that_ends_the_program(display, tmp_path, mode, status, expecte
     assert "q4v_MainEnd" not in done.stderr
 
 
+@pytest.mark.parametrize("frames", [None, "40"], ids=["live", "counted"])
+def test_exception_in_anim_ends_the_loop(display, tmp_path, frames):
+    """Between frames: a live loop ends at once, a counted one after one
+    more frame, whose picture is saved."""
+    settings = {"Q4V_FRAMES": frames, "Q4V_CAPTURE_DIR": str(tmp_path)} if frames else {}
+    done = run([PYTHON, FIXTURE, "raise-anim", "5"], display, **settings)
+    assert done.returncode == 1, done.stderr
+    assert done.stderr.count("Traceback") == 1 and "OSError: failed at step 5" in done.stderr
+    assert "exit function" in done.stdout
+    if frames:
+        assert len(os.listdir(tmp_path)) == 1, done.stderr
+
+
 def test_ctrl_c_says_farewell_with_status_0(display):
     proc = subprocess.Popen([PYTHON, os.path.join(EXAMPLES, "showcase.py")],
                             env=environment(display), stdout=subprocess.PIPE,
