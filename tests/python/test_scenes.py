@@ -2,6 +2,7 @@
 pictures, an exception in a callback ends the run as Python would, misuse
 raises, Ctrl+C says farewell, and the toolkit's lines reach sys.stderr."""
 import os
+import shutil
 import signal
 import subprocess
 import time
@@ -214,7 +215,16 @@ def test_readme_program_runs(display, tmp_path):
     start = text.index("```python\n", text.index("## Scenes in Python")) + len("```python\n")
     program = tmp_path / "sphere.py"
     program.write_text(text[start:text.index("```", start)])
-    done = run([PYTHON, str(program)], display, Q4V_FRAMES="2",
-               Q4V_CAPTURE_DIR=str(tmp_path))
+    assert "PYTHONPATH=build/python /usr/bin/python3 sphere.py" in text
+    # As the README runs it: the build tree's package, which finds the
+    # library it was built with (no Q4V_LIBRARY).
+    env = environment(display, Q4V_FRAMES="2", Q4V_CAPTURE_DIR=str(tmp_path),
+                      PYTHONPATH=os.path.join(BUILD, "python"))
+    del env["Q4V_LIBRARY"]
+    done = subprocess.run([PYTHON, str(program)], env=env, capture_output=True, text=True,
+                          timeout=120)
     assert done.returncode == 0, done.stderr
-    assert any(f.endswith(".png") for f in os.listdir(tmp_path))
+    pictures = [f for f in os.listdir(tmp_path) if f.endswith(".png")]
+    assert pictures == ["sphere.py-0001.png"]
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    shutil.copy(tmp_path / pictures[0], os.path.join(ARTIFACTS, "python-readme.png"))
