@@ -368,6 +368,9 @@ def _end_with(status: int) -> None:
             _captures.pop()
 
 
+_drawing = False  # the draw function is running
+
+
 def _callback(cname: str, fn: Optional[Callback], runs_after_failure=False):
     """The C function that calls `fn`, kept for the life of the process (the
     toolkit may call it as long as it runs); the same callable always gets
@@ -377,15 +380,24 @@ def _callback(cname: str, fn: Optional[Callback], runs_after_failure=False):
     if not callable(fn):
         _fail(cname, f"the function must be callable (or None), not {type(fn).__name__}",
               TypeError)
-    key = (id(fn), runs_after_failure)
+    draws = cname == "q4v_SetDrawFunction"
+    key = (id(fn), runs_after_failure, draws)
     if key in _kept:
         return _kept[key][1]
 
     def trampoline():
+        global _drawing
         if _failure is not None and not runs_after_failure:
             return  # after an uncaught exception only the exit function runs
         try:
-            fn()
+            if draws:
+                _drawing = True
+                try:
+                    fn()
+                finally:
+                    _drawing = False
+            else:
+                fn()
         except SystemExit as e:
             code = e.code
             if code is None:
@@ -933,6 +945,8 @@ def get_click_point() -> Optional[Point3]:
 def draw_text(at: Sequence[float], text: Text) -> None:
     cname = "q4v_DrawText"
     _ready(cname)
+    if not _drawing:  # the toolkit says so only once; this says it every time
+        _fail(cname, "called outside the draw function; call ignored")
     p = _point(_triple(cname, "the point", at))
     _call(cname, ctypes.byref(p), _text(cname, "the text", text))
 

@@ -172,6 +172,9 @@ SNIPPETS = [
     ("q4v.set_change_function(3, print)", "TypeError", "q4v_SetChangeFunction"),
     ("q4v.draw_text((0, 0, 0), 'x')", "Error",
      "q4v.draw_text (q4v_DrawText): called outside the draw function; call ignored"),
+    ("try:\n        q4v.draw_text((0, 0, 0), 'x')\n    except q4v.Error:\n        pass\n"
+     "    q4v.draw_text((0, 0, 0), 'again')", "Error",
+     "q4v.draw_text (q4v_DrawText): called outside the draw function; call ignored"),
     ("q4v.init_window('again', 10, 10)", "Error", "q4v_InitWindow): called again"),
     ("q4v.set_draw_function(lambda: None); q4v.main_end(0); q4v.main_start(); "
      "q4v.set_background(1, 1, 1)", "Error",
