@@ -41,9 +41,17 @@ def xvfb():
                                "-nolisten", "tcp"], pass_fds=(write,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
-    number = os.read(read, 32).decode().strip()
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 1)
+        if not chunk:
+            break
+        number += chunk
     os.close(read)
-    return server, ":" + number
+    if not number.strip():
+        server.kill()
+        sys.exit("python_showcase: Xvfb did not start")
+    return server, ":" + number.decode().strip()
 
 
 def run(command, display, seconds=None, **settings):
