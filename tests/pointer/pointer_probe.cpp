@@ -20,7 +20,8 @@
  *                       "TOP" at (10, 70) from the draw function
  *   keys                an anim function that prints each change of
  *                       q4v_IsKeyDown('w') and of the Left arrow
- *   many=N              N more small named spheres (names 100..), for timing
+ *   many=N              N more small named spheres (names 100.., 16 slices
+ *                       each), for timing
  * Lines on stdout:
  *   pointer phase=P button=B pixel=X,Y name=N point=X,Y,Z|none
  *           ray=OX,OY,OZ,DX,DY,DZ pick_us=T
@@ -43,13 +44,13 @@ static int w_down = 0, left_down = 0, w_actions = 0;
 static GLuint texture = 0;
 
 static void sphere(int name, double x, double y, double z, double r, float red, float green,
-                   float blue) {
+                   float blue, int slices = 96) {
     Color c = {red, green, blue, 0.6f};
     q4v_Material(&c, 0.4f, 0.8f, 0.2f, 0.3f, textured ? 0.6f : 1.0f);
     q4v_SetPickName(name);
     glPushMatrix();
     glTranslated(x, y, z);
-    glutSolidSphere(r, 96, 48);
+    glutSolidSphere(r, slices, slices / 2);
     glPopMatrix();
 }
 
@@ -78,7 +79,7 @@ static void Draw(void) {
     sphere(1, 0, 0, 0, 1.0, 1.0f, 0.2f, 0.2f);
     sphere(2, 2.5, 0, 0, 0.7, 0.2f, 1.0f, 0.2f);
     for (int i = 0; i < many; i++)
-        sphere(100 + i, -4 + (i % 40) * 0.2, 4, -1.0 + (i / 40) * 0.2, 0.08, 1, 1, 0);
+        sphere(100 + i, -4 + (i % 40) * 0.2, 4, -1.0 + (i / 40) * 0.2, 0.08, 1, 1, 0, 16);
     q4v_SetPickName(0);
     if (textured) {
         glDisable(GL_TEXTURE_GEN_S);
