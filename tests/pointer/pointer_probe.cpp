@@ -22,6 +22,9 @@
  *                       q4v_IsKeyDown('w') and of the Left arrow
  *   many=N              N more small named spheres (names 100.., 16 slices
  *                       each), for timing
+ *   light               the pointer function asks for the name and the point
+ *                       under the pointer at presses only, the click function
+ *                       never, and the spheres are coarser (for storms)
  * Lines on stdout:
  *   pointer phase=P button=B pixel=X,Y name=N point=X,Y,Z|none
  *           ray=OX,OY,OZ,DX,DY,DZ pick_us=T
@@ -39,7 +42,7 @@
 
 static int claim = 0;  // 0 none, 1 all, 2 odd
 static int presses = 0;
-static int textured = 0, many = 0;
+static int textured = 0, many = 0, light = 0;
 static int w_down = 0, left_down = 0, w_actions = 0;
 static GLuint texture = 0;
 
@@ -50,6 +53,7 @@ static void sphere(int name, double x, double y, double z, double r, float red, 
     q4v_SetPickName(name);
     glPushMatrix();
     glTranslated(x, y, z);
+    if (light) slices = 24;
     glutSolidSphere(r, slices, slices / 2);
     glPopMatrix();
 }
@@ -98,11 +102,12 @@ static void print_point(const char *what, int hit, const Point3 &p) {
 }
 
 static int Pointer(int phase, int button) {
+    bool ask = !light || phase == Q4V_PRESS;
     auto t0 = std::chrono::steady_clock::now();
-    int name = q4v_GetPickName();
+    int name = ask ? q4v_GetPickName() : -1;
     auto t1 = std::chrono::steady_clock::now();
     Point3 p = {0, 0, 0}, o = {0, 0, 0}, d = {0, 0, 0};
-    int hit = q4v_GetPointerPoint(&p);
+    int hit = ask ? q4v_GetPointerPoint(&p) : 0;
     q4v_GetPointerRay(&o, &d);
     int x = -1, y = -1;
     q4v_GetPointerPixel(&x, &y);
@@ -121,7 +126,7 @@ static void Click(void) {
     q4v_GetPointerPixel(&x, &y);
     Point3 p = {0, 0, 0};
     int hit = q4v_GetPointerPoint(&p);
-    std::printf("click name=%d pixel=%d,%d", q4v_GetPickName(), x, y);
+    std::printf("click name=%d pixel=%d,%d", light ? -1 : q4v_GetPickName(), x, y);
     print_point("point", hit, p);
     std::printf("\n");
     std::fflush(stdout);
@@ -185,6 +190,7 @@ int main(int argc, char **argv) {
         if (!std::strcmp(argv[i], "state=textured")) textured = 1;
         if (!std::strcmp(argv[i], "overlay")) overlay = 1;
         if (!std::strcmp(argv[i], "keys")) keys = 1;
+        if (!std::strcmp(argv[i], "light")) light = 1;
         std::sscanf(argv[i], "many=%d", &many);
     }
     q4v_InitWindow(argv[0], 768, 512);
