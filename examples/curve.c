@@ -20,8 +20,8 @@
 
 static const Point3 start[NPOINTS] = {{-3, -1, 0}, {-1, 2.5, 0}, {1, -2.5, 0}, {3, 1, 0}};
 static Point3 points[NPOINTS];
-static int hovered = 0;  /* name of the point under the pointer, 0 for none */
-static int dragged = 0;  /* name of the point being dragged, 0 for none */
+static int hovered = 0; /* name of the point under the pointer, 0 for none */
+static int dragged = 0; /* name of the point being dragged, 0 for none */
 static int polygon = 1;
 
 static void reset(void)
@@ -51,8 +51,8 @@ static double curve_length(void)
     int i;
     for (i = 1; i <= STEPS; i++) {
         Point3 b = bezier((double)i / STEPS);
-        length += sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
-                       (b.z - a.z) * (b.z - a.z));
+        length +=
+            sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
         a = b;
     }
     return length;
@@ -78,9 +78,7 @@ static int Pointer(int phase, int button)
 {
     Point3 at;
     switch (phase) {
-    case Q4V_MOVE:
-        hovered = q4v_GetPickName();
-        return 0;
+    case Q4V_MOVE: hovered = q4v_GetPickName(); return 0;
     case Q4V_PRESS:
         if (button != Q4V_BUTTON_LEFT) return 0;
         dragged = q4v_GetPickName();

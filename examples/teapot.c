@@ -31,7 +31,7 @@ static int shape = 0;
 static const char *const shapes[] = {"teapot", "sphere", "cube", "torus"};
 static double frame_ms = 0;
 
-static double angle = 0; /* degrees about the vertical axis */
+static double angle = 0;    /* degrees about the vertical axis */
 static double x = 0, y = 0; /* where it stands on the tile */
 static double spin_start = 0, spin_from = 0;
 static double last_frame = -1;

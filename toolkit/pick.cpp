@@ -245,7 +245,8 @@ void pick_shutdown() {
         glDeleteRenderbuffers(1, &n.colour);
         glDeleteRenderbuffers(1, &n.depth);
     }
-    if (!n.queries.empty()) glDeleteQueries(static_cast<GLsizei>(n.queries.size()), n.queries.data());
+    if (!n.queries.empty())
+        glDeleteQueries(static_cast<GLsizei>(n.queries.size()), n.queries.data());
     n = PickNameState{};
 }
 

@@ -47,7 +47,8 @@ int run_pointer(int phase, int button, int x, int y, int modifiers) {
 
 bool in_context(const char *what) {
     if (!check_ready(what)) return false;
-    if (ptr().context == PointerState::Context::Outside) return warn(Msg::OutsidePointer, what), false;
+    if (ptr().context == PointerState::Context::Outside)
+        return warn(Msg::OutsidePointer, what), false;
     return true;
 }
 

@@ -262,13 +262,13 @@ struct PointerState {
 // pick.cpp: the names of the objects drawn, and the pass that finds the one
 // under the pointer.
 struct PickNameState {
-    bool pass = false;  // the draw function runs for a pick now
-    int name = 0;       // the name of what is drawn now, in a pass
-    std::vector<unsigned> queries;  // one occlusion query per run of a name
-    std::vector<int> names;         // the name of each run
-    size_t runs = 0;                // runs in this pass
+    bool pass = false;                                // the draw function runs for a pick now
+    int name = 0;                                     // the name of what is drawn now, in a pass
+    std::vector<unsigned> queries;                    // one occlusion query per run of a name
+    std::vector<int> names;                           // the name of each run
+    size_t runs = 0;                                  // runs in this pass
     unsigned framebuffer = 0, colour = 0, depth = 0;  // one pixel, off the screen
-    int support = -1;               // -1 not asked yet, 0 no, 1 yes
+    int support = -1;                                 // -1 not asked yet, 0 no, 1 yes
 };
 
 // held_keys.cpp: the keys down now and the keys the program asks about.
@@ -278,8 +278,8 @@ struct HeldKeysState {
     // the viewer's.
     static constexpr int kSpecial = 0x2000;
     static int asked_character(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-    std::set<int> down;      // by key number (held_keys.cpp)
-    std::set<int> asked;     // the keys q4v_IsKeyDown was called for
+    std::set<int> down;       // by key number (held_keys.cpp)
+    std::set<int> asked;      // the keys q4v_IsKeyDown was called for
     long focus_checked = -1;  // the frame whose focus was last checked
 };
 

@@ -22,6 +22,7 @@
  *                       q4v_IsKeyDown('w') and of the Left arrow
  *   many=N              N more small named spheres (names 100.., 16 slices
  *                       each), for timing
+ *   tall                a window of 768 x 1000 (room for the whole help)
  *   light               the pointer function asks for the name and the point
  *                       under the pointer at presses only, the click function
  *                       never, and the spheres are coarser (for storms)
@@ -182,7 +183,7 @@ static void Init(void) {
 }
 
 int main(int argc, char **argv) {
-    int pointer = 1, overlay = 0, keys = 0;
+    int pointer = 1, overlay = 0, keys = 0, height = 512;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "claim=all")) claim = 1;
         if (!std::strcmp(argv[i], "claim=odd")) claim = 2;
@@ -191,9 +192,10 @@ int main(int argc, char **argv) {
         if (!std::strcmp(argv[i], "overlay")) overlay = 1;
         if (!std::strcmp(argv[i], "keys")) keys = 1;
         if (!std::strcmp(argv[i], "light")) light = 1;
+        if (!std::strcmp(argv[i], "tall")) height = 1000;
         std::sscanf(argv[i], "many=%d", &many);
     }
-    q4v_InitWindow(argv[0], 768, 512);
+    q4v_InitWindow(argv[0], 768, height);
     Point3 target = {0.5, 0.5, 0};
     q4v_SetCameraSpheric(-1.2, 0.5, 9, &target);
     q4v_SetInitFunction(Init);

@@ -99,8 +99,8 @@ Call parse(const std::string &line) {
     std::sscanf(field(line, "pixel").c_str(), "%d,%d", &c.x, &c.y);
     std::sscanf(field(line, "name").c_str(), "%d", &c.name);
     std::string p = field(line, "point");
-    c.hit = p != "none" && std::sscanf(p.c_str(), "%lf,%lf,%lf", &c.point.x, &c.point.y,
-                                       &c.point.z) == 3;
+    c.hit = p != "none" &&
+            std::sscanf(p.c_str(), "%lf,%lf,%lf", &c.point.x, &c.point.y, &c.point.z) == 3;
     std::sscanf(field(line, "ray").c_str(), "%lf,%lf,%lf,%lf,%lf,%lf", &c.origin.x, &c.origin.y,
                 &c.origin.z, &c.dir.x, &c.dir.y, &c.dir.z);
     std::sscanf(field(line, "pick_us").c_str(), "%lf", &c.pick_us);
@@ -177,9 +177,12 @@ TEST(ScenePointer, PressGivesTheNameOfTheFrontMostObject) {
         // Sphere 3 hides part of sphere 1: a point inside sphere 1 shows
         // sphere 3 in front of it.
         const Case cases[] = {
-            {"centre of 1", {0, 0, 0}, 1},       {"centre of 2", {2.5, 0, 0}, 2},
-            {"centre of 3", {1.84, -1.73, 1.29}, 3}, {"floor", {-2, -2, -1.5}, 0},
-            {"background", {0, 0, 3}, 0},       {"3 in front of 1", {0.6, 0, 0}, 3},
+            {"centre of 1", {0, 0, 0}, 1},
+            {"centre of 2", {2.5, 0, 0}, 2},
+            {"centre of 3", {1.84, -1.73, 1.29}, 3},
+            {"floor", {-2, -2, -1.5}, 0},
+            {"background", {0, 0, 3}, 0},
+            {"3 in front of 1", {0.6, 0, 0}, 3},
             {"edge of 2", {2.5, 0, 0.62}, 2},
         };
         for (const Case &c : cases)
@@ -364,17 +367,20 @@ TEST(ScenePointer, OverlayLandsOnThePixelsAsked) {
     for (const char *controls : {"0", "1"}) {
         std::string dir = xh::fresh_dir(xh::artifacts_dir() + "/pointer");
         xh::App app(POINTER_PROBE, {"overlay"},
-                    {{"Q4V_FRAMES", "3"}, {"Q4V_CAPTURE_DIR", dir}, {"Q4V_SCALE", "1"},
-                     {"Q4V_FRAMES_CONTROLS", controls}, {"Q4V_RECORD", "png"}});
+                    {{"Q4V_FRAMES", "3"},
+                     {"Q4V_CAPTURE_DIR", dir},
+                     {"Q4V_SCALE", "1"},
+                     {"Q4V_FRAMES_CONTROLS", controls},
+                     {"Q4V_RECORD", "png"}});
         ASSERT_EQ(app.wait_exit(60), 0) << app.err();
         std::string path = saved_path(app.err(), "saved ");
         Image img = Image::load_png(path);
         check_overlay(img, std::string("picture, controls ") + controls);
     }
     std::string dir = xh::fresh_dir(xh::artifacts_dir() + "/pointer");
-    xh::App app(POINTER_PROBE, {"overlay"},
-                {{"Q4V_FRAMES", "3"}, {"Q4V_CAPTURE_DIR", dir}, {"Q4V_SCALE", "1"},
-                 {"Q4V_RECORD", "mp4"}});
+    xh::App app(
+        POINTER_PROBE, {"overlay"},
+        {{"Q4V_FRAMES", "3"}, {"Q4V_CAPTURE_DIR", dir}, {"Q4V_SCALE", "1"}, {"Q4V_RECORD", "mp4"}});
     ASSERT_EQ(app.wait_exit(60), 0) << app.err();
     std::string video = saved_path(app.err(), " frames into ");
     ASSERT_FALSE(video.empty()) << app.err();
@@ -386,11 +392,11 @@ TEST(ScenePointer, OverlayLandsOnThePixelsAsked) {
     // A video's colours pass through YUV: the rectangle's edges are checked
     // with more tolerance, and its inside is clearly green.
     ASSERT_EQ(frame.w, kW);
-    long inside = frame.count([](Rgb c) { return c.g > 180 && c.r < 90 && c.b < 90; }, 22, 32,
-                              58, 48);
+    long inside =
+        frame.count([](Rgb c) { return c.g > 180 && c.r < 90 && c.b < 90; }, 22, 32, 58, 48);
     EXPECT_EQ(inside, 36 * 16);
-    long outside = frame.count([](Rgb c) { return c.g > 180 && c.r < 90 && c.b < 90; }, 0, 0, 80,
-                               18);
+    long outside =
+        frame.count([](Rgb c) { return c.g > 180 && c.r < 90 && c.b < 90; }, 0, 0, 80, 18);
     EXPECT_EQ(outside, 0);
 }
 
@@ -452,6 +458,33 @@ TEST(ScenePointer, KeyHeldIsReleasedWhenTheFocusGoes) {
     app->focus();
     xh::pause_ms(200);
     EXPECT_EQ(wait_lines(*app, "key w down", 1).size(), 1u);
+}
+
+// The help says what the program took: its pointer function's presses and
+// drags in the mouse section, and the keys it watches held, with what the
+// viewer did with them.
+TEST(ScenePointer, TheHelpSaysWhatTheProgramTook) {
+    struct Case {
+        std::vector<std::string> args;
+        bool taken;
+    };
+    for (const Case &c : {Case{{"keys", "tall"}, true}, Case{{"nopointer", "tall"}, false}}) {
+        SCOPED_TRACE(c.args[0]);
+        auto app = start(c.args, {{"Q4V_SCALE", "1"}});
+        app->key("F1");
+        Image img = app->grab_settled();
+        img.save_png(xh::artifact_path("help-" + c.args[0] + ".png"));
+        for (const char *text : {"Press and drag in the scene", "held down: the program's",
+                                 "Left (instead of orbit, or step a control)"}) {
+            bool expected = c.taken && (std::string(text) != "Press and drag in the scene" ||
+                                        c.args[0] != "nopointer");
+            double score = xh::locate_text(img, text, kFont, 15).score;
+            if (expected)
+                EXPECT_GT(score, 0.75) << text;
+            else
+                EXPECT_LT(score, 0.75) << text;
+        }
+    }
 }
 
 }  // namespace

@@ -963,7 +963,9 @@ TEST(PointerStorm, ThousandsOfDragsEveryOtherOneTaken) {
     std::uint64_t seed = storm_seed();
     std::printf("pointer storm seed %llu\n", static_cast<unsigned long long>(seed));
     std::mt19937_64 rng(seed);
-    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto uniform = [&rng](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
     xh::App::Place at = app.place();
     const long drags = std::max(200L, storm_events() / 3);
     const int buttons[] = {1, 1, 1, 2, 3};
@@ -990,8 +992,7 @@ TEST(PointerStorm, ThousandsOfDragsEveryOtherOneTaken) {
     // Each press and release has a frame of its own: wait for the last
     // release, with a ceiling only a hang reaches.
     auto heard = [&app](const char *what) { return count_of(app.out(), what); };
-    while (heard("pointer phase=1") < drags && app.running() && now_s() - t0 < 90)
-        xh::pause_ms(50);
+    while (heard("pointer phase=1") < drags && app.running() && now_s() - t0 < 90) xh::pause_ms(50);
     app.wait_idle(10);
     std::printf("[ figure ] %ld drags sent in %.1f s, handled in %.1f s\n", drags, sent_s,
                 now_s() - t0);
