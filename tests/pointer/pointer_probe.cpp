@@ -22,6 +22,9 @@
  *                       q4v_IsKeyDown('w') and of the Left arrow
  *   many=N              N more small named spheres (names 100.., 16 slices
  *                       each), for timing
+ *   again               the draw function prints "drawn N" for its N-th run and
+ *                       asks for the next frame until it has drawn 120; the
+ *                       key q asks for a frame fifty times over
  *   tall                a window of 768 x 1000 (room for the whole help)
  *   light               the pointer function asks for the name and the point
  *                       under the pointer at presses only, the click function
@@ -43,7 +46,7 @@
 
 static int claim = 0;  // 0 none, 1 all, 2 odd
 static int presses = 0;
-static int textured = 0, many = 0, light = 0;
+static int textured = 0, many = 0, light = 0, again = 0, drawn = 0;
 static int w_down = 0, left_down = 0, w_actions = 0;
 static GLuint texture = 0;
 
@@ -86,6 +89,11 @@ static void Draw(void) {
     for (int i = 0; i < many; i++)
         sphere(100 + i, -4 + (i % 40) * 0.2, 4, -1.0 + (i / 40) * 0.2, 0.08, 1, 1, 0, 16);
     q4v_SetPickName(0);
+    if (again) {
+        std::printf("drawn %d\n", ++drawn);
+        std::fflush(stdout);
+        if (drawn < 120) q4v_RequestFrame();
+    }
     if (textured) {
         glDisable(GL_TEXTURE_GEN_S);
         glDisable(GL_TEXTURE_GEN_T);
@@ -165,6 +173,10 @@ static void PrintCamera(void) {
     std::fflush(stdout);
 }
 
+static void AskMany(void) {
+    for (int i = 0; i < 50; i++) q4v_RequestFrame();
+}
+
 static void Init(void) {
     // A checkerboard whose dark squares are nearly transparent.
     unsigned char pixels[8 * 8 * 4];
@@ -192,6 +204,7 @@ int main(int argc, char **argv) {
         if (!std::strcmp(argv[i], "overlay")) overlay = 1;
         if (!std::strcmp(argv[i], "keys")) keys = 1;
         if (!std::strcmp(argv[i], "light")) light = 1;
+        if (!std::strcmp(argv[i], "again")) again = 1;
         if (!std::strcmp(argv[i], "tall")) height = 1000;
         std::sscanf(argv[i], "many=%d", &many);
     }
@@ -208,5 +221,6 @@ int main(int argc, char **argv) {
         q4v_SetKeyAction('w', CountW, "count the presses of w");
     }
     q4v_SetKeyAction('p', PrintCamera, "print the camera exactly");
+    if (again) q4v_SetKeyAction('q', AskMany, "ask for a frame fifty times");
     return q4v_MainStart();
 }

@@ -487,4 +487,35 @@ TEST(ScenePointer, TheHelpSaysWhatTheProgramTook) {
     }
 }
 
+// The number of the last frame the probe's draw function drew.
+int last_drawn(xh::App &app) {
+    int n = 0;
+    for (const std::string &l : xh::lines(app.out())) std::sscanf(l.c_str(), "drawn %d", &n);
+    return n;
+}
+
+// A draw function that asks for the next frame gets it, with no anim
+// function, for as long as it asks; asking fifty times in one key action
+// gives no more frames than a key that does not ask.
+TEST(ScenePointer, RequestFrameAsksForOneFrame) {
+    auto app = start({"again", "nopointer"});
+    ASSERT_EQ(wait_lines(*app, "drawn 120", 1, 60).size(), 1u) << "last frame " << last_drawn(*app);
+    app->wait_idle();
+    xh::pause_ms(300);
+    int rest = last_drawn(*app);
+    EXPECT_LE(rest, 124) << "frames went on after the last request";
+    std::map<std::string, int> after;
+    for (const char *key : {"p", "q", "p", "q"}) {
+        int before = last_drawn(*app);
+        app->key(key);
+        app->wait_idle();
+        xh::pause_ms(300);
+        after[key] = std::max(after[key], last_drawn(*app) - before);
+    }
+    std::printf("[ figure ] frames after a key: %d without asking, %d asking fifty times\n",
+                after["p"], after["q"]);
+    EXPECT_LE(after["q"], after["p"]);
+    EXPECT_GT(after["q"], 0);
+}
+
 }  // namespace
