@@ -170,6 +170,8 @@ void input_button(int button, bool down, int x, int y, Mods m, bool lost) {
     if (in.gesture != Drag::Idle || ui_contains(x, y)) return;
     // The program's pointer function may take the gesture from the camera.
     if (pointer_press(button, x, y, modifier_bits(m.shift, m.ctrl, m.alt))) {
+        // Nor is it the first half of a double-click for the next press.
+        if (button == 0) state().events.last_press = -1e9;
         ui_clear_focus();
         in.gesture = Drag::Program;
         in.button = button;

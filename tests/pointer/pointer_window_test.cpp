@@ -271,6 +271,19 @@ TEST(ScenePointer, TakenDragLeavesTheCameraExactly) {
     }
 }
 
+// A press the program takes is not half of a double-click: the next press,
+// left to the camera, turns nothing about the point under it.
+TEST(ScenePointer, ATakenPressMakesNoDoubleClick) {
+    auto app = start({"claim=odd"});
+    std::string before = camera_line(*app);
+    int x = 0, y = 0;
+    pixel_of(kBalls[1].c, x, y);
+    app->double_click(x, y);
+    ASSERT_EQ(wait_lines(*app, "pointer phase=1", 2).size(), 2u);
+    app->grab_settled();
+    EXPECT_EQ(camera_line(*app), before);
+}
+
 // The ray under the pointer: a unit direction, meeting sphere 1 where the
 // pixel shows it, and the point under the pointer on that sphere there; in
 // perspective the ray passes through the eye, in the orthographic view all
