@@ -163,6 +163,8 @@ void begin_run(int name) {
 
 }  // namespace
 
+bool pick_available() { return pick_supported(); }
+
 bool pick_under(int x, int y, int &name, Point3 &point) {
     State &s = state();
     name = 0;

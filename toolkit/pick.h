@@ -30,6 +30,8 @@ void pick_run_click_function();
 // scene point there: runs the draw function once, off the screen. False
 // (point left) on the background.
 bool pick_under(int x, int y, int &name, Point3 &point);
+// Whether the GL can make that pass (framebuffer objects, GL 3.0).
+bool pick_available();
 // The pass's GL objects go with the context.
 void pick_shutdown();
 

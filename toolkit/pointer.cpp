@@ -58,6 +58,8 @@ void pick_once() {
     if (p.picked) return;
     p.picked = true;
     p.hit = pick_under(p.x, p.y, p.name, p.point);
+    // Without the pass, the point still comes from the last frame's depth.
+    if (!pick_available()) p.hit = scene_point_under(p.x, p.y, p.point);
 }
 
 }  // namespace

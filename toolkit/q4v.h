@@ -412,8 +412,8 @@ Q4V_API void q4v_SetPickName(int name);
  * once more, off the screen, on the pixel under the pointer only, with the
  * program's own GL state (lighting, textures, blending) as it sets it, and
  * never shows in the window or in pictures; nothing is done unless it is
- * called, and calls for the same event reuse the answer. Refused elsewhere,
- * returning 0. */
+ * called, and calls for the same event reuse the answer. A GL without
+ * framebuffer objects (before 3.0) gives 0. Refused elsewhere, returning 0. */
 Q4V_API int q4v_GetPickName(void);
 
 /* Registers the overlay function (null unregisters), called at every frame
