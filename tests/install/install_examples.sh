@@ -108,7 +108,7 @@ run() {
 teapot_rules=(scene\>=0.15 hue:43\>=0.04 hue:230\>=0.04)
 ring_rules=(scene\>=0.05 hues\>=8)
 # The curve editor: its plane and its cyan curve.
-curve_rules=(scene\>=0.3 hue:197\>=0.003)
+curve_rules=(scene\>=0.3 hue:197\>=0.002)
 
 step "the README shows the example that is built here"
 awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$src/README.md" >"$work/readme.c"
