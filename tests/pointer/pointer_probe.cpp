@@ -22,6 +22,8 @@
  *                       q4v_IsKeyDown('w') and of the Left arrow
  *   many=N              N more small named spheres (names 100.., 16 slices
  *                       each), for timing
+ *   nulls               the pointer function also makes each pointer query
+ *                       with a null pointer, at every press
  *   again               the draw function prints "drawn N" for its N-th run and
  *                       asks for the next frame until it has drawn 120; the
  *                       key q asks for a frame fifty times over
@@ -46,7 +48,7 @@
 
 static int claim = 0;  // 0 none, 1 all, 2 odd
 static int presses = 0;
-static int textured = 0, many = 0, light = 0, again = 0, drawn = 0;
+static int textured = 0, many = 0, light = 0, again = 0, drawn = 0, nulls = 0;
 static int w_down = 0, left_down = 0, w_actions = 0;
 static GLuint texture = 0;
 
@@ -126,6 +128,12 @@ static int Pointer(int phase, int button) {
                 d.z, std::chrono::duration<double, std::micro>(t1 - t0).count());
     std::fflush(stdout);
     if (phase != Q4V_PRESS) return 0;
+    if (nulls) {
+        q4v_GetPointerRay(NULL, &d);
+        q4v_GetPointerRay(&o, NULL);
+        q4v_GetPointerPoint(NULL);
+        q4v_GetPointerPixel(NULL, &y);
+    }
     ++presses;
     return claim == 1 || (claim == 2 && presses % 2 == 1);
 }
@@ -205,6 +213,7 @@ int main(int argc, char **argv) {
         if (!std::strcmp(argv[i], "keys")) keys = 1;
         if (!std::strcmp(argv[i], "light")) light = 1;
         if (!std::strcmp(argv[i], "again")) again = 1;
+        if (!std::strcmp(argv[i], "nulls")) nulls = 1;
         if (!std::strcmp(argv[i], "tall")) height = 1000;
         std::sscanf(argv[i], "many=%d", &many);
     }

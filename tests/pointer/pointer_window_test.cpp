@@ -271,6 +271,45 @@ TEST(ScenePointer, TakenDragLeavesTheCameraExactly) {
     }
 }
 
+// With no button down, moves over the scene reach the pointer function as
+// Q4V_MOVE with no button, where the pointer is.
+TEST(ScenePointer, MovesOverTheSceneAreHeard) {
+    auto app = start({"claim=none"});
+    int x = 0, y = 0;
+    pixel_of(kBalls[1].c, x, y);
+    app->move(x - 20, y);
+    app->move(x, y);
+    std::vector<std::string> moves = wait_lines(*app, "pointer phase=4", 1);
+    ASSERT_FALSE(moves.empty());
+    Call last = parse(moves.back());
+    for (int i = 0; i < 100 && (last.x != x || last.y != y); ++i) {
+        xh::pause_ms(20);
+        last = parse(wait_lines(*app, "pointer phase=4", 1, 0).back());
+    }
+    EXPECT_EQ(last.x, x);
+    EXPECT_EQ(last.y, y);
+    EXPECT_EQ(last.button, -1);
+    EXPECT_EQ(last.name, 2);
+}
+
+// Null pointers given to the pointer queries are said once each, however
+// often, and the program goes on.
+TEST(ScenePointer, NullPointersAreSaidOnce) {
+    auto app = start({"nulls", "claim=none"});
+    int x = 0, y = 0;
+    pixel_of(kBalls[0].c, x, y);
+    for (int i = 0; i < 3; ++i) press_at(*app, x + 3 * i, y);
+    std::vector<std::string> err = xh::lines(app->err());
+    EXPECT_EQ(err.size(), 4u) << app->err();
+    for (const char *what :
+         {"q4v_GetPointerRay: the origin is null", "q4v_GetPointerRay: the direction is null",
+          "q4v_GetPointerPoint: the point is null", "q4v_GetPointerPixel: x is null"}) {
+        long n = 0;
+        for (const std::string &l : err) n += l.find(what) != std::string::npos;
+        EXPECT_EQ(n, 1) << what << "\n" << app->err();
+    }
+}
+
 // A press the program takes is not half of a double-click: the next press,
 // left to the camera, turns nothing about the point under it.
 TEST(ScenePointer, ATakenPressMakesNoDoubleClick) {
