@@ -416,6 +416,20 @@ TEST(ScenePointer, OverlayLandsOnThePixelsAsked) {
         img.save_png(xh::artifact_path("overlay-window.png"));
         check_overlay(img, "window");
     }
+    {
+        // At scale 2 the texts grow with the controls' font; the overlay's
+        // units stay pixels.
+        auto app = start({"overlay"}, {{"Q4V_SCALE", "2"}});
+        Image img = app->grab_settled();
+        img.save_png(xh::artifact_path("overlay-scale2.png"));
+        const Rgb green{0, 255, 0};
+        EXPECT_EQ(img.count([&](Rgb c) { return near(c, green); }, 20, 30, 60, 50), 40 * 20);
+        EXPECT_EQ(img.count([&](Rgb c) { return near(c, green, 60); }, 0, 0, 120, 100), 40 * 20);
+        xh::TextMatch hud = xh::locate_text(img, "HUD 42", kFont, 30);
+        EXPECT_GT(hud.score, 0.7);
+        EXPECT_NEAR(hud.x + hud.w, kW - 10, 3);
+        EXPECT_NEAR(hud.y + hud.h, kH - 10, 4);
+    }
     for (const char *controls : {"0", "1"}) {
         std::string dir = xh::fresh_dir(xh::artifacts_dir() + "/pointer");
         xh::App app(POINTER_PROBE, {"overlay"},
