@@ -35,6 +35,9 @@ namespace q4v {
 
 // window.cpp: asks for a frame soon (a no-op before the loop runs).
 void request_redraw();
+// window.cpp: asks for one frame, without the frames the controls take to
+// settle after input; nothing more when one is coming.
+void request_frame();
 // window.cpp: ends the main loop after the current event.
 void leave_loop();
 // window.cpp: the animation was paused, resumed or re-registered.

@@ -98,7 +98,11 @@
     X(UnknownSpecialKey, Once, "%s: key %d is not one of the Q4V_KEY_ constants; call ignored")    \
     X(ChoiceOutOfRange, Once,                                                                      \
       "%s: \"%s\": value %d is outside 0..%d; it shows as %d until the user chooses")              \
-    X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")
+    X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")                 \
+    X(UnknownKey, Once,                                                                            \
+      "%s: key %d is neither a printable character nor Q4V_SPECIAL(Q4V_KEY_...); call ignored")    \
+    X(OutsidePointer, Once, "%s: called outside the pointer and click functions; call ignored")    \
+    X(OutsideOverlay, Once, "%s: called outside the overlay and draw functions; call ignored")
 
 namespace q4v {
 

@@ -122,6 +122,27 @@ static void click_point_null() { q4v_GetClickPoint(NULL); }
 static void text_null_point() { q4v_DrawText(NULL, "text"); }
 static void text_null_text() { q4v_DrawText(&origin, NULL); }
 static void text_outside_draw() { q4v_DrawText(&origin, "text"); }
+static void ray_outside_pointer() {
+    Point3 o, d;
+    q4v_GetPointerRay(&o, &d);
+}
+static void point_outside_pointer() {
+    Point3 p;
+    q4v_GetPointerPoint(&p);
+}
+static void pixel_outside_pointer() {
+    int x, y;
+    q4v_GetPointerPixel(&x, &y);
+}
+static void pick_name_outside_pointer() { q4v_GetPickName(); }
+static void set_pick_name_outside_draw() { q4v_SetPickName(3); }
+static void text_at_outside_overlay() { q4v_DrawTextAt(10, 10, "text"); }
+static void text_at_null_text() { q4v_DrawTextAt(10, 10, NULL); }
+static void key_down_unknown() { q4v_IsKeyDown(300); }
+static void key_down_negative() { q4v_IsKeyDown(-5); }
+static void request_frame_after_loop() { q4v_RequestFrame(); }
+static void pointer_after_loop() { q4v_SetPointerFunction(NULL); }
+static void overlay_after_loop() { q4v_SetOverlayFunction(NULL); }
 static void ramp_null() { q4v_FillColorRamp(NULL, 3); }
 static void ramp_count_zero() { q4v_FillColorRamp(ramp, 0); }
 
@@ -190,6 +211,18 @@ static const Fault faults[] = {
     {"text-null-point", FIRST_FRAME, text_null_point},
     {"text-null-text", FIRST_FRAME, text_null_text},
     {"text-outside-draw", IN_INIT, text_outside_draw},
+    {"ray-outside-pointer", IN_INIT, ray_outside_pointer},
+    {"point-outside-pointer", EVERY_FRAME, point_outside_pointer},
+    {"pixel-outside-pointer", IN_MAIN, pixel_outside_pointer},
+    {"pick-name-outside-pointer", FIRST_FRAME, pick_name_outside_pointer},
+    {"set-pick-name-outside-draw", IN_INIT, set_pick_name_outside_draw},
+    {"text-at-outside-overlay", IN_INIT, text_at_outside_overlay},
+    {"text-at-null-text", EVERY_FRAME, text_at_null_text},
+    {"key-down-unknown", EVERY_FRAME, key_down_unknown},
+    {"key-down-negative", IN_MAIN, key_down_negative},
+    {"request-frame-after-loop", AFTER_LOOP, request_frame_after_loop},
+    {"pointer-after-loop", AFTER_LOOP, pointer_after_loop},
+    {"overlay-after-loop", IN_EXIT, overlay_after_loop},
     {"ramp-null", IN_MAIN, ramp_null},
     {"ramp-count-zero", IN_MAIN, ramp_count_zero},
 
