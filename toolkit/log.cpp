@@ -47,7 +47,7 @@ extern "C" Q4V_API void q4v_SetMessageFunction(q4v_MessageFunction function) {
 
 namespace q4v {
 
-void warn(Msg id, ...) {
+void say(Msg id, ...) {
     int saved_errno = errno;  // callers may still need the error they report
     // Formatted whole, however long the arguments, so the end of the line
     // (what the toolkit did about it) is never cut off.

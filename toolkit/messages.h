@@ -115,11 +115,35 @@ enum class Msg {
 #undef Q4V_MESSAGE_ID
 };
 
-// Prints one message on stderr, prefixed with the program's name.
-void warn(Msg id, ...);
+// Prints one message on stderr, prefixed with the program's name. Called
+// through warn(), which has the compiler check the arguments against the
+// message's format.
+void say(Msg id, ...);
+
+// The table's formats as constants named like the messages, so that the
+// compiler can check a call's arguments against the format of its message:
+// warn(Msg::Saved, name) is checked as printf("saved %s", name) would be.
+namespace message_formats {
+namespace Msg {
+#define Q4V_MESSAGE_FORMAT(id, policy, text) inline constexpr char id[] = text;
+Q4V_MESSAGES(Q4V_MESSAGE_FORMAT)
+#undef Q4V_MESSAGE_FORMAT
+}  // namespace Msg
+// For calls written with the namespace, q4v::Msg::Saved.
+namespace q4v {
+namespace Msg = message_formats::Msg;
+}
+[[gnu::format(printf, 1, 2)]] inline void check(const char *, ...) {}
+}  // namespace message_formats
 
 // Tests capture messages instead of printing them. Null restores stderr.
 using LogSink = void (*)(const char *line);
 void set_log_sink(LogSink sink);
 
 }  // namespace q4v
+
+// warn(Msg::Id, arguments...) prints message Id with its arguments, which the
+// compiler checks against Id's format (the unevaluated branch).
+#define warn(id, ...)                                                                              \
+    (false ? ::q4v::message_formats::check(::q4v::message_formats::id, ##__VA_ARGS__)              \
+           : ::q4v::say(id, ##__VA_ARGS__))

@@ -134,7 +134,8 @@ Settings read_settings(const char *(*get)(const char *),
         bool *out;
     } flags[] = {{"Q4V_FRAMES_CONTROLS", &s.frames_controls},
                  {"Q4V_CONTINUOUS", &s.continuous},
-                 {"Q4V_HIDE_CONTROLS", &s.hide_controls}};
+                 {"Q4V_HIDE_CONTROLS", &s.hide_controls},
+                 {"Q4V_UI_DIRECT", &s.ui_direct}};
     for (const Flag &f : flags)
         if (const char *v = get(f.name))
             if (!read_flag(v, *f.out)) bad(f.name, v, "needs 1 or 0, yes or no, on or off");

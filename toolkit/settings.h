@@ -42,6 +42,7 @@ struct Settings {
     bool frames_controls = false;   // Q4V_FRAMES_CONTROLS
     bool continuous = false;        // Q4V_CONTINUOUS
     bool hide_controls = false;     // Q4V_HIDE_CONTROLS
+    bool ui_direct = false;         // Q4V_UI_DIRECT: controls drawn afresh at every frame
     std::string stats_file;         // Q4V_STATS_FILE
     RecordFormat record{};          // Q4V_RECORD (Auto when unset)
     std::string state;              // Q4V_STATE: a state line to start from

@@ -1,6 +1,8 @@
 // The one state record and what reads or changes several of its parts.
 #include "state.h"
 
+#include <new>
+
 #include "messages.h"
 
 namespace q4v {
@@ -10,7 +12,13 @@ State &state() {
     return s;
 }
 
-void reset_state() { state() = State{}; }
+// Destroyed and made again where it lives, so that every pointer the record
+// holds into itself (and every pointer the program holds into it) stays right.
+void reset_state() {
+    State &s = state();
+    s.~State();
+    new (&s) State();
+}
 
 void sync_camera() {
     State &s = state();

@@ -384,7 +384,14 @@ struct LogState {
     std::unordered_set<std::string> said;
 };
 
+// The record hands out pointers into itself (the camera record's position
+// and target), so it is never copied or assigned: there is one, made in
+// place, and reset_state() makes it again in the same place.
 struct State {
+    State() = default;
+    State(const State &) = delete;
+    State &operator=(const State &) = delete;
+
     Phase phase = Phase::Before;
     std::string program;  // base name of the name given to q4v_InitWindow
     int window_id = 0;    // GLUT's number for the window

@@ -386,8 +386,7 @@ void composite(int width, int height) {
 
 void ui_cache_init() {
     UiCache &c = cache();
-    const char *direct = std::getenv("Q4V_UI_DIRECT");
-    if (direct && std::strcmp(direct, "1") == 0)
+    if (state().settings.ui_direct)
         c.mode = Mode::Direct;
     else
         c.mode = load_framebuffers() ? Mode::Cached : Mode::Replay;

@@ -573,7 +573,10 @@ bool start_take(bool counted) {
     if (counted && s.settings.record != RecordFormat::Mp4) return false;
     std::string ffmpeg = find_on_path("ffmpeg");
     if (ffmpeg.empty()) {
-        warn(counted ? Msg::CountedVideoNeedsFfmpeg : Msg::VideoNeedsFfmpeg);
+        if (counted)
+            warn(Msg::CountedVideoNeedsFfmpeg);
+        else
+            warn(Msg::VideoNeedsFfmpeg);
         return false;
     }
     const std::string &dir = s.settings.capture_dir;

@@ -185,6 +185,27 @@ void note_expected(const char *name, const char *, const char *expected) {
 }  // namespace
 
 // A bad value's line says what the setting takes.
+TEST(Settings, DirectControlsTakeWhatEverySwitchTakes) {
+    struct Case {
+        const char *value;
+        bool direct, bad;
+    } cases[] = {{nullptr, false, false}, {"1", true, false},    {"yes", true, false},
+                 {"on", true, false},     {"0", false, false},   {"no", false, false},
+                 {"off", false, false},   {"true", false, true}, {"", false, true},
+                 {"2", false, true},      {"1 ", false, true}};
+    for (const Case &c : cases) {
+        g_env.clear();
+        if (c.value) g_env["Q4V_UI_DIRECT"] = c.value;
+        g_bad.clear();
+        Settings s = read_settings(fake_getenv, note_bad);
+        const char *shown = c.value ? c.value : "(unset)";
+        EXPECT_EQ(s.ui_direct, c.direct) << shown;
+        EXPECT_EQ(g_bad,
+                  c.bad ? std::vector<std::string>{"Q4V_UI_DIRECT"} : std::vector<std::string>{})
+            << shown;
+    }
+}
+
 TEST(Settings, BadValuesSayWhatIsExpected) {
     g_env = {{"Q4V_CAMERA", "theta=1"},  {"Q4V_SCALE", "0.4"},        {"Q4V_FRAMES", "1e3"},
              {"Q4V_HIDE_CONTROLS", "2"}, {"Q4V_STATS_FILE", ""},      {"Q4V_CAPTURE_DIR", ""},

@@ -74,10 +74,27 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     EXPECT_TRUE(s.scene_text.labels.empty());
 }
 
+// The program reads the camera through the record that q4v_GetCamera hands
+// out; its pointers must lead to the live eye and target after any reset.
+TEST_F(StateRecord, TheCameraRecordStillPointsAtTheLiveCameraAfterAReset) {
+    for (int reset = 0; reset < 2; ++reset) {
+        q4v::reset_state();
+        q4v::State &s = q4v::state();
+        Camera *camera = &s.record;
+        EXPECT_EQ(camera->position, &s.eye) << "after reset " << reset;
+        EXPECT_EQ(camera->target, &s.target) << "after reset " << reset;
+        s.orbit.target = Point3{1.0, 2.0, 3.0};
+        q4v::sync_camera();
+        EXPECT_DOUBLE_EQ(camera->target->y, 2.0);
+        EXPECT_DOUBLE_EQ(camera->position->x, s.eye.x);
+        EXPECT_DOUBLE_EQ(camera->d, s.orbit.d);
+    }
+}
+
 TEST_F(StateRecord, AWarningIsSaidOnceAndARequestedLineEveryTime) {
     q4v::state().program = "probe";
-    for (int i = 0; i < 3; ++i) q4v::warn(q4v::Msg::LoopOver, "q4v_Material");
-    for (int i = 0; i < 2; ++i) q4v::warn(q4v::Msg::Saved, "a.png");
+    for (int i = 0; i < 3; ++i) warn(q4v::Msg::LoopOver, "q4v_Material");
+    for (int i = 0; i < 2; ++i) warn(q4v::Msg::Saved, "a.png");
     EXPECT_EQ(g_lines, (std::vector<std::string>{
                            "probe: q4v_Material: called after the main loop ended; call ignored",
                            "probe: saved a.png", "probe: saved a.png"}));
@@ -85,7 +102,7 @@ TEST_F(StateRecord, AWarningIsSaidOnceAndARequestedLineEveryTime) {
     q4v::reset_state();
     q4v::set_log_sink(keep);
     q4v::state().program = "probe";
-    q4v::warn(q4v::Msg::LoopOver, "q4v_Material");
+    warn(q4v::Msg::LoopOver, "q4v_Material");
     EXPECT_EQ(g_lines.size(), 4u);
 }
 
