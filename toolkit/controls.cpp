@@ -492,7 +492,7 @@ void build(int width, int height) {
                   if (c.kind == ControlKind::Switch)
                       draw_switch(c, i, slabel);
                   else
-                      draw_widget(c, i);
+                      draw_widget(c, i, slabel);
               });
 
         ImVec2 vroom(vroom_w, above);
@@ -608,6 +608,8 @@ void ui_note_hover(int index, bool activated) {
 bool ui_reset_gesture() { return reset_requested(true); }
 void ui_hold_after_reset(int index) { ui().reset_hold = index; }
 bool ui_held(int index) { return ui().reset_hold == index; }
+std::string ui_fitted_label(const std::string &label, float room) { return fitted(label, room); }
+void ui_tooltip(const Control &c, bool cut) { tooltip(c, cut); }
 
 // The checks that every control's creation shares. Creating the same
 // control again (same label, kind and variable) is accepted and adds

@@ -81,9 +81,16 @@ void ui_note_hover(int index, bool activated);
 bool ui_reset_gesture();
 void ui_hold_after_reset(int index);
 bool ui_held(int index);
+// The one label fitting and the one tooltip of every kind of control: the
+// label whole, or cut at a whole character with "\u2026" to fit in `room`
+// pixels; the tooltip shows the help, and the whole label when it was cut,
+// wrapped to fit inside the window. ui_tooltip applies to the last item.
+std::string ui_fitted_label(const std::string &label, float room);
+void ui_tooltip(const Control &c, bool cut = false);
 
-// widgets.cpp: buttons, colours, choices and values.
-void draw_widget(Control &c, int index);
+// widgets.cpp: buttons, colours, choices and values, their labels fitted
+// into `room` pixels from the panel's left edge.
+void draw_widget(Control &c, int index, float room);
 bool ui_step_colour(int index, int steps, StepSize size);  // false: no component in reach
 bool widgets_typing();                                     // a colour component is being typed
 void run_button_actions();                                 // clicked since the last call

@@ -26,12 +26,15 @@ WidgetsState &widgets() { return state().widgets; }
 
 const char *const kComponentNames[4] = {"R", "G", "B", "A"};
 
-void help_tip(const Control &c) {
-    if (!c.help.empty() && ImGui::IsItemHovered()) {
-        ImGui::BeginTooltip();
-        ImGui::TextUnformatted(c.help.c_str());
-        ImGui::EndTooltip();
-    }
+void help_tip(const Control &c) { ui_tooltip(c); }
+
+// The control's label after its widgets, fitted into what is left of
+// `room`, with the whole label in its tooltip when cut.
+void draw_label(const Control &c, float room) {
+    ImGui::SameLine();
+    std::string label = ui_fitted_label(c.label, room - ImGui::GetCursorPosX());
+    ImGui::TextUnformatted(label.c_str());
+    ui_tooltip(c, label != c.label);
 }
 
 float scale() { return state().ui_scale; }
@@ -92,7 +95,7 @@ void draw_component_editor(Control &c, float width) {
     w.edit_started = true;
 }
 
-void draw_colour(Control &c, int index) {
+void draw_colour(Control &c, int index, float room) {
     WidgetsState &w = widgets();
     const ImGuiIO &io = ImGui::GetIO();
     Color &colour = *c.colour;
@@ -149,10 +152,8 @@ void draw_colour(Control &c, int index) {
         ImGui::PopID();
     }
     if (reset) reset_colour(c, index);
-    ImGui::SameLine();
-    ImGui::TextUnformatted(c.label.c_str());
+    draw_label(c, room);
     if (ui_reset_gesture()) reset_colour(c, index);
-    help_tip(c);
 }
 
 // Whatever the program wrote, the choice shows the nearest name, and says
@@ -171,7 +172,7 @@ void choose(Control &c, int index, int value) {
     change_value(c, admit(c, value));
 }
 
-void draw_choice(Control &c, int index) {
+void draw_choice(Control &c, int index, float room) {
     int shown = shown_choice(c);
     int last = static_cast<int>(c.names.size()) - 1;
     bool reset = false;
@@ -194,9 +195,9 @@ void draw_choice(Control &c, int index) {
     ImGui::SameLine(0, spacing);
     if (ImGui::ArrowButton("##next", ImGuiDir_Right)) choose(c, index, shown + 1);
     after_item();
-    ImGui::SameLine();
-    ImGui::TextUnformatted(c.label.c_str());
-    after_item();
+    draw_label(c, room);
+    ui_note_hover(index, ImGui::IsItemActivated());
+    if (ui_reset_gesture()) reset = true;
     if (reset) {
         change_value(c, admit(c, c.initial));
         ui_hold_after_reset(index);
@@ -223,11 +224,11 @@ void draw_value(Control &c) {
 
 }  // namespace
 
-void draw_widget(Control &c, int index) {
+void draw_widget(Control &c, int index, float room) {
     switch (c.kind) {
     case ControlKind::Button: draw_button(c, index); break;
-    case ControlKind::Colour: draw_colour(c, index); break;
-    case ControlKind::Choice: draw_choice(c, index); break;
+    case ControlKind::Colour: draw_colour(c, index, room); break;
+    case ControlKind::Choice: draw_choice(c, index, room); break;
     case ControlKind::Value: draw_value(c); break;
     default: break;
     }

@@ -6,9 +6,10 @@
  * Arguments (any number, in this order of effect):
  *   size=WxH           the window's size (default 768x512)
  *   help=TEXT          the help text of the controls made after it
- *   switch=LABEL, scrollv=LABEL, scrollh=LABEL
+ *   switch=LABEL, scrollv=LABEL, scrollh=LABEL, colour=LABEL, choice=LABEL
  *                      one control with that label (scrollbars from 0 to 10,
- *                      starting at 5)
+ *                      starting at 5; a colour starting orange; a choice of
+ *                      "one", "two" and "three")
  *   many=N             N controls, in turn a switch "s00", a vertical bar "v01"
  *                      and a horizontal bar "h02" and so on
  *   white              the scene is a white room around the camera, unlit
@@ -29,7 +30,10 @@
 static bool white = false, bare = false;
 static double values[256];
 static int flags[256];
-static std::vector<int> scroll_of;  // index into values for each scrollbar, by creation
+static std::vector<int> scroll_of;
+static Color colours[256];
+static const char *const kChoices[] = {
+    "one", "two", "three"};  // index into values for each scrollbar, by creation
 
 static void print_values(void) {
     std::printf("vals");
@@ -71,6 +75,15 @@ int main(int argc, char **argv) {
             q4v_CreateSwitch(label, &flags[k], help);
             return;
         }
+        if (kind == 'c') {
+            colours[k] = Color{1.0f, 0.5f, 0.0f, 1.0f};
+            q4v_CreateColor(label, &colours[k], help);
+            return;
+        }
+        if (kind == 'o') {
+            q4v_CreateChoice(label, &flags[k], kChoices, 3, help);
+            return;
+        }
         scroll_of.push_back(k);
         if (kind == 'v')
             q4v_CreateScrollv_d(label, &values[k], 0, 10, 1.0, help);
@@ -88,6 +101,10 @@ int main(int argc, char **argv) {
             make('v', a + 8);
         } else if (std::strncmp(a, "scrollh=", 8) == 0) {
             make('h', a + 8);
+        } else if (std::strncmp(a, "colour=", 7) == 0) {
+            make('c', a + 7);
+        } else if (std::strncmp(a, "choice=", 7) == 0) {
+            make('o', a + 7);
         } else if (std::strncmp(a, "many=", 5) == 0) {
             int n = std::atoi(a + 5);
             for (int j = 0; j < n; j++) {

@@ -167,12 +167,15 @@ std::array<int, 4> box(const Image &img, Pred pred) {
 TEST(Labels, LongLabelIsCutAndWholeInItsTooltip) {
     const std::string label = words(300, "zenith");
     const std::string help = words(300, "omega");
-    for (const char *kind : {"switch", "scrollh", "scrollv"}) {
+    for (const char *kind : {"switch", "scrollh", "scrollv", "colour", "choice"}) {
         SCOPED_TRACE(kind);
         auto app = start({"white", "help=" + help, std::string(kind) + "=" + label});
         Image img = app->grab_settled();
         img.save_png(xh::artifact_path(std::string(kind) + "-cut.png"));
-        bool is_switch = std::string(kind) == "switch";
+        // Colours and choices stand in the switches' panel, their label
+        // after their widgets.
+        bool is_widget = std::string(kind) == "colour" || std::string(kind) == "choice";
+        bool is_switch = std::string(kind) == "switch" || is_widget;
         bool vertical = std::string(kind) == "scrollv";
         // The panel: the scene's white seen through the panels' grey.
         auto panel = [](Rgb c) { return neutral(c, 150, 190); };
@@ -199,7 +202,9 @@ TEST(Labels, LongLabelIsCutAndWholeInItsTooltip) {
         std::array<int, 4> dots = box(end, white);
         EXPECT_LE(dots[3] - dots[1] + 1, 3) << "the label does not end with an ellipsis";
         EXPECT_GE(dots[2] - dots[0] + 1, 5) << "the label does not end with an ellipsis";
-        if (vertical)
+        if (is_widget)  // on the label, just before its ellipsis
+            app->move(p[0] + t[2] - 20, p[1] + (p[3] - p[1]) / 2);
+        else if (vertical)
             app->move(img.w - 8 - 40, 8 + 8 + 8);
         else
             app->move(is_switch ? 80 : img.w / 2, is_switch ? 8 + 8 + 10 : img.h - 8 - 8 - 10);
