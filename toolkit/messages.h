@@ -98,7 +98,8 @@
     X(UnknownSpecialKey, Once, "%s: key %d is not one of the Q4V_KEY_ constants; call ignored")    \
     X(ChoiceOutOfRange, Once,                                                                      \
       "%s: \"%s\": value %d is outside 0..%d; it shows as %d until the user chooses")              \
-    X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")
+    X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")                 \
+    X(MoreSilenced, Every, "%s (further lines of this kind are not printed)")
 
 namespace q4v {
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -334,6 +335,7 @@ struct StoredView {
 struct LogState {
     LogSink sink = nullptr;  // null: stderr
     std::unordered_set<std::string> said;
+    std::unordered_map<int, size_t> texts;  // distinct lines remembered, per message
 };
 
 struct State {
