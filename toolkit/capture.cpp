@@ -103,8 +103,14 @@ std::string in_dir(const std::string &name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// A folder that is not there is said as such: it is a mistyped setting far
+// more often than a fault of the disk.
 void say_failed(const std::string &why) {
-    warn(Msg::SaveFailed, state().settings.capture_dir.c_str(), why.c_str());
+    const std::string &dir = state().settings.capture_dir;
+    struct stat st {};
+    if (!dir.empty() && ::stat(dir.c_str(), &st) != 0 && errno == ENOENT)
+        return warn(Msg::CaptureDirMissing, dir.c_str());
+    warn(Msg::SaveFailed, dir.c_str(), why.c_str());
 }
 
 // The current picture, written whole under a temporary name in the capture

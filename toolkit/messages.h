@@ -35,6 +35,7 @@
     X(CameraLine, Every, "%s")                                                                     \
     X(Saved, Every, "saved %s")                                                                    \
     X(SaveFailed, Every, "cannot save a picture in %s: %s")                                        \
+    X(CaptureDirMissing, Every, "the capture folder %s does not exist; no picture saved")          \
     X(RecordStarted, Every, "recording frames as %s")                                              \
     X(RecordStopped, Every, "recorded %ld frames")                                                 \
     X(LateControl, Once,                                                                           \

@@ -1047,8 +1047,11 @@ TEST(Capture, MissingFolderIsReportedAndTheProgramGoesOn) {
     Probe app({"still"}, {{"Q4V_CAPTURE_DIR", missing}}, dir);
     ASSERT_TRUE(app.open());
     app.key("F12");
-    std::string prefix = std::string(kProgram) + ": cannot save a picture in " + missing + ": ";
-    EXPECT_EQ(app.wait_lines(true, prefix, 0).size(), 1u) << app.err();
+    std::string said = std::string(kProgram) + ": the capture folder " + missing +
+                       " does not exist; no picture saved";
+    std::vector<std::string> got = app.wait_lines(true, said, 0);
+    ASSERT_EQ(got.size(), 1u) << app.err();
+    EXPECT_EQ(got[0], said);
     EXPECT_TRUE(app.running());
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_EQ(app.vars().taille, kTaille.initial) << "still answering";
