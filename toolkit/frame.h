@@ -128,6 +128,9 @@ void measure_scene();  // asks the next frame to find the scene's bounds
 void framing_step();   // in the frame, before the scene: does what was asked
 // Runs the draw function once in feedback mode; true when it drew any vertex.
 bool scene_has_vertices();
+// The same, with the sphere about what that one pass found: about the
+// scene's size for a scene near the camera's target, coarser for others.
+bool scene_first_sphere(Point3 &centre, double &radius);
 
 // flight.cpp: eased camera moves of about a third of a second.
 void fly_to(const Orbit &to, const Projection &projection);

@@ -269,9 +269,18 @@ void framing_step() {
 }
 
 bool scene_has_vertices() {
+    Point3 centre{};
+    double radius = 0;
+    return scene_first_sphere(centre, radius);
+}
+
+bool scene_first_sphere(Point3 &centre, double &radius) {
     if (!state().draw) return false;
     Sphere b;
-    return find_bounds(b, true);
+    if (!find_bounds(b, true)) return false;
+    centre = b.centre;
+    radius = b.radius;
+    return true;
 }
 
 }  // namespace q4v

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "frame.h"
@@ -34,6 +35,29 @@ bool supported() {
     return v.support == 1;
 }
 
+// A scene that is in view and yet wrote no sample is one too small to
+// cover a pixel's centre: the sphere about it, seen by the frame's camera,
+// spans less than a pixel.
+Notice why_nothing_shows() {
+    Point3 c{};
+    double r = 0;
+    if (!scene_first_sphere(c, r)) return Notice::NothingDrawn;
+    const State &s = state();
+    const double *v = view_matrix();
+    const double *p = s.gl.projection;
+    double eye[4], clip[4];
+    for (int row = 0; row < 4; ++row)
+        eye[row] = v[row] * c.x + v[4 + row] * c.y + v[8 + row] * c.z + v[12 + row];
+    for (int row = 0; row < 4; ++row)
+        clip[row] =
+            p[row] * eye[0] + p[4 + row] * eye[1] + p[8 + row] * eye[2] + p[12 + row] * eye[3];
+    double w = clip[3];
+    bool inside = w > 0 && std::fabs(clip[0]) <= w && std::fabs(clip[1]) <= w &&
+                  std::fabs(clip[2]) <= w;
+    double pixels = w > 0 ? r * std::fabs(p[5]) / w * s.height / 2.0 : HUGE_VAL;
+    return inside && pixels < 1.0 ? Notice::BelowAPixel : Notice::OutOfView;
+}
+
 void decide(GLuint samples) {
     State &s = state();
     InViewState &v = iv();
@@ -42,7 +66,7 @@ void decide(GLuint samples) {
         v.notice = Notice::Clear;
     } else if (v.notice == Notice::Clear || s.frames - v.checked_frame >= kRecountFrames) {
         v.checked_frame = s.frames;
-        v.notice = scene_has_vertices() ? Notice::OutOfView : Notice::NothingDrawn;
+        v.notice = why_nothing_shows();
     }
     if (v.notice != before) request_redraw();
 }
@@ -86,6 +110,7 @@ const char *view_notice() {
     if (saved_with_controls) return nullptr;
     switch (iv().notice) {
     case Notice::OutOfView: return "nothing of the scene is in view: F8 shows all of it";
+    case Notice::BelowAPixel: return "the scene is smaller than a pixel: F8 frames it";
     case Notice::NothingDrawn: return "the draw function drew nothing";
     case Notice::Clear: break;
     }

@@ -314,7 +314,7 @@ struct AidsState {
 };
 
 // in_view.cpp: whether the last frames drew anything into the window.
-enum class Notice { Clear, OutOfView, NothingDrawn };
+enum class Notice { Clear, OutOfView, BelowAPixel, NothingDrawn };
 struct InViewState {
     unsigned queries[2] = {0, 0};
     bool pending[2] = {false, false};

@@ -5,7 +5,8 @@
  *
  * Arguments: "scale=S" draws a cube of side S centred at (0, 20 S, 0), off
  * the camera's view (the default is a cube of side 2 at the origin, in
- * view); "empty" draws nothing at all; "click" prints each click as
+ * view); "tiny=S" draws a cube of side S at the origin, in view; "empty"
+ * draws nothing at all; "click" prints each click as
  * "click X Y Z" (the scene point under it) or "click background", and labels
  * the top face's centre (0, 0, 1) "top"; "take" binds F8, F9 and F10 to the
  * program, each printing "program F8" and so on. The camera looks at the
@@ -69,6 +70,8 @@ int main(int argc, char **argv) {
         if (std::strncmp(argv[i], "scale=", 6) == 0) {
             side = std::strtod(argv[i] + 6, nullptr);
             offset_y = 20 * side;
+        } else if (std::strncmp(argv[i], "tiny=", 5) == 0) {
+            side = std::strtod(argv[i] + 5, nullptr);
         } else if (std::strcmp(argv[i], "empty") == 0) {
             empty = 1;
         } else if (std::strcmp(argv[i], "click") == 0) {

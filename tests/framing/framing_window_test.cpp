@@ -38,6 +38,7 @@ constexpr int kWidth = 768, kHeight = 512;
 constexpr int kFlightWaitMs = 700;
 const char *const kOutOfView = "nothing of the scene is in view: F8 shows all of it";
 const char *const kNothingDrawn = "the draw function drew nothing";
+const char *const kBelowAPixel = "the scene is smaller than a pixel: F8 frames it";
 
 bool cube_colour(Rgb c) { return c.r > 60 && c.r > c.b + 35 && c.g > c.b; }
 
@@ -467,11 +468,12 @@ TEST_P(Notice, SaysWhyNothingShowsAndIsNeverSaved) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Notice,
-                         ::testing::Values(NoticeCase{"out_of_view", "scale=2", kOutOfView,
-                                                      kNothingDrawn},
-                                           NoticeCase{"empty", "empty", kNothingDrawn, kOutOfView}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, Notice,
+    ::testing::Values(NoticeCase{"out_of_view", "scale=2", kOutOfView, kNothingDrawn},
+                      NoticeCase{"below_a_pixel", "tiny=1e-6", kBelowAPixel, kOutOfView},
+                      NoticeCase{"empty", "empty", kNothingDrawn, kOutOfView}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Notice, NotShownWhileTheSceneShows) {
     Probe app;
