@@ -83,11 +83,16 @@
     X(StateLine, Every, "%s")                                                                      \
     X(StateUnreadable, Every, "%s: cannot read \"%s\" (needs label=value); skipped")               \
     X(StateUnknown, Every, "%s: no control is labelled %s; %s=%s skipped")                         \
+    X(StateReadOnly, Every, "%s: %s is a read-only value; %s=%s skipped")                          \
+    X(StateButton, Every, "%s: %s is a button and holds no value; %s=%s skipped")                  \
     X(StateWrongKind, Every, "%s: %s=%s is not a value it takes (%s); skipped")                    \
     X(StateOutOfRange, Every, "%s: %s=%s is outside its range (%s); skipped")                      \
     X(StateFileNotState, Once, "%s holds no state line; nothing applied")                          \
     X(StateFileUnread, Once, "cannot read the state from %s: %s")                                  \
     X(StateFileFailed, Every, "cannot write the state to %s: %s")                                  \
+    X(StateFileNotRegular, Once,                                                                   \
+      "the state file %s is %s, not a regular file; it is neither read nor replaced")              \
+    X(StateTooLong, Every, "%s: the state line is longer than %ld bytes; nothing applied")         \
     X(PasteEmpty, Every, "Ctrl+V: the clipboard holds no text, or its owner did not answer")       \
     X(PasteNotState, Every,                                                                        \
       "Ctrl+V: the clipboard holds no state or camera line (\"%s\"); nothing applied")             \

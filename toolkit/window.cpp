@@ -684,10 +684,10 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
     g_in_loop = 0;
     wake_stop();
-    keep_end();
+    bool kept = keep_end();
 
     bool delivered = finish_run(true);
     restore_signal_handlers();
     restore_broken_pipe();
-    return delivered && counted_video_ok() ? 0 : 1;
+    return delivered && counted_video_ok() && kept ? 0 : 1;
 }
