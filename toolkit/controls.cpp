@@ -603,7 +603,7 @@ void ui_note_hover(int index, bool activated) {
     if (activated) ui().focused = index;
 }
 
-bool ui_reset_gesture() { return reset_requested(true); }
+bool ui_reset_gesture(bool double_click) { return reset_requested(double_click); }
 void ui_hold_after_reset(int index) { ui().reset_hold = index; }
 bool ui_held(int index) { return ui().reset_hold == index; }
 

@@ -73,9 +73,11 @@ void ui_clear_focus();
 // Used by widgets.cpp, the other controls: the pointer is over control
 // `index` (the arrow keys step it), or it was pressed on it (they keep
 // stepping it); a double-click or right-click on the last item asks for
-// its reset; the rest of that click is ignored by the control reset.
+// its reset; the rest of that click is ignored by the control reset. On
+// an item that a click already acts on (a stepper, a button) only the
+// right-click resets: every click of a quick series counts there.
 void ui_note_hover(int index, bool activated);
-bool ui_reset_gesture();
+bool ui_reset_gesture(bool double_click = true);
 void ui_hold_after_reset(int index);
 bool ui_held(int index);
 

@@ -34,10 +34,11 @@ using xh::Rgb;
 // Where the first control of the column at the top left stands (its row's
 // middle), and the places within that row of what the tests click.
 constexpr int kRowY = 26;
-constexpr int kButtonX = 30;  // the button "reset"
-constexpr int kSwitchX = 26;  // the box of the switch
-constexpr int kGreenX = 110;  // the middle of the colour's green slider
-constexpr int kChoiceX = 60;  // the name of the choice
+constexpr int kButtonX = 30;        // the button "reset"
+constexpr int kSwitchX = 26;        // the box of the switch
+constexpr int kGreenX = 110;        // the middle of the colour's green slider
+constexpr int kChoiceX = 60;        // the name of the choice
+constexpr int kChoiceLabelX = 140;  // the choice's label, right of its arrows
 constexpr int kWidth = 768, kHeight = 512;
 // Two clicks on one place closer in time than this are a double click,
 // which puts a control back to its initial value.
@@ -191,15 +192,23 @@ TEST(ChangeFunctionValues, WhatTheControlsWriteIsWhatTheFunctionsRead) {
               (std::vector<std::string>{"changed shape=2", "changed shape=0"}));
     // The left arrow stops at the first name: no change, no function.
     app.click(26, kRowY);
-    // A double click: its first click goes on to sphere, and the double
-    // click puts it back where it started, which is sphere again: one change.
+    // Clicks on the name in quick succession each go on by one name: a
+    // quick second click there is no reset.
     xh::pause_ms(kPastDoubleClickMs);
-    app.double_click(kChoiceX, kRowY);
-    ASSERT_TRUE(wait_lines(app, "changed shape=", 3)) << app.out();
-    EXPECT_EQ(lines_with(app.out(), "changed shape=").back(), "changed shape=1");
+    for (int k = 0; k < 3; ++k) {
+        app.click(kChoiceX, kRowY);
+        xh::pause_ms(120);
+    }
+    ASSERT_TRUE(wait_lines(app, "changed shape=", 5)) << app.out();
+    // A double click on the label puts it back where it started.
+    xh::pause_ms(kPastDoubleClickMs);
+    app.double_click(kChoiceLabelX, kRowY);
+    ASSERT_TRUE(wait_lines(app, "changed shape=", 6)) << app.out();
     app.key("p");
     ASSERT_TRUE(wait_lines(app, "vars ", 1));
-    EXPECT_EQ(count_lines(app.out(), "changed shape="), 3);
+    EXPECT_EQ(lines_with(app.out(), "changed shape="),
+              (std::vector<std::string>{"changed shape=2", "changed shape=0", "changed shape=1",
+                                        "changed shape=2", "changed shape=0", "changed shape=1"}));
     EXPECT_NE(app.out().find("shape=1\n"), std::string::npos) << app.out();
     quit(app);
 }
