@@ -29,7 +29,31 @@ void change_component(const Control &c, int k, double v) {
     *parts[k] = now;
 }
 
+// What the program wrote that no control can show, and change functions
+// that no control can run: said once each.
+void check_bindings() {
+    const State &s = state();
+    static const char *const kParts[4] = {"R", "G", "B", "A"};
+    for (const Control &c : s.controls) {
+        if (c.kind == ControlKind::Colour && c.colour) {
+            const float parts[4] = {c.colour->r, c.colour->g, c.colour->b, c.colour->a};
+            for (int k = 0; k < 4; ++k)
+                if (std::isnan(parts[k])) warn(Msg::ColourNotANumber, c.label.c_str(), kParts[k]);
+        } else if ((c.kind == ControlKind::ScrollV || c.kind == ControlKind::ScrollH) && c.dvar &&
+                   std::isnan(*c.dvar)) {
+            warn(Msg::ScrollNotANumber, c.label.c_str(), c.min);
+        }
+    }
+    for (const ChangeState::Entry &e : s.change.entries) {
+        bool bound = std::any_of(s.controls.begin(), s.controls.end(), [&](const Control &c) {
+            return control_variable(c) == e.variable;
+        });
+        if (!bound) warn(Msg::ChangeUnbound, e.variable);
+    }
+}
+
 void run_change_functions() {
+    check_bindings();
     // A change function may register or remove change functions, and
     // change variables itself: work on a copy, looked up at each run.
     std::vector<const void *> changed;

@@ -29,6 +29,7 @@
 #include "messages.h"
 #include "scene_text.h"
 #include "state.h"
+#include "state_line.h"
 #include "text.h"
 #include "ui_cache.h"
 #include "widgets.h"
@@ -642,6 +643,20 @@ Control &add_control(const char *label, const char *help, ControlKind kind) {
     c.width = s.scroll_width;
     s.controls.push_back(std::move(c));
     request_redraw();
+    // A state line tells controls of one label apart only by their order.
+    auto holds_value = [](ControlKind k) {
+        return k != ControlKind::Button && k != ControlKind::Value;
+    };
+    const Control &made = s.controls.back();
+    if (holds_value(kind)) {
+        for (size_t i = 0; i + 1 < s.controls.size(); ++i) {
+            if (holds_value(s.controls[i].kind) && s.controls[i].label == made.label) {
+                warn(Msg::SameLabel, made.label.c_str(),
+                     state_name(s.controls, s.controls.size() - 1).c_str());
+                break;
+            }
+        }
+    }
     return s.controls.back();
 }
 

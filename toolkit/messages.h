@@ -105,6 +105,16 @@
     X(ChoiceOutOfRange, Once,                                                                      \
       "%s: \"%s\": value %d is outside 0..%d; it shows as %d until the user chooses")              \
     X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")                 \
+    X(SameLabel, Once, "two controls are labelled \"%s\"; the state line names the later one %s")  \
+    X(ColourNotANumber, Once,                                                                      \
+      "the colour \"%s\" holds a %s that is not a number; its control shows 0, GL may draw "       \
+      "anything")                                                                                  \
+    X(ScrollNotANumber, Once,                                                                      \
+      "the variable of the scrollbar \"%s\" is not a number; the scrollbar shows %g")              \
+    X(ChangeUnbound, Once,                                                                         \
+      "q4v_SetChangeFunction: no control is bound to the variable at %p; its function never "      \
+      "runs")                                                                                      \
+    X(TooManyLabels, Once, "%s: more than %d labels in one frame; the rest are not drawn")         \
     X(MoreSilenced, Every, "%s (further lines of this kind are not printed)")
 
 namespace q4v {

@@ -316,7 +316,8 @@ Q4V_API int q4v_GetClickPoint(Point3 *point);
  * over the scene and under the controls, for this frame only. Not shown
  * when the point is behind the camera or outside the window. Labels show in
  * pictures, also in those without the controls, and when the controls are
- * hidden. Called outside the draw function it is refused. */
+ * hidden. Called outside the draw function it is refused. At most 10000
+ * labels show in one frame: the calls past them draw nothing, said once. */
 Q4V_API void q4v_DrawText(const Point3 *at, const char *text);
 
 /* [SECTION] Colour map --------------------------------------------------- */

@@ -199,6 +199,14 @@ const Case kCases[] = {
     {"text-outside-draw", {"q4v_DrawText: called outside the draw function", "ignored"}},
     {"ramp-null", {"q4v_FillColorRamp:", "colour array is null", "ignored"}},
     {"ramp-count-zero", {"q4v_FillColorRamp:", "count 0 is not positive", "ignored"}},
+    // Said once, though made at every frame or silent before: labels past
+    // the limit, values no control can show, a change function no control
+    // runs, two controls of one label.
+    {"text-too-many", {"q4v_DrawText: more than 10000 labels in one frame", "not drawn"}},
+    {"colour-nan", {"the colour \"shade\" holds a G that is not a number", "shows 0"}},
+    {"scroll-nan", {"scrollbar \"level\" is not a number", "shows 0"}},
+    {"change-unbound", {"q4v_SetChangeFunction: no control is bound", "never runs"}},
+    {"same-label", {"two controls are labelled \"size\"", "names the later one size#2"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(WithTheWindowOpen, Misuse, ::testing::ValuesIn(kCases),
