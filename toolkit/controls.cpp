@@ -649,13 +649,13 @@ Control &add_control(const char *label, const char *help, ControlKind kind) {
     };
     const Control &made = s.controls.back();
     if (holds_value(kind)) {
-        for (size_t i = 0; i + 1 < s.controls.size(); ++i) {
-            if (holds_value(s.controls[i].kind) && s.controls[i].label == made.label) {
-                warn(Msg::SameLabel, made.label.c_str(),
-                     state_name(s.controls, s.controls.size() - 1).c_str());
-                break;
-            }
-        }
+        // Said at the second of a label, once: a third is told apart the same way.
+        size_t earlier = 0;
+        for (size_t i = 0; i + 1 < s.controls.size(); ++i)
+            earlier += holds_value(s.controls[i].kind) && s.controls[i].label == made.label;
+        if (earlier == 1)
+            warn(Msg::SameLabel, made.label.c_str(),
+                 state_name(s.controls, s.controls.size() - 1).c_str());
     }
     return s.controls.back();
 }

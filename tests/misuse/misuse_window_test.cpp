@@ -251,6 +251,9 @@ TEST(MisuseEffects, FarTooManyControlsAreRefusedBeyondTheLimit) {
         ASSERT_FALSE(r.report.empty()) << r.err;
         EXPECT_EQ(r.status, 0);
         std::vector<std::string> err = lines(r.err);
+        // Controls of one label are said first, once.
+        if (!err.empty() && err[0].find("two controls are labelled") != std::string::npos)
+            err.erase(err.begin());
         ASSERT_FALSE(err.empty());
         // "... more than N controls; call ignored": N is the limit.
         int limit = 0;
