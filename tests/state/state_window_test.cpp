@@ -374,6 +374,47 @@ TEST(StateWindow, TypedValueFieldCopiesAndPastesThroughTheClipboard) {
     EXPECT_EQ(app.wait_exit(), 0);
 }
 
+// A read-only value or a button named in a line is said as such, not as
+// a label no control has.
+TEST(StateWindow, ReadOnlyValuesAndButtonsAreSaidAsSuch) {
+    xh::App app(OPERATIONS_PROBE, {"values", "button"}, {{"Q4V_STATE", "time=4 reset=1 nosuch=2"}});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(), 0);
+    EXPECT_EQ(xh::lines(app.err()),
+              (std::vector<std::string>{
+                  "operations_probe: Q4V_STATE: time is a read-only value; time=4 skipped",
+                  "operations_probe: Q4V_STATE: reset is a button and holds no value; reset=1 "
+                  "skipped",
+                  "operations_probe: Q4V_STATE: no control is labelled nosuch; nosuch=2 skipped"}));
+}
+
+// A paste longer than any line the toolkit writes is refused in one line,
+// at once, and the program goes on answering.
+TEST(StateWindow, APasteTooLongIsRefusedInOneLine) {
+    xh::App app(xh::program_path("showcase"), {}, {{"Q4V_STATE", "paused=1"}});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    rest_pointer(app);
+    std::string line = state_line(app);
+    std::string pasted = "state ";
+    while (pasted.size() < (1u << 20) + 100) pasted += "\"\\";
+    xclip_copy(pasted);
+    double start = xh::now_s();
+    app.key("v", false, true);  // Ctrl+V
+    const std::string said =
+        "showcase: Ctrl+V: the state line is longer than 1048576 bytes; nothing applied";
+    std::string err;
+    for (double end = xh::now_s() + 60; xh::now_s() < end; xh::pause_ms(20)) {
+        err = app.err();
+        if (err.find(said) != std::string::npos) break;
+    }
+    std::printf("refused after %.2f s\n", xh::now_s() - start);
+    EXPECT_NE(err.find(said + "\n"), std::string::npos) << err;
+    EXPECT_EQ(state_line(app), line);
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(), 0);
+}
+
 // ---------------------------------------------------------------- the file itself
 
 struct FileCase {
