@@ -195,9 +195,13 @@ TEST(ChangeFunctionValues, WhatTheControlsWriteIsWhatTheFunctionsRead) {
     // Clicks on the name in quick succession each go on by one name: a
     // quick second click there is no reset.
     xh::pause_ms(kPastDoubleClickMs);
-    for (int k = 0; k < 3; ++k) {
-        app.click(kChoiceX, kRowY);
-        xh::pause_ms(120);
+    app.move(kChoiceX, kRowY);
+    app.wait_idle();
+    for (int k = 0; k < 3; ++k) {  // a press every 120 ms
+        app.press(1);
+        xh::pause_ms(40);
+        app.release(1);
+        xh::pause_ms(80);
     }
     ASSERT_TRUE(wait_lines(app, "changed shape=", 5)) << app.out();
     // A double click on the label puts it back where it started.
