@@ -1352,6 +1352,29 @@ TEST(FrameRate, F3ShowsTheFrameCounterAndRate) {
     EXPECT_EQ(app.still().diff(before), 0);
 }
 
+// The camera panel and the status line at the top centre, both on: each
+// stays whole, the status line under the panel.
+TEST(FrameRate, TheCameraPanelLeavesTheStatusLineInView) {
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    app.key("F3");
+    app.key("F2");
+    Image shown = app.grab_after(300);
+    save(shown, "camera-panel-and-frame-rate");
+    xh::TextMatch fps = locate_text(shown, "fps"), theta = locate_text(shown, "theta");
+    EXPECT_GT(fps.score, 0.85) << "the status line is covered";
+    EXPECT_GT(text_score(shown, "frame"), 0.9);
+    EXPECT_GT(theta.score, 0.9) << "the camera panel is missing";
+    EXPECT_GT(text_score(shown, "fovy"), 0.9);
+    EXPECT_GT(fps.y, theta.y) << "the status line is not under the panel";
+    // Off again: the status line goes back to the top.
+    app.key("F2");
+    Image alone = app.grab_after(300);
+    xh::TextMatch back = locate_text(alone, "fps");
+    EXPECT_GT(back.score, 0.85);
+    EXPECT_LT(back.y, 40);
+}
+
 TEST(Recording, F7SavesOneNumberedPictureForEveryStep) {
     // Numbered pictures, as F7 records without ffmpeg or when asked to.
     Probe app({"still"}, {{"Q4V_RECORD", "png"}});
