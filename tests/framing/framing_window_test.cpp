@@ -532,6 +532,28 @@ TEST(TakenKeys, ProgramsF8F9F10WinAndTheHelpSaysSo) {
         EXPECT_GT(text_score(help, text), 0.8) << text;
 }
 
+// A program that takes the arrows and the paging keys: no part of the help
+// still offers them for the camera.
+TEST(TakenKeys, ArrowsAndPagingTakenAreSaidSoInTheMouseRowsToo) {
+    Probe app({"arrows"});
+    ASSERT_TRUE(app.wait_window());
+    Cam start = app.camera();
+    app.key("Left");
+    app.key("Prior");
+    for (int i = 0; i < 100 && app.out().find("program key\nprogram key") == std::string::npos; ++i)
+        xh::pause_ms(20);
+    EXPECT_NE(app.out().find("program key\nprogram key"), std::string::npos) << app.out();
+    EXPECT_EQ(app.camera().line, start.line) << "the viewer moved the camera";
+    app.key("F1");
+    app.wheel(kWidth / 2, kHeight / 2, -30);  // down to the mouse's rows
+    Image help = app.grab_settled();
+    save(help, "help-arrows-taken");
+    for (const char *text :
+         {"zoom (PageUp and PageDown are taken by the program)", "taken by the program"})
+        EXPECT_GT(text_score(help, text), 0.8) << text;
+    EXPECT_LT(text_score(help, "orbit; over a scrollbar, step it"), 0.6);
+}
+
 TEST(Help, ListsTheNewKeys) {
     Probe app;
     ASSERT_TRUE(app.wait_window());
