@@ -270,7 +270,8 @@ Q4V_API void q4v_CreateValue_i(const char *label, const int *value, const char *
  * scrollbar, a colour, a choice) changed it, before the next frame is drawn;
  * several changes between two frames run it once. Writes the program makes
  * itself (in a key action, say) do not run it. A call for the same variable
- * replaces the function; a null action removes it. */
+ * replaces the function; a null action removes it. While no control is
+ * bound to `variable` (the function could never run) that is said once. */
 Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function action);
 
 /* [SECTION] Keys --------------------------------------------------------- */
