@@ -44,6 +44,9 @@ void check_bindings() {
             warn(Msg::ScrollNotANumber, c.label.c_str(), c.min);
         }
     }
+    // From the second frame on: a control made in the first one's draw
+    // function is there by then.
+    if (s.frames < 2) return;
     for (const ChangeState::Entry &e : s.change.entries) {
         bool bound = std::any_of(s.controls.begin(), s.controls.end(), [&](const Control &c) {
             return control_variable(c) == e.variable;
