@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -27,6 +28,7 @@ namespace {
 // A state line longer than this, pasted or in the file, is no line the
 // toolkit wrote (4096 controls with long labels stay well below it).
 constexpr size_t kMaxStateLine = 1 << 20;
+constexpr size_t kMostNamedSkips = 20;
 // A temporary of ours older than this was left by a run that was killed
 // while writing: a write takes milliseconds.
 constexpr time_t kStaleSeconds = 600;
@@ -84,7 +86,12 @@ bool apply_state(const char *source, const std::string &line, bool strict, bool 
     }
     ParsedState p = parse_state(line, s.controls, toolkit_now());
     if (strict && !p.recognised) return false;
-    for (const StateError &e : p.errors) report(source, e);
+    // A line of thousands of bad parts is no line to read through on the
+    // terminal: the first ones are named, the rest counted.
+    size_t named = std::min(p.errors.size(), kMostNamedSkips);
+    for (size_t i = 0; i < named; ++i) report(source, p.errors[i]);
+    if (p.errors.size() > named)
+        warn(Msg::StateMoreSkipped, source, static_cast<long>(p.errors.size() - named));
     if (p.camera_set && fly) {
         const View &v = p.toolkit.view;
         Projection to = s.projection;

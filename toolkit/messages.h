@@ -87,6 +87,7 @@
     X(StateButton, Every, "%s: %s is a button and holds no value; %s=%s skipped")                  \
     X(StateWrongKind, Every, "%s: %s=%s is not a value it takes (%s); skipped")                    \
     X(StateOutOfRange, Every, "%s: %s=%s is outside its range (%s); skipped")                      \
+    X(StateMoreSkipped, Every, "%s: %ld more parts skipped")                                       \
     X(StateFileNotState, Once, "%s holds no state line; nothing applied")                          \
     X(StateFileUnread, Once, "cannot read the state from %s: %s")                                  \
     X(StateFileFailed, Every, "cannot write the state to %s: %s")                                  \

@@ -374,6 +374,24 @@ TEST(StateWindow, TypedValueFieldCopiesAndPastesThroughTheClipboard) {
     EXPECT_EQ(app.wait_exit(), 0);
 }
 
+// A line of many bad parts names the first twenty and counts the rest.
+TEST(StateWindow, ManySkippedPartsAreCounted) {
+    std::string line = "state";
+    for (int i = 0; i < 500; ++i) line += " no" + std::to_string(i) + "=1";
+    xh::App app(xh::program_path("showcase"), {}, {{"Q4V_STATE", line + " paused=1"}});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    EXPECT_EQ(value_in(state_line(app), "paused"), "1");
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(), 0);
+    std::vector<std::string> err;
+    for (const std::string &l : xh::lines(app.err()))
+        if (l.rfind("showcase: state ", 0) != 0) err.push_back(l);
+    ASSERT_EQ(err.size(), 21u) << app.err();
+    EXPECT_EQ(err[0], "showcase: Q4V_STATE: no control is labelled no0; no0=1 skipped");
+    EXPECT_EQ(err[19], "showcase: Q4V_STATE: no control is labelled no19; no19=1 skipped");
+    EXPECT_EQ(err[20], "showcase: Q4V_STATE: 480 more parts skipped");
+}
+
 // A read-only value or a button named in a line is said as such, not as
 // a label no control has.
 TEST(StateWindow, ReadOnlyValuesAndButtonsAreSaidAsSuch) {
