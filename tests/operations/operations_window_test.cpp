@@ -89,6 +89,25 @@ void quit(xh::App &app) {
 
 // ---------------------------------------------------------------- buttons
 
+// Clicks in quick succession on a button each run its action: a quick
+// second click is no double-click there.
+TEST(Button, EveryClickOfAQuickSeriesRunsTheAction) {
+    xh::App app(OPERATIONS_PROBE, {"button"});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    app.move(kButtonX, kRowY);
+    app.wait_idle();
+    for (int k = 0; k < 3; ++k) {  // a press every 120 ms
+        app.press(1);
+        xh::pause_ms(40);
+        app.release(1);
+        xh::pause_ms(80);
+    }
+    ASSERT_TRUE(wait_lines(app, "button ", 3)) << app.out();
+    xh::pause_ms(300);
+    EXPECT_EQ(lines_with(app.out(), "button ").size(), 3u) << app.out();
+    quit(app);
+}
+
 TEST(Button, AClickRunsItsActionOnceWithTheModifiersHeld) {
     xh::App app(OPERATIONS_PROBE, {"button"});
     ASSERT_TRUE(app.wait_window()) << app.err();
