@@ -45,8 +45,13 @@ void check_bindings() {
         }
     }
     // From the second frame on: a control made in the first one's draw
-    // function is there by then.
-    if (s.frames < 2) return;
+    // function is there by then. Looked at again only when the functions
+    // or the controls changed: with thousands of both, not at every frame.
+    ChangeState &change = state().change;
+    if (s.frames < 2 || (!change.entries_changed && change.controls_checked == s.controls.size()))
+        return;
+    change.entries_changed = false;
+    change.controls_checked = s.controls.size();
     for (const ChangeState::Entry &e : s.change.entries) {
         bool bound = std::any_of(s.controls.begin(), s.controls.end(), [&](const Control &c) {
             return control_variable(c) == e.variable;
@@ -78,6 +83,7 @@ extern "C" Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function
     if (!check_ready(__func__)) return;
     if (!variable) return warn(Msg::NullArgument, __func__, "the variable pointer");
     auto &entries = state().change.entries;
+    state().change.entries_changed = true;
     auto it = std::find_if(entries.begin(), entries.end(), [variable](const ChangeState::Entry &e) {
         return e.variable == variable;
     });

@@ -208,6 +208,9 @@ struct ChangeState {
     };
     std::vector<Entry> entries;
     std::vector<const void *> pending;
+    // What the check for functions no control runs last looked at.
+    bool entries_changed = true;
+    size_t controls_checked = 0;
 };
 
 // clock.cpp: the animation clock behind q4v_GetTime.
