@@ -152,7 +152,9 @@ std::vector<Gesture> gestures() {
         table.push_back({arrows, arrow_use + " (" + arrows_taken + ")"});
     table.push_back(
         {"Ctrl+click a scrollbar", "type an exact value (Enter sets it, Escape cancels)"});
-    table.push_back({"Double-click a control", "back to its initial value (right-click too)"});
+    table.push_back({"Double-click a control",
+                     "back to its initial value (right-click too; on a choice's arrows and name, "
+                     "where every click steps, right-click only)"});
     table.push_back(
         {"Double-click the scene", "turn about the point under the pointer from then on"});
     return table;
