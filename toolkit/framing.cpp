@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -50,6 +51,9 @@ constexpr GLint kFirstBuffer = 1 << 16;    // floats
 constexpr GLint kLargestBuffer = 1 << 23;  // floats: 32 MiB
 constexpr double kLargestCube = 1e30;      // beyond this, floats run out
 constexpr int kMostPasses = 24;
+// Mesa's feedback mode takes about 400 bytes a triangle besides the buffer:
+// past this many primitives, framing in feedback mode is not tried.
+constexpr unsigned long kMostFeedbackPrimitives = 500000;
 // The sphere from the extents is taken when within this of the tightest.
 constexpr double kTight = 1.02;
 
@@ -68,6 +72,7 @@ enum class Found {
     RenderMode,      // the draw function left the toolkit's feedback mode
     Unsupported,     // the context cannot run the shader pass
     ProgramShaders,  // the draw function bound its own shaders
+    TooLarge,        // ... for more primitives than feedback mode may take
 };
 
 // ---------------------------------------------------------------- the shader pass
@@ -83,6 +88,7 @@ struct Extents {
     GLint hi[kDirections];
     GLint far2[kGuesses];  // the largest squared distance from each guess
     GLuint other;          // a vertex came under another projection
+    GLuint runs;           // the shader's runs
 };
 
 const char *const kShader = R"(#version 330 compatibility
@@ -92,6 +98,7 @@ layout(std430) buffer q4v_extents {
     int hi[7];
     int far2[2];
     uint other;
+    uint runs;
 };
 uniform mat4 q4v_marker;
 uniform vec3 q4v_guess[2];
@@ -106,6 +113,7 @@ void fold(int n, float v) {
     if (k > hi[n]) atomicMax(hi[n], k);
 }
 void main() {
+    atomicAdd(runs, 1u);
     gl_Position = vec4(0.0, 0.0, 0.0, 1.0);
     if (gl_ProjectionMatrix != q4v_marker) {
         if (other == 0u) atomicOr(other, 1u);
@@ -184,6 +192,8 @@ bool make_shader_pass() {
     glBufferData(GL_SHADER_STORAGE_BUFFER, sizeof(Extents), nullptr, GL_DYNAMIC_READ);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(bound));
     f.buffer = buffer;
+    f.barrier = gl_version() >= 42 || gl_has_extension("GL_ARB_shader_image_load_store");
+    f.statistics = gl_has_extension("GL_ARB_pipeline_statistics_query");
     f.support = 1;
     return true;
 }
@@ -191,6 +201,7 @@ bool make_shader_pass() {
 struct ShaderPass {
     Extents e{};
     bool own_shaders = false;
+    unsigned long primitives = 0;  // all the draw function sent, when counted
 };
 
 // Runs the draw function once under the measuring shader; `guesses` are
@@ -231,17 +242,60 @@ ShaderPass shader_pass(const Point3 (&guesses)[kGuesses]) {
     glLoadMatrixf(kMarker);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // Counted with pipeline statistics, which programs hardly ever query:
+    // the primitives sent, and the vertex shader runs, all of which are the
+    // toolkit's shader's unless the draw function bound others (or none).
+    GLuint queries[2] = {0, 0};
+    if (f.statistics) {
+        glGenQueries(2, queries);
+        glBeginQuery(GL_PRIMITIVES_SUBMITTED_ARB, queries[0]);
+        glBeginQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB, queries[1]);
+    }
+    // A selection buffer of the toolkit's shows whether the draw function
+    // picks for itself; the program's own is put back afterwards.
+    static GLuint sentinel[4];
+    std::fill(std::begin(sentinel), std::end(sentinel), 0xfeedfaceu);
+    GLvoid *select_buffer = nullptr;
+    GLint select_size = 0;
+    glGetPointerv(GL_SELECTION_BUFFER_POINTER, &select_buffer);
+    glGetIntegerv(GL_SELECTION_BUFFER_SIZE, &select_size);
+    glSelectBuffer(4, sentinel);
     run_draw_function(s.draw);
     repair_after_callbacks(Culprit::Draw);
+    GLvoid *select_after = nullptr;
+    glGetPointerv(GL_SELECTION_BUFFER_POINTER, &select_after);
+    bool picked = select_after != sentinel ||
+                  std::any_of(std::begin(sentinel), std::end(sentinel),
+                              [](GLuint v) { return v != 0xfeedfaceu; });
+    if (select_after == sentinel) glSelectBuffer(select_size, static_cast<GLuint *>(select_buffer));
     GLint after = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &after);
-    out.own_shaders = static_cast<GLuint>(after) != f.program;
+    GLuint64 runs = 0;
+    if (f.statistics) {
+        glEndQuery(GL_PRIMITIVES_SUBMITTED_ARB);
+        glEndQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &n);
+        glGetQueryObjectui64v(queries[1], GL_QUERY_RESULT, &runs);
+        glDeleteQueries(2, queries);
+        out.primitives = static_cast<unsigned long>(n);
+    }
 
     glUseProgram(static_cast<GLuint>(program));
     if (!discard) glDisable(GL_RASTERIZER_DISCARD);
-    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+    if (f.barrier) glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, f.buffer);
     glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, sizeof out.e, &out.e);
+    // More runs than the toolkit's shader made were other shaders' (the
+    // counter wraps at 2^32 runs). Mesa's selection mode runs it without
+    // counting, so a draw function that picks and leaves another program
+    // bound is taken to have drawn with it.
+    bool other_bound = static_cast<GLuint>(after) != f.program;
+    if (f.statistics)
+        out.own_shaders = (runs & 0xffffffffu) > out.e.runs || runs > 0xffffffffu ||
+                          (picked && other_bound);
+    else
+        out.own_shaders = other_bound;
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, index, static_cast<GLuint>(indexed));
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(generic));
     glMatrixMode(static_cast<GLenum>(mode));
@@ -256,13 +310,15 @@ double distance(const Point3 &a, const Point3 &b) {
 
 // The scene's sphere by the shader pass: one run of the draw function when
 // the extents make it tight, two otherwise. `any` stops at the first run.
-Found measure_by_shader(Sphere &out, bool any) {
+Found measure_by_shader(Sphere &out, bool any, unsigned long &primitives) {
     const State &s = state();
     Point3 guesses[kGuesses] = {s.orbit.target, fr().have_bounds ? fr().centre : Point3{}};
     ShaderPass pass = shader_pass(guesses);
     const Extents &e = pass.e;
-    // Vertices drawn under the program's own shaders never reached the
-    // toolkit's: feedback mode measures what those shaders make.
+    primitives = pass.primitives;
+    // Vertices drawn under the program's own shaders, or with none after a
+    // glUseProgram(0), never ran the toolkit's: feedback mode measures what
+    // they make.
     if (pass.own_shaders) return Found::ProgramShaders;
     if (e.lo[0] > e.hi[0]) return e.other ? Found::OwnProjection : Found::Nothing;
     double lo[kDirections], hi[kDirections];
@@ -513,8 +569,18 @@ Found find_bounds(Sphere &out, bool any) {
         return Found::Scene;
     }
     Found found = Found::Unsupported;
-    if (make_shader_pass()) found = measure_by_shader(out, any);
+    unsigned long primitives = 0;
+    if (make_shader_pass()) found = measure_by_shader(out, any, primitives);
     if (found != Found::Unsupported && found != Found::ProgramShaders) return found;
+    if (primitives > kMostFeedbackPrimitives) {
+        if (!any) warn(Msg::FrameTooLarge, primitives, kMostFeedbackPrimitives);
+        return Found::TooLarge;
+    }
+    // A buffer for what was counted: one feedback run.
+    if (primitives > 0) {
+        unsigned long floats = std::min<unsigned long>(primitives * 14 + 64, kLargestBuffer);
+        fr().feedback_floats = std::max(fr().feedback_floats, static_cast<int>(floats));
+    }
     bool partial = false;
     found = measure_by_feedback(out, any, partial);
     // Feedback's buffers are freed; what the allocator kept of them goes
@@ -578,6 +644,7 @@ void framing_step() {
         switch (found) {
         case Found::OwnProjection: warn(Msg::FrameOwnProjection); break;
         case Found::RenderMode: warn(Msg::FrameRenderMode); break;
+        case Found::TooLarge: break;  // said with its figures
         default: warn(Msg::FrameNothing); break;
         }
         return;

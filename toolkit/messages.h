@@ -76,6 +76,9 @@
     X(FramePart, Once,                                                                             \
       "F8: the scene sends more vertices than the %d MiB framing may use; framed from the part "   \
       "it could read (q4v_SetSceneBounds tells it the whole scene)")                               \
+    X(FrameTooLarge, Once,                                                                         \
+      "F8: the draw function's own shaders send %lu primitives, more than framing can measure "    \
+      "in feedback mode (%lu at most); nothing framed (q4v_SetSceneBounds tells it the scene)")    \
     X(FramePlanesCut, Once,                                                                        \
       "F8: the draw function sets near %g and far %g at every frame, and they cut the framed "     \
       "scene (it spans %g to %g from the eye)")                                                    \

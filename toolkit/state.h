@@ -294,6 +294,8 @@ struct FramingState {
     int support = -1;
     unsigned program = 0, buffer = 0;
     int marker_location = -1, guess_location = -1;
+    bool barrier = false;     // glMemoryBarrier is there
+    bool statistics = false;  // pipeline statistics are there
     // The feedback buffer that last sufficed, where measuring falls back to
     // feedback mode (floats).
     int feedback_floats = 0;

@@ -14,9 +14,11 @@
  *   near       q4v_SetPerspective(45, 1000, 3): a cube of side 0.5
  *   far        q4v_SetPerspective(45, 100, 0.1): cubes at 0 and 176 apart
  *   mesh=N     an N x N surface of 2 N N triangles in glBegin(GL_TRIANGLES)
+ *   smesh=N    the same, drawn with a shader program of the draw function's
  *   ownproj    the cube drawn under a projection the draw function loads
  *   shaders    the cube drawn with a shader program of the draw function's
  *   shaders_select  the same, picked with glRenderMode(GL_SELECT) first
+ *   unbind     glUseProgram(0) before the cube, as careful programs do
  *   bounds     a cube of side 2, with q4v_SetSceneBounds given a sphere of
  *              radius 10 about it; key 0 forgets the sphere
  * A second argument "F,U" sets the offset scene's glPolygonOffset.
@@ -113,7 +115,8 @@ static void init(void) {
         }
     } else if (std::strcmp(scene, "query") == 0) {
         glGenQueries(1, &query);
-    } else if (std::strncmp(scene, "shaders", 7) == 0) {
+    }
+    if (std::strncmp(scene, "shaders", 7) == 0 || std::strncmp(scene, "smesh=", 6) == 0) {
         static const char *vs = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
         static const char *fs =
             "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.55, 0.1, 1.0); }\n";
@@ -140,6 +143,30 @@ static void cube_at(double x, double y, double z, double side) {
     glTranslated(x, y, z);
     glutSolidCube(side);
     glPopMatrix();
+}
+
+// A pick under the pointer at the window's centre, as picking code does:
+// the projection narrowed by gluPickMatrix, the cube named 1.
+static void pick(void) {
+    static GLuint hits[64];
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glSelectBuffer(64, hits);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(1);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPickMatrix(viewport[2] / 2.0, viewport[3] / 2.0, 5, 5, viewport);
+    gluPerspective(40, 1.5, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    cube_at(0, kOff, 0, 2);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopName();
+    glRenderMode(GL_RENDER);
 }
 
 static void mesh(void) {
@@ -216,14 +243,7 @@ static void Draw(void) {
         glClear(GL_DEPTH_BUFFER_BIT);
         cube_at(0, kOff, 0, 2);
     } else if (std::strcmp(scene, "select") == 0) {
-        static GLuint hits[64];
-        glSelectBuffer(64, hits);
-        glRenderMode(GL_SELECT);
-        glInitNames();
-        glPushName(1);
-        cube_at(0, kOff, 0, 2);
-        glPopName();
-        glRenderMode(GL_RENDER);
+        pick();
         cube_at(0, kOff, 0, 2);
     } else if (std::strcmp(scene, "query") == 0) {
         if (query_pending) {
@@ -241,7 +261,9 @@ static void Draw(void) {
         cube_at(0, kOff, 0, 2);
         cube_at(0, kOff + 176, 0, 2);
     } else if (mesh_n > 0) {
+        if (shader) glUseProgram(shader);
         mesh();
+        glUseProgram(0);
     } else if (std::strcmp(scene, "ownproj") == 0) {
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
@@ -253,18 +275,14 @@ static void Draw(void) {
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
     } else if (std::strncmp(scene, "shaders", 7) == 0) {
-        if (std::strcmp(scene, "shaders_select") == 0) {
-            static GLuint hits[64];
-            glSelectBuffer(64, hits);
-            glRenderMode(GL_SELECT);
-            glPushName(1);
-            cube_at(0, kOff, 0, 2);
-            glRenderMode(GL_RENDER);
-        }
+        if (std::strcmp(scene, "shaders_select") == 0) pick();
         glUseProgram(shader);
         cube_at(0, kOff, 0, 2);
         glUseProgram(0);
     } else if (std::strcmp(scene, "bounds") == 0) {
+        cube_at(0, kOff, 0, 2);
+    } else if (std::strcmp(scene, "unbind") == 0) {
+        glUseProgram(0);
         cube_at(0, kOff, 0, 2);
     }
 }
@@ -273,6 +291,7 @@ int main(int argc, char **argv) {
     Point3 target = {0, 0, 0};
     if (argc > 1) scene = argv[1];
     if (std::strncmp(scene, "mesh=", 5) == 0) mesh_n = std::atoi(scene + 5);
+    if (std::strncmp(scene, "smesh=", 6) == 0) mesh_n = std::atoi(scene + 6);
     if (argc > 2) std::sscanf(argv[2], "%f,%f", &offset_factor, &offset_units);
     q4v_InitWindow(argv[0], 768, 512);
     q4v_SetCameraSpheric(0.6, 0.45, 10, &target);

@@ -99,13 +99,17 @@ struct Scenes : xh::App {
     }
 
     // Presses F8 and waits until the flight is over (any key would end it
-    // where it is): until the picture has stayed the same for 0.6 s. The
-    // time it took is printed as a figure.
+    // where it is): until the picture has changed, then stayed the same for
+    // 0.6 s. The time it took is printed as a figure.
     Cam frame() {
+        Image start = grab();
         double t0 = xh::now_s();
         key("F8");
-        wait_idle(kCeilingS);
         Image last = grab();
+        while (last.diff(start) == 0 && xh::now_s() - t0 < kCeilingS) {
+            xh::pause_ms(50);
+            last = grab();
+        }
         for (int same = 0; same < 3 && xh::now_s() - t0 < kCeilingS;) {
             xh::pause_ms(200);
             Image now = grab();
@@ -146,12 +150,18 @@ TEST_P(Framed, F8ShowsTheWholeSceneAtItsTrueBounds) {
     const FramedCase &c = GetParam();
     Scenes app(c.args, c.env);
     ASSERT_TRUE(app.wait_window());
-    Image before = app.grab_settled();
-    save(before, std::string(c.name) + "-before");
-    EXPECT_EQ(orange_box(before).n, 0) << "the scene stands off the view";
     // A light's pass drawn into the window makes fragments there, so that
     // frame's count cannot tell the scene is out of view.
-    if (std::string(c.name) != "light_pass") {
+    bool notice = std::string(c.name) != "light_pass";
+    Image before = app.grab_settled();
+    double t0 = xh::now_s();
+    while (notice && text_score(before, kOutOfView) <= 0.8 && xh::now_s() - t0 < 10.0) {
+        xh::pause_ms(100);
+        before = app.grab();
+    }
+    save(before, std::string(c.name) + "-before");
+    EXPECT_EQ(orange_box(before).n, 0) << "the scene stands off the view";
+    if (notice) {
         EXPECT_GT(text_score(before, kOutOfView), 0.8) << "the scene is drawn, out of view";
     }
     EXPECT_LT(text_score(before, kNothingDrawn), 0.5) << "a false line";
@@ -204,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         FramedCase{"own_select", {"select"}, {}, true, 0, 40, 0, kCubeD},
         FramedCase{"own_query", {"query"}, {}, true, 0, 40, 0, kCubeD},
         FramedCase{"own_shaders", {"shaders"}, {}, true, 0, 40, 0, kCubeD},
+        FramedCase{"shaders_unbound", {"unbind"}, {}, true, 0, 40, 0, kCubeD},
         FramedCase{
             "near_set_once", {"near"}, {}, true, 0, 40, 0, 0.43301270189221935 * 1.15 / kSin225},
         FramedCase{"far_set_once", {"far"}, {}, true, 0, 128, 0, kFarR * 1.15 / kSin225}),
@@ -232,6 +243,7 @@ TEST_P(Said, F8SaysOnceWhyItFramedNothingAndTheCameraStays) {
     Cam after = app.camera();
     EXPECT_EQ(after.line, start.line) << "F8 acted on what it could not measure";
     EXPECT_EQ(count_of(app.err(), c.line), 1u) << app.err();
+    EXPECT_EQ(count_of(app.err(), "F8:"), 1u) << "one line: " << app.err();
     Image shown = app.grab_settled();
     EXPECT_LT(text_score(shown, kNothingDrawn), 0.5) << "a false line";
     EXPECT_LT(text_score(shown, kOutOfView), 0.5) << "a line the toolkit cannot know";
@@ -245,6 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "F8: the draw function draws everything under a projection of its own, which "
                  "the toolkit cannot measure; nothing framed (q4v_SetSceneBounds tells it the "
                  "scene)"},
+        SaidCase{"own_shaders_too_large", "smesh=1000",
+                 "F8: the draw function's own shaders send 2000000 primitives, more than framing "
+                 "can measure in feedback mode (500000 at most); nothing framed "
+                 "(q4v_SetSceneBounds tells it the scene)"},
         SaidCase{"own_shaders_and_render_mode", "shaders_select",
                  "F8: the draw function calls glRenderMode itself, which ends the toolkit's "
                  "measuring pass; nothing framed (q4v_SetSceneBounds tells it the scene)"}),
