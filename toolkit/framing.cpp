@@ -327,12 +327,16 @@ Found measure_by_shader(Sphere &out, bool any, unsigned long &primitives) {
     double hx = (hi[0] - lo[0]) / 2, hy = (hi[1] - lo[1]) / 2, hz = (hi[2] - lo[2]) / 2;
     // The tightest sphere about c is no larger than the box's half
     // diagonal, nor than the farthest vertex from a guess plus the guess's
-    // distance to c; and no smaller than the farthest the scene reaches
-    // from c along any of the seven directions.
+    // distance to c; and no smaller than that vertex's distance less the
+    // guess's, nor than the farthest the scene reaches from c along any of
+    // the seven directions.
     double upper = std::sqrt(hx * hx + hy * hy + hz * hz);
-    for (int i = 0; i < kGuesses; ++i)
-        upper = std::min(upper, std::sqrt(from_bits(e.far2[i])) + distance(guesses[i], c));
     double lower = std::max({hx, hy, hz});
+    for (int i = 0; i < kGuesses; ++i) {
+        double far = std::sqrt(from_bits(e.far2[i])), off = distance(guesses[i], c);
+        upper = std::min(upper, far + off);
+        lower = std::max(lower, far - off);
+    }
     static const int dir[4][3] = {{1, 1, 1}, {1, 1, -1}, {1, -1, 1}, {-1, 1, 1}};
     for (int d = 0; d < 4; ++d) {
         double at_c = dir[d][0] * c.x + dir[d][1] * c.y + dir[d][2] * c.z;
