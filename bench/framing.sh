@@ -33,7 +33,8 @@ export DISPLAY=":$number" Q4V_HIDE_CONTROLS=1 MESA_SHADER_CACHE_DIR="$out/cache"
 # Waits (up to $3 seconds) until the log $1 holds the line $2 ($4 times).
 wait_line() {
   local end=$((SECONDS + $3))
-  until [ "$(grep -cx "$2" "$1" 2>/dev/null)" -ge "${4:-1}" ]; do
+  local n
+  until n=$(grep -cx "$2" "$1" 2>/dev/null); [ "${n:-0}" -ge "${4:-1}" ]; do
     [ $SECONDS -lt $end ] || return 1
     sleep 0.05
   done
@@ -104,7 +105,7 @@ for v in $counted; do
   first=$(ir_total "$(ls "$out/callgrind.f8.$v".*1 | head -1)")
   later=$(ir_total "$out/callgrind.f8.$v")
   ratio=$(awk -v a="$later" -v b="$frame" 'BEGIN { printf "%.2f", a / b }')
-  verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 2.0 ? "met" : "MISSED") }')
+  verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 2.0 ? "met" : "SHORT") }')
   printf '%-10s %14s %14s %14s %7s %7s %s\n' "$v" "$first" "$later" "$frame" "$ratio" "<= 2" \
     "$verdict"
 done
@@ -120,7 +121,7 @@ for v in $timed; do
   later=$(($(measured "$out/native.$v.log") - first))
   verdict=$(awk -v ms="$later" -v bp="$bp" -v ap="$ap" -v br="$br" -v ar="$ar" \
     'BEGIN { ok = ms < 1000 && ap - bp < 256 * 1024 && ar - br < 64 * 1024;
-             print (ok ? "met" : "MISSED") }')
+             print (ok ? "met" : "SHORT") }')
   printf '%-10s %9s ms %9s ms %9s ms %8s MiB %8s MiB %8s MiB %8s MiB %s\n' "$v" "$first" \
     "$later" "$ms" $((bp / 1024)) $((ap / 1024)) $((br / 1024)) $((ar / 1024)) "$verdict"
 done

@@ -274,8 +274,11 @@ TEST(Cost, LargeSurfaceFramesWithinBoundedMemory) {
     Scenes app({"mesh=1000"}, {{"Q4V_CAMERA", "camera target=0,40,0 theta=0.6 phi=0.45 d=25"}});
     ASSERT_TRUE(app.wait_window(kCeilingS));
     app.grab_settled(kCeilingS);
+    // The frames the start asked for are all drawn before the figures.
+    app.wait_idle(kCeilingS);
     long peak0 = status_kib(app.pid(), "VmHWM"), rss0 = status_kib(app.pid(), "VmRSS");
     Cam cam = app.frame();
+    app.wait_idle(kCeilingS);
     long peak1 = status_kib(app.pid(), "VmHWM"), rss1 = status_kib(app.pid(), "VmRSS");
     std::printf("[ figure ] peak %ld -> %ld MiB, resident %ld -> %ld MiB\n", peak0 >> 10,
                 peak1 >> 10, rss0 >> 10, rss1 >> 10);
