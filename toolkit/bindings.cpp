@@ -26,7 +26,7 @@ const std::vector<CommandInfo> &commands() {
         {Command::Record, 0, special::F7, false, "record",
          "start or stop recording a video (PNG frames without ffmpeg)"},
         {Command::FrameAll, 'f', special::F8, false, "frame all",
-         "fly to a view of the whole scene"},
+         "fly to a view of the whole scene, near and far moved to hold it (Home puts them back)"},
         {Command::Orthographic, 0, special::F9, false, "orthographic",
          "orthographic view of the same framing, or back to perspective"},
         {Command::Aids, 0, special::F10, false, "axes and grid",

@@ -65,6 +65,23 @@
       "is left after each callback")                                                               \
     X(LeftOpen, Once, "%s left a %s open; the toolkit ends it with %s")                            \
     X(LeftRenderMode, Once, "%s left the render mode at %s; the toolkit sets GL_RENDER again")     \
+    X(NegativeRadius, Once, "%s: radius %g is negative; call ignored")                             \
+    X(FrameNothing, Once, "F8: the draw function drew nothing, so there is nothing to frame")      \
+    X(FrameOwnProjection, Once,                                                                    \
+      "F8: the draw function draws everything under a projection of its own, which the toolkit "   \
+      "cannot measure; nothing framed (q4v_SetSceneBounds tells it the scene)")                    \
+    X(FrameRenderMode, Once,                                                                       \
+      "F8: the draw function calls glRenderMode itself, which ends the toolkit's measuring "       \
+      "pass; nothing framed (q4v_SetSceneBounds tells it the scene)")                              \
+    X(FramePart, Once,                                                                             \
+      "F8: the scene sends more vertices than the %d MiB framing may use; framed from the part "   \
+      "it could read (q4v_SetSceneBounds tells it the whole scene)")                               \
+    X(FrameTooLarge, Once,                                                                         \
+      "F8: the draw function's own shaders send %lu primitives, more than framing can measure "    \
+      "in feedback mode (%lu at most); nothing framed (q4v_SetSceneBounds tells it the scene)")    \
+    X(FramePlanesCut, Once,                                                                        \
+      "F8: the draw function sets near %g and far %g at every frame, and they cut the framed "     \
+      "scene (it spans %g to %g from the eye)")                                                    \
     X(LeftColourMask, Once,                                                                        \
       "%s left the colour mask partly off; each frame and the controls start with it all on")      \
     X(LeftPolygonMode, Once,                                                                       \

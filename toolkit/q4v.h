@@ -225,6 +225,18 @@ Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear);
  * Q4V_CAMERA setting), whatever this call does later. */
 Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *target);
 
+/* Tells the toolkit the sphere that holds the whole scene, so that F8 (or
+ * `f`) frames it and F10's grid spans it without running the draw function
+ * to measure it: for scenes too large to measure at a keypress, or drawn in
+ * ways the toolkit cannot measure (under the draw function's own projection,
+ * its own shaders or render mode). `*centre` is copied. A radius of 0
+ * forgets the sphere (`centre` may then be null) and framing measures the
+ * scene again. Refused, with one line: before q4v_InitWindow, a negative or
+ * non-finite radius, a null or non-finite centre. May be called at any time
+ * after q4v_InitWindow, also from the draw function at every frame. Without
+ * this call the toolkit measures what the draw function draws. */
+Q4V_API void q4v_SetSceneBounds(const Point3 *centre, double radius);
+
 /* The toolkit's own live camera record: it always shows the camera the
  * window shows. The toolkit owns it; read it in place, never free it. The
  * pointer stays valid for the whole process, even before the window opens

@@ -332,8 +332,21 @@ struct FramingState {
     Point3 centre{};
     double radius = 0.0;
     bool planes_from_program = false;  // q4v_SetPerspective was called
+    bool planes_from_draw = false;     // ... from the draw function, so at every frame
     bool planes_adapted = false;       // near and far were set by framing
     Projection initial_projection;     // as the loop started, where Home goes back to
+    // q4v_SetSceneBounds: the scene as the program gives it (radius 0: none).
+    Point3 given_centre{};
+    double given_radius = 0.0;
+    // The measuring pass's shader and buffer; support -1 while unknown.
+    int support = -1;
+    unsigned program = 0, buffer = 0;
+    int marker_location = -1, guess_location = -1;
+    bool barrier = false;     // glMemoryBarrier is there
+    bool statistics = false;  // pipeline statistics are there
+    // The feedback buffer that last sufficed, where measuring falls back to
+    // feedback mode (floats).
+    int feedback_floats = 0;
 };
 
 // flight.cpp: the camera's eased move under way.
@@ -366,7 +379,9 @@ struct InViewState {
     unsigned queries[2] = {0, 0};
     bool pending[2] = {false, false};
     int next = 0;
-    int support = -1;  // -1 not asked yet, 0 no occlusion queries, 1 yes
+    int support = -1;         // -1 not asked yet, 0 no occlusion queries, 1 yes
+    unsigned target = 0;      // what the queries count
+    bool unmeasured = false;  // the last measure could not tell
     Notice notice = Notice::Clear;
     long checked_frame = -1000;  // when the draw function was last run for a count
 };

@@ -118,6 +118,7 @@ _SIGNATURES = {
     "q4v_SetPerspective": (None, [_c.c_float] * 3),
     "q4v_SetCameraSpheric": (None, [_c.c_double] * 3 + [_P(_CPoint3)]),
     "q4v_GetCamera": (_P(_CCamera), []),
+    "q4v_SetSceneBounds": (None, [_P(_CPoint3), _c.c_double]),
     "q4v_SetLightAmbient": (None, [_c.c_float] * 3),
     "q4v_SetLightDiffuse": (None, [_c.c_float] * 3),
     "q4v_SetLightSpecular": (None, [_c.c_float] * 3),
@@ -568,6 +569,22 @@ def set_camera_spheric(theta: float, phi: float, d: float,
     args = _triple(cname, "theta, phi and d", (theta, phi, d))
     t = None if target is None else ctypes.byref(_point(_triple(cname, "the target", target)))
     _call(cname, *args, t)
+
+
+def set_scene_bounds(centre: Optional[Sequence[float]], radius: float) -> None:
+    """The sphere that holds the whole scene, for F8 and F10 to use without
+    measuring; a radius of 0 forgets it (centre may then be None)."""
+    cname = "q4v_SetSceneBounds"
+    _ready(cname)
+    r = _number(cname, "the radius", radius)
+    if r < 0:
+        _fail(cname, f"radius {r:g} is negative", ValueError)
+    if r == 0:
+        _call(cname, None, 0.0)
+        return
+    if centre is None:
+        _fail(cname, "the centre is None", TypeError)
+    _call(cname, ctypes.byref(_point(_triple(cname, "the centre", centre))), r)
 
 
 def get_camera() -> Camera:
@@ -1200,6 +1217,7 @@ OPERATIONS = {
     "q4v_SetMessageFunction": set_message_function,
     "q4v_SetPerspective": set_perspective,
     "q4v_SetCameraSpheric": set_camera_spheric,
+    "q4v_SetSceneBounds": set_scene_bounds,
     "q4v_GetCamera": get_camera,
     "q4v_SetLightAmbient": set_light_ambient,
     "q4v_SetLightDiffuse": set_light_diffuse,

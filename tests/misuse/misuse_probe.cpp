@@ -84,6 +84,22 @@ static void camera_nan_target()
     Point3 target = {0, nan_value(), 0};
     q4v_SetCameraSpheric(0.5, 0.5, 6, &target);
 }
+static void bounds_negative_radius()
+{
+    Point3 centre = {0, 0, 0};
+    q4v_SetSceneBounds(&centre, -1);
+}
+static void bounds_nan_radius()
+{
+    Point3 centre = {0, 0, 0};
+    q4v_SetSceneBounds(&centre, nan_value());
+}
+static void bounds_null_centre() { q4v_SetSceneBounds(NULL, 2); }
+static void bounds_nan_centre()
+{
+    Point3 centre = {0, 0, nan_value()};
+    q4v_SetSceneBounds(&centre, 2);
+}
 static void light_nan_position() { q4v_SetLightPosition(1, NAN, 1); }
 static void light_nan_colour() { q4v_SetLightAmbient(NAN, 1, 1); }
 static void light_nan_direction() { q4v_SetLightDirection(0, 0, NAN); }
@@ -254,6 +270,10 @@ static const Fault faults[] = {
     {"perspective-nan-fovy", IN_MAIN, perspective_nan_fovy},
     {"perspective-near-beyond-far", IN_MAIN, perspective_near_beyond_far},
     {"perspective-fovy-180", IN_MAIN, perspective_fovy_180},
+    {"bounds-negative-radius", IN_MAIN, bounds_negative_radius},
+    {"bounds-nan-radius", IN_MAIN, bounds_nan_radius},
+    {"bounds-null-centre", IN_MAIN, bounds_null_centre},
+    {"bounds-nan-centre", IN_MAIN, bounds_nan_centre},
     {"camera-nan-angle", IN_MAIN, camera_nan_angle},
     {"camera-nan-distance", IN_MAIN, camera_nan_distance},
     {"camera-nan-target", IN_MAIN, camera_nan_target},
