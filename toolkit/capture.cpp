@@ -23,6 +23,7 @@
 #include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
+#include "shots.h"
 #include "state.h"
 #include "video.h"
 
@@ -158,6 +159,8 @@ bool folder_names(std::vector<std::string> &names) {
 }  // namespace
 
 bool capture_now() {
+    // A shot's picture has the shot's name instead of the next number.
+    if (shots_running()) return shots_capture();
     std::string temp = save_current();
     if (temp.empty()) return false;
     std::string stem = safe_file_stem(state().program);
@@ -175,6 +178,21 @@ bool capture_now() {
     if (!saved && taken) say_failed("every file name is taken");
     ::unlink(temp.c_str());
     return saved;
+}
+
+std::string capture_path(const std::string &name) { return in_dir(name); }
+
+bool capture_as(const std::string &name) {
+    std::string temp = save_current();
+    if (temp.empty()) return false;
+    std::string path = in_dir(name);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        say_failed(std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    warn(Msg::Saved, path.c_str());
+    return true;
 }
 
 void set_recording(bool on) {

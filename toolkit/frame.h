@@ -107,6 +107,12 @@ void panels_cover_texts();
 // capture.cpp: saves the current GL read buffer as the next PNG; false
 // when no picture was saved (and that was said).
 bool capture_now();
+// capture.cpp: saves the current GL read buffer as `name` in the capture
+// folder, replacing a file of that name whole; false when nothing was saved
+// (and that was said).
+bool capture_as(const std::string &name);
+// capture.cpp: where `name` lands in the capture folder.
+std::string capture_path(const std::string &name);
 void record_frame();
 void set_recording(bool on);
 

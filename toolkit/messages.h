@@ -35,6 +35,11 @@
     X(CameraLine, Every, "%s")                                                                     \
     X(Saved, Every, "saved %s")                                                                    \
     X(SaveFailed, Every, "cannot save a picture in %s: %s")                                        \
+    X(ShotsUnread, Once, "cannot read the shots from %s: %s")                                      \
+    X(ShotsEmpty, Once, "%s holds no shots; no picture taken")                                     \
+    X(ShotFailed, Every, "%s:%d: shot %s not taken: %s")                                           \
+    X(ShotLineFailed, Every, "%s:%d: not a shot: %s")                                              \
+    X(ShotsSummary, Once, "%d of the %d shots in %s were not taken")                               \
     X(RecordStarted, Every, "recording frames as %s")                                              \
     X(RecordStopped, Every, "recorded %ld frames")                                                 \
     X(LateControl, Once,                                                                           \

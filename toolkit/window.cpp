@@ -27,6 +27,7 @@
 #include "pick.h"
 #include "scene_text.h"
 #include "settings.h"
+#include "shots.h"
 #include "state.h"
 #include "wake.h"
 #include "video.h"
@@ -365,6 +366,10 @@ void on_display() {
     ++s.frames;
     note_frame_time();
     win().frame_since_anim = true;
+    if (last_counted && shots_next()) {
+        win().callbacks_ran = true;  // the shot's GL starts as the first frame's did
+        return;
+    }
     if (last_counted) {
         leave_loop();
         return;
@@ -675,6 +680,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     keep_start();
+    shots_start();
     loop_starts();
     clock_start(s.paused || fixed_step());
     start_anim_timer();
@@ -689,5 +695,5 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     bool delivered = finish_run(true);
     restore_signal_handlers();
     restore_broken_pipe();
-    return delivered && counted_video_ok() ? 0 : 1;
+    return delivered && counted_video_ok() && shots_ok() ? 0 : 1;
 }
