@@ -232,7 +232,12 @@ size_t next_takeable(size_t i) {
         const Shot &shot = sh.list[i];
         if (shot.refusal.empty()) break;
         warn(Msg::ShotLineFailed, sh.file.c_str(), shot.line, shot.refusal.c_str());
-        if (plain_name(shot.name)) ::unlink(capture_path(shot.name + ".png").c_str());
+        // An old picture of its name goes, unless another shot takes the name.
+        bool named_elsewhere = false;
+        for (const Shot &other : sh.list)
+            named_elsewhere |= other.refusal.empty() && other.name == shot.name;
+        if (plain_name(shot.name) && !named_elsewhere)
+            ::unlink(capture_path(shot.name + ".png").c_str());
         ++sh.failed;
         sh.ok = false;
     }
