@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kDefaultThreshold = 0.95;
 constexpr int kDefaultTolerance = 16;
+constexpr double kDefaultMaxDiffering = 1.0;  // percent
 
 const char kHelp[] =
     "Usage: q4v-compare [OPTION]... EXPECTED ACTUAL\n"
@@ -36,12 +37,20 @@ const char kHelp[] =
     "  differ    the share of pixels that differ visibly: one of R, G, B differs by\n"
     "            more than the tolerance (see --tolerance)\n"
     "  largest   the largest difference of one channel of one pixel, 0 to 255\n"
-    "and the verdict: pass when ssim is at least the threshold, else fail.\n"
+    "and the verdict: pass when ssim is at least the threshold and no more than\n"
+    "--max-differing of the pixels differ visibly, else fail. Both are needed: ssim\n"
+    "on luminance is blind to a change of hue and is forgiving of a shape moved over a\n"
+    "flat background; the share of differing pixels is blind to fine noise.\n"
     "\n"
     "Options:\n"
-    "  --threshold T   the least ssim that passes, from 0 to 1 (default 0.95: a\n"
-    "                  scene drawn with other tessellation or a touch of noise passes,\n"
-    "                  a light or camera moved, a colour changed or a blur fails)\n"
+    "  --threshold T   the least ssim that passes, from 0 to 1 (default 0.95: other\n"
+    "                  tessellation, 0.999, and noise of 2 levels, 0.97, pass; the\n"
+    "                  light moved, 0.92, and noise of 3 levels, 0.94, fail)\n"
+    "  --max-differing P\n"
+    "                  the largest share of visibly differing pixels that passes, in\n"
+    "                  percent (default 1: other tessellation, 0.01%, passes; a blur\n"
+    "                  of 2 pixels, 2%, the camera turned 5 degrees, 6%, or another\n"
+    "                  colour, 6%, fail)\n"
     "  --tolerance N   a channel difference up to N (0 to 255) is not visible\n"
     "                  (default 16)\n"
     "  --diff DIR      write a difference picture per pair into DIR, under the pair's\n"
@@ -61,6 +70,7 @@ const char kHelp[] =
 
 struct Options {
     double threshold = kDefaultThreshold;
+    double max_differing = kDefaultMaxDiffering;
     int tolerance = kDefaultTolerance;
     std::string diff_dir, json, report, title = "Pictures compared";
     bool quiet = false;
@@ -158,7 +168,7 @@ void compare_pair(Pair &p, const Options &o, bool keep_bytes) {
         return;
     }
     p.figures = compare(e, a, o.tolerance);
-    p.pass = p.figures.ssim >= o.threshold;
+    p.pass = p.figures.ssim >= o.threshold && 100 * p.figures.differing <= o.max_differing;
     if (o.diff_dir.empty() && !keep_bytes) return;
     std::vector<uint8_t> diff = encode_png(difference_picture(e, a, o.tolerance), why);
     if (diff.empty()) {
@@ -212,6 +222,7 @@ std::string verdict(const Pair &p) { return !p.error.empty() ? "error" : p.pass 
 
 std::string json_of(const std::vector<Pair> &pairs, const Options &o) {
     std::string j = "{\n  \"threshold\": " + json_number(o.threshold) +
+                    ",\n  \"max_differing\": " + json_number(o.max_differing / 100) +
                     ",\n  \"tolerance\": " + std::to_string(o.tolerance) + ",\n  \"pairs\": [";
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Pair &p = pairs[i];
@@ -288,8 +299,9 @@ std::string report_of(const std::vector<Pair> &pairs, const Options &o) {
                     "img{max-width:32vw;border:1px solid #999;image-rendering:pixelated}\n"
                     "figcaption{text-align:center;font-size:90%}\n</style></head><body>\n<h1>" +
                     html(o.title) + "</h1>\n<p>Passes when ssim is at least " +
-                    figure("%g", o.threshold) +
-                    "; a pixel differs visibly when one of its channels differs by more than " +
+                    figure("%g", o.threshold) + " and at most " + figure("%g", o.max_differing) +
+                    "% of the pixels differ visibly; a pixel differs visibly when one of its "
+                    "channels differs by more than " +
                     std::to_string(o.tolerance) +
                     " of 255.</p>\n<table><tr><th>picture</th><th>ssim</th>"
                     "<th>differing</th><th>largest</th><th>verdict</th></tr>\n";
@@ -345,6 +357,11 @@ Options parse(int argc, char **argv) {
             const char *v = value("a number from 0 to 1");
             if (!read_double(v, o.threshold) || o.threshold < 0 || o.threshold > 1)
                 usage_error("--threshold " + std::string(v) + ": needs a number from 0 to 1");
+        } else if (a == "--max-differing") {
+            const char *v = value("a percentage from 0 to 100");
+            if (!read_double(v, o.max_differing) || o.max_differing < 0 || o.max_differing > 100)
+                usage_error("--max-differing " + std::string(v) +
+                            ": needs a percentage from 0 to 100");
         } else if (a == "--tolerance") {
             const char *v = value("a whole number from 0 to 255");
             double t;
