@@ -294,9 +294,8 @@ std::string report_of(const std::vector<Pair> &pairs, const Options &o) {
                     "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.3em .6em;"
                     "text-align:left}\n"
                     ".pass{background:#d7f5d7}.fail{background:#f9d0d0}.error{background:#f4e2b0}\n"
-                    "section{margin-top:2em}figure{display:inline-block;margin:0 1em 1em 0;"
-                    "vertical-align:top}\n"
-                    "img{max-width:32vw;border:1px solid #999;image-rendering:pixelated}\n"
+                    "section{margin-top:2em}.row{display:flex;gap:1em;align-items:flex-start}\n"
+                    "figure{flex:1;margin:0;min-width:0}img{width:100%;border:1px solid #999}\n"
                     "figcaption{text-align:center;font-size:90%}\n</style></head><body>\n<h1>" +
                     html(o.title) + "</h1>\n<p>Passes when ssim is at least " +
                     figure("%g", o.threshold) + " and at most " + figure("%g", o.max_differing) +
@@ -328,8 +327,9 @@ std::string report_of(const std::vector<Pair> &pairs, const Options &o) {
              figure("%.2f%%", 100 * p.figures.differing) + " of the pixels differ visibly (" +
              std::to_string(p.figures.differing_pixels) + "), largest difference " +
              std::to_string(p.figures.largest) + "</p>\n";
-        h += picture(p.expected_png, "expected") + picture(p.actual_png, "actual") +
-             picture(p.diff_png, "differences") + "\n</section>\n";
+        h += "<div class=\"row\">" + picture(p.expected_png, "expected") +
+             picture(p.actual_png, "actual") + picture(p.diff_png, "differences") +
+             "</div>\n</section>\n";
     }
     return h + "</body></html>\n";
 }
