@@ -138,17 +138,18 @@ Q4V_API int q4v_MainStart(void);
 
 /* The colour every frame is cleared to, each component from 0 to 1 (values
  * outside are kept within it; the default is a dark blue-grey, 0.13, 0.14,
- * 0.16). Pictures saved by F12, F7 and Q4V_FRAMES show it. May be called at
+ * 0.16). Pictures saved by F12, F7, Q4V_FRAMES and Q4V_SHOTS show it. May be called at
  * any time after q4v_InitWindow; a call from the draw function applies from
  * the next frame, and a call that changes nothing asks for no frame. */
 Q4V_API void q4v_SetBackground(float r, float g, float b);
 
 /* The animation clock: seconds since the loop started (0 before). It stops
  * while the animation is paused (Space, F5) and F6 advances it by 1/60 s.
- * While frames are recorded or counted (F7, Q4V_FRAMES) it advances by
- * exactly 1/60 s per frame drawn, however long drawing takes, so the n-th
- * frame of a Q4V_FRAMES run reads (n - 1) / 60; otherwise it follows the
- * machine's steady clock. */
+ * While frames are recorded or counted (F7, Q4V_FRAMES, Q4V_SHOTS) it
+ * advances by exactly 1/60 s per frame drawn, however long drawing takes, so
+ * the n-th frame of a Q4V_FRAMES run reads (n - 1) / 60; each shot of a
+ * Q4V_SHOTS run starts it at 0 again; otherwise it follows the machine's
+ * steady clock. */
 Q4V_API double q4v_GetTime(void);
 
 /* [SECTION] Camera and projection --------------------------------------- */
