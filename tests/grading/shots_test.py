@@ -9,10 +9,13 @@ import shutil
 import sys
 import time
 
-from xserver import XServer, run
+import subprocess
+
+from xserver import XServer, clean_env, run
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--showcase", required=True)
+parser.add_argument("--changes", required=True)
 parser.add_argument("--work", required=True)
 args = parser.parse_args()
 
@@ -124,6 +127,26 @@ with XServer() as x:
                       Q4V_CAPTURE_DIR=out)
     check(status == 1 and "cannot read the shots from" in err and not os.listdir(out),
           "a missing shots file is said, saves nothing, status 1 (%d)" % status)
+
+    # A value a shot sets runs its change function, and so does its going
+    # back to the start for the next shot; each shot's clock starts at 0.
+    changes_file = os.path.join(args.work, "changes.txt")
+    with open(changes_file, "w") as f:
+        f.write("three: level=3 frames=3\nsame: level=3\nstart: frames=2\n")
+    out = os.path.join(args.work, "changes")
+    os.makedirs(out)
+    done = subprocess.run([args.changes], env=clean_env(x.display, Q4V_SHOTS=changes_file,
+                                                        Q4V_CAPTURE_DIR=out),
+                          capture_output=True, text=True, timeout=120)
+    lines = [l for l in done.stdout.splitlines() if l]
+    print("\n".join(lines))
+    # (The second shot's value is the first one's, but from the start's 1, as a
+    # run of its own would see it: its change function runs once.)
+    want = ["level changed to 3", "anim at 0.0167", "anim at 0.0333", "level changed to 3",
+            "level changed to 1", "anim at 0.0167"]
+    check(done.returncode == 0 and lines == want,
+          "change functions run for a shot's values and for their going back; the clock "
+          "starts at 0 for each shot")
 
 print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
 sys.exit(1 if failures else 0)
