@@ -3,7 +3,8 @@
 // folder. A picture is written whole under a hidden temporary name in the
 // same folder and only then linked to its final name: a final name never
 // shows a partial file, even if the program dies while writing, and a name
-// that exists already is never overwritten.
+// that exists already is never overwritten, except by a shot's picture,
+// which has the shot's name and replaces an older one whole.
 #include <GL/gl.h>
 #include <dirent.h>
 #include <fcntl.h>
