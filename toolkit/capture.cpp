@@ -1,6 +1,6 @@
 // Pictures of the window as PNG files. Names come from the program's base
-// name and a counter only, so a capture never lands outside the chosen
-// folder. A picture is written whole under a hidden temporary name in the
+// name and a counter, or are a shot's plain file name, so a capture never
+// lands outside the chosen folder. A picture is written whole under a hidden temporary name in the
 // same folder and only then linked to its final name: a final name never
 // shows a partial file, even if the program dies while writing, and a name
 // that exists already is never overwritten, except by a shot's picture,
