@@ -45,11 +45,13 @@ pkgconfig = [os.path.join(root, "pkgconfig") for root, dirs, _ in os.walk(prefix
 example = os.path.join(args.source_dir, "examples", "grading")
 students = os.path.join(args.work, "class")
 shutil.copytree(os.path.join(example, "class"), students)
-for fixture in ("hang", "crash"):
+for fixture in ("hang", "crash", "python"):
     shutil.copytree(os.path.join(args.source_dir, "tests", "grading", "fixtures", fixture),
                     os.path.join(students, fixture))
 out = os.path.join(args.work, "report")
-env = dict(os.environ, PKG_CONFIG_PATH=":".join(pkgconfig))
+# The Python scene imports the package as the build lays it out.
+env = dict(os.environ, PKG_CONFIG_PATH=":".join(pkgconfig),
+           PYTHONPATH=os.path.join(args.build_dir, "python"))
 limit = 10
 started = time.monotonic()
 done = subprocess.run([grade, "--time-limit", str(limit), "--jobs", "4",
@@ -66,7 +68,8 @@ check(all(set(t) == {"name", "score", "max_score", "output"} for t in tests),
       "each test has a name, a score, a maximum and an output")
 by_name = {t["name"]: t for t in tests}
 shots = ["front", "above", "no-hat"]
-want = {"ada": (1, "pass"), "ben": (0, "fail"), "hang": (0, "hangs"), "crash": (0, "crashed")}
+want = {"ada": (1, "pass"), "ben": (0, "fail"), "hang": (0, "hangs"), "crash": (0, "crashed"),
+        "python": (1, "pass")}
 for student, (score, word) in want.items():
     for shot in shots:
         t = by_name.get("%s: %s" % (student, shot))
@@ -74,8 +77,8 @@ for student, (score, word) in want.items():
               t["output"].startswith(word),
               "%s: %s scores %d, says %s: %s" % (student, shot, score, word,
                                                  t and t["output"].split("\n")[0]))
-check(results["score"] == 3 and results["max_score"] == 12,
-      "the class scores 3 of 12 (%s of %s)" % (results["score"], results["max_score"]))
+check(results["score"] == 6 and results["max_score"] == 15,
+      "the class scores 6 of 15 (%s of %s)" % (results["score"], results["max_score"]))
 check("time limit of 10 s" in by_name["hang: front"]["output"],
       "the hang is said with its time limit")
 check("SIGSEGV" in by_name["crash: front"]["output"], "the crash is said with its signal")
@@ -102,7 +105,7 @@ class Links(html.parser.HTMLParser):
 
 index = Links()
 index.feed(open(os.path.join(out, "index.html")).read())
-for student in ("ada", "ben"):
+for student in ("ada", "ben", "python"):
     for shot in shots:
         link = "students/%s/report.html#%s.png" % (student, shot)
         page = Links()
