@@ -18,6 +18,9 @@ parser.add_argument("--config", default="")
 parser.add_argument("--source-dir", required=True)
 parser.add_argument("--work", required=True)
 parser.add_argument("--artifacts", required=True)
+parser.add_argument("--without-python", action="store_true",
+                    help="leave the scene in Python out (a sanitized library needs its runtime "
+                    "preloaded into python3, which the Python package's own tests do)")
 args = parser.parse_args()
 
 failures = []
@@ -45,7 +48,8 @@ pkgconfig = [os.path.join(root, "pkgconfig") for root, dirs, _ in os.walk(prefix
 example = os.path.join(args.source_dir, "examples", "grading")
 students = os.path.join(args.work, "class")
 shutil.copytree(os.path.join(example, "class"), students)
-for fixture in ("hang", "crash", "python"):
+fixtures = ("hang", "crash") if args.without_python else ("hang", "crash", "python")
+for fixture in fixtures:
     shutil.copytree(os.path.join(args.source_dir, "tests", "grading", "fixtures", fixture),
                     os.path.join(students, fixture))
 out = os.path.join(args.work, "report")
@@ -68,8 +72,9 @@ check(all(set(t) == {"name", "score", "max_score", "output"} for t in tests),
       "each test has a name, a score, a maximum and an output")
 by_name = {t["name"]: t for t in tests}
 shots = ["front", "above", "no-hat"]
-want = {"ada": (1, "pass"), "ben": (0, "fail"), "hang": (0, "hangs"), "crash": (0, "crashed"),
-        "python": (1, "pass")}
+want = {"ada": (1, "pass"), "ben": (0, "fail"), "hang": (0, "hangs"), "crash": (0, "crashed")}
+if not args.without_python:
+    want["python"] = (1, "pass")
 for student, (score, word) in want.items():
     for shot in shots:
         t = by_name.get("%s: %s" % (student, shot))
@@ -77,8 +82,10 @@ for student, (score, word) in want.items():
               t["output"].startswith(word),
               "%s: %s scores %d, says %s: %s" % (student, shot, score, word,
                                                  t and t["output"].split("\n")[0]))
-check(results["score"] == 6 and results["max_score"] == 15,
-      "the class scores 6 of 15 (%s of %s)" % (results["score"], results["max_score"]))
+score = sum(3 * points for points, _ in want.values())
+check(results["score"] == score and results["max_score"] == 3 * len(want),
+      "the class scores %d of %d (%s of %s)" % (score, 3 * len(want), results["score"],
+                                                results["max_score"]))
 check("time limit of 10 s" in by_name["hang: front"]["output"],
       "the hang is said with its time limit")
 check("SIGSEGV" in by_name["crash: front"]["output"], "the crash is said with its signal")
@@ -105,7 +112,7 @@ class Links(html.parser.HTMLParser):
 
 index = Links()
 index.feed(open(os.path.join(out, "index.html")).read())
-for student in ("ada", "ben", "python"):
+for student in [n for n in ("ada", "ben", "python") if n in want]:
     for shot in shots:
         link = "students/%s/report.html#%s.png" % (student, shot)
         page = Links()
