@@ -327,7 +327,8 @@ void read_back_buffer(int width, int height, unsigned char *rgb) {
     read_back_pixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 }
 
-void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out) {
+void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out,
+                      GLuint into) {
     const Caps &c = caps();
     GLint read_framebuffer = 0, pack_buffer = 0;
     if (c.framebuffers) {
@@ -336,7 +337,7 @@ void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum
     }
     if (c.pack_buffer) {
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, into);
     }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPushAttrib(GL_PIXEL_MODE_BIT);

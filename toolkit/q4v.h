@@ -110,6 +110,25 @@ typedef void (*q4v_Function)(void);
  * Without an X display it prints why and ends the process with status 1. */
 Q4V_API void q4v_InitWindow(const char *name, int width, int height);
 
+/* Buffers the window has beyond its colour and depth buffers, for
+ * q4v_SetWindowBuffers; bit flags, combined with |. */
+#define Q4V_STENCIL 1     /* a stencil buffer (8 bits where offered) */
+#define Q4V_ACCUM 2       /* an accumulation buffer */
+#define Q4V_MULTISAMPLE 4 /* multisampled colour and depth (GL_MULTISAMPLE on) */
+
+/* Asks for the buffers in `buffers` (0 or Q4V_ flags above) in the window
+ * that q4v_InitWindow opens: call it before q4v_InitWindow; the last call
+ * made before it counts. Like the colour and depth buffers, what was asked
+ * for is cleared at the start of every frame, before the draw function
+ * runs: the stencil buffer to 0 with every stencil bit written, the
+ * accumulation buffer to 0 (so a draw function that accumulates several
+ * passes and returns them does it within one frame). A buffer that the
+ * display cannot give is said in one line when the window opens, and the
+ * window opens without it. Misuse: called after q4v_InitWindow, it says so
+ * once and changes nothing; bits other than the flags above are said once
+ * and ignored. */
+Q4V_API void q4v_SetWindowBuffers(int buffers);
+
 /* Runs once at the start of q4v_MainStart, before the first frame, with the
  * GL context current; it may create controls. Null unregisters. */
 Q4V_API void q4v_SetInitFunction(q4v_Function init);
