@@ -253,6 +253,25 @@ void spot_at_origin() {
     glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, down);
 }
 
+// ---- textures named by hand, without glGenTextures, as old programs do:
+// made lazily in the draw function, then bound at every frame
+
+const GLubyte kMagenta[4 * 4] = {255, 0, 255, 255, 255, 0, 255, 255,
+                                 255, 0, 255, 255, 255, 0, 255, 255};
+bool hand_named_made = false;
+
+void hand_named_textures() {
+    for (GLuint name = 1; name <= 8; ++name) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        if (!hand_named_made) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kMagenta);
+        }
+    }
+    hand_named_made = true;
+    glBindTexture(GL_TEXTURE_2D, 1);
+}
+
 // ---- the toolkit's setters, with values other than the defaults, called
 // while the modelview holds more than the camera's view
 
@@ -304,6 +323,7 @@ const Case kCases[] = {
     {"pack-buffer", nothing, make_pack_buffer, nothing, pack_buffer_on, nullptr},
     {"read-front", nothing, nothing, nothing, read_front, nullptr},
     {"pixel-transfer", nothing, nothing, nothing, pixel_transfer_dark, nullptr},
+    {"hand-named-textures", nothing, nothing, nothing, hand_named_textures, nullptr},
     {"push-modelview", nothing, nothing, nothing, push_modelview, nothing},
     {"push-projection", nothing, nothing, nothing, push_projection, nothing},
     {"push-texture", nothing, nothing, nothing, push_texture, nothing},

@@ -6,6 +6,7 @@
 // and a setter called at every frame with the same values costs no frames.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -146,6 +147,8 @@ const LeftBehind kLeftBehind[] = {
     {"polygon-stipple", ""},
     {"colour-sum", ""},
     {"framebuffer", ""},
+    // Textures 1 to 8 made and bound by hand: none of them is the toolkit's.
+    {"hand-named-textures", ""},
     {"colour-mask",
      "the draw function left the colour mask partly off; each frame and the controls start "
      "with it all on",
@@ -279,7 +282,28 @@ INSTANTIATE_TEST_SUITE_P(LeftOn, GlStateClear,
 
 // ---------------------------------------------------------------- pictures
 
-enum class Way { Frames, F12, ShiftF12, F7 };
+// Counted frames, F12, Shift+F12 and F7, the recordings both as numbered
+// pictures and as a video.
+enum class Way { Frames, F12, ShiftF12, F7, FramesVideo, F7Video };
+
+bool is_video(Way way) { return way == Way::FramesVideo || way == Way::F7Video; }
+
+// The first frame of a video, decoded by ffmpeg; empty if there is none.
+Image first_video_frame(const std::string &path) {
+    std::string command =
+        "ffmpeg -v error -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    Image img;
+    FILE *f = popen(command.c_str(), "r");
+    if (!f) return img;
+    std::vector<std::uint8_t> raw(static_cast<size_t>(kWidth) * kHeight * 3);
+    size_t n = std::fread(raw.data(), 1, raw.size(), f);
+    pclose(f);
+    if (n != raw.size()) return img;
+    img.w = kWidth;
+    img.h = kHeight;
+    img.rgb = std::move(raw);
+    return img;
+}
 
 struct Capture {
     const char *name;
@@ -290,23 +314,32 @@ void PrintTo(const Capture &c, std::ostream *os) { *os << c.name; }
 
 // Takes one picture of case `name` the way given; empty if none was saved.
 Image take_picture(const std::string &name, Way way, std::string *err) {
-    if (way == Way::Frames) {
-        Probe app(name, {{"Q4V_FRAMES", "3"}, {"Q4V_FRAMES_CONTROLS", "1"}});
-        int status = app.wait_exit(20.0);
+    if (way == Way::Frames || way == Way::FramesVideo) {
+        std::map<std::string, std::string> env{{"Q4V_FRAMES", "3"}, {"Q4V_FRAMES_CONTROLS", "1"}};
+        if (way == Way::FramesVideo) env["Q4V_RECORD"] = "mp4";
+        Probe app(name, env);
+        int status = app.wait_exit(30.0);
         *err = app.err();
         EXPECT_EQ(status, 0) << name << ": " << app.err();
+        if (way == Way::FramesVideo) return first_video_frame(app.dir + "/glstate_probe-rec01.mp4");
         return xh::Image::load_png(app.dir + "/glstate_probe-0001.png", true);
     }
-    Probe app(name);
+    Probe app(name, way == Way::F7Video ? std::map<std::string, std::string>{{"Q4V_RECORD", "mp4"}}
+                                        : std::map<std::string, std::string>{});
     if (!app.open()) return Image{};
     app.grab_settled();
     std::string file;
-    if (way == Way::F7) {
+    if (way == Way::F7 || way == Way::F7Video) {
         app.key("F7");
-        app.wait_err(kPrefix + "recording frames as ");
+        app.wait_err(kPrefix + "recording ");
         xh::pause_ms(300);
         app.key("F7");
-        app.wait_err(kPrefix + "recorded ");
+        app.wait_err(kPrefix + "recorded ", 30.0);
+        if (way == Way::F7Video) {
+            app.quit();
+            *err = app.err();
+            return first_video_frame(app.dir + "/glstate_probe-rec01.mp4");
+        }
         file = app.dir + "/glstate_probe-rec01-000000.png";
     } else {
         app.key("F12", way == Way::ShiftF12);
@@ -336,18 +369,44 @@ TEST_P(GlStatePictures, AreTheWindowsWhateverPackStateTheProgramLeft) {
     save(picture, "picture");
     ASSERT_EQ(picture.w, kWidth) << err;
     ASSERT_EQ(picture.h, kHeight);
-    EXPECT_EQ(picture.diff(reference), 0);
+    if (is_video(c.way)) {
+        // The same frames through the same encoder; a picture that lost a
+        // channel or its rows differs nearly everywhere.
+        EXPECT_LT(picture.diff(reference, 12), kWidth * kHeight / 200);
+        Rgb sphere = sphere_colour(picture), expected = sphere_colour(reference);
+        EXPECT_NEAR(sphere.r, expected.r, 12);
+        EXPECT_NEAR(sphere.g, expected.g, 12);
+    } else {
+        EXPECT_EQ(picture.diff(reference), 0);
+    }
     EXPECT_EQ(err.find("OpenGL error"), std::string::npos) << err;
 }
 
 const Capture kCaptures[] = {
-    {"pack-rows:frames", Way::Frames},        {"pack-rows:f12", Way::F12},
-    {"pack-rows:shift-f12", Way::ShiftF12},   {"pack-rows:f7", Way::F7},
-    {"pack-buffer:frames", Way::Frames},      {"pack-buffer:f12", Way::F12},
-    {"pack-buffer:shift-f12", Way::ShiftF12}, {"pack-buffer:f7", Way::F7},
-    {"read-front:frames", Way::Frames},       {"read-front:f12", Way::F12},
-    {"read-front:shift-f12", Way::ShiftF12},  {"read-front:f7", Way::F7},
-    {"pixel-transfer:frames", Way::Frames},   {"pixel-transfer:shift-f12", Way::ShiftF12},
+    {"pack-rows:frames", Way::Frames},
+    {"pack-rows:f12", Way::F12},
+    {"pack-rows:shift-f12", Way::ShiftF12},
+    {"pack-rows:f7", Way::F7},
+    {"pack-buffer:frames", Way::Frames},
+    {"pack-buffer:f12", Way::F12},
+    {"pack-buffer:shift-f12", Way::ShiftF12},
+    {"pack-buffer:f7", Way::F7},
+    {"read-front:frames", Way::Frames},
+    {"read-front:f12", Way::F12},
+    {"read-front:shift-f12", Way::ShiftF12},
+    {"read-front:f7", Way::F7},
+    {"pixel-transfer:frames", Way::Frames},
+    {"pixel-transfer:shift-f12", Way::ShiftF12},
+    {"pixel-transfer:f7", Way::F7},
+    // The same as a video.
+    {"pack-rows:frames-video", Way::FramesVideo},
+    {"pack-rows:f7-video", Way::F7Video},
+    {"pack-buffer:frames-video", Way::FramesVideo},
+    {"pack-buffer:f7-video", Way::F7Video},
+    {"read-front:frames-video", Way::FramesVideo},
+    {"read-front:f7-video", Way::F7Video},
+    {"pixel-transfer:frames-video", Way::FramesVideo},
+    {"pixel-transfer:f7-video", Way::F7Video},
 };
 
 INSTANTIATE_TEST_SUITE_P(LeftOn, GlStatePictures, ::testing::ValuesIn(kCaptures),
