@@ -510,3 +510,103 @@ INSTANTIATE_TEST_SUITE_P(EveryFrame, GlStateSetterInDraw,
                                            "direction", "perspective"));
 
 }  // namespace
+
+// ---------------------------------------------------------------- window buffers
+
+namespace {
+
+struct BuffersRun {
+    int status = -1;
+    std::string out, err;
+    Image picture;  // the last of the counted frames
+};
+
+// buffers_probe in `mode`, counting `frames` frames.
+BuffersRun run_buffers_probe(const std::string &mode, int frames) {
+    std::string dir = fresh_dir();
+    xh::App app(BUFFERS_PROBE, {mode},
+                {{"Q4V_SCALE", "1"},
+                 {"Q4V_CAPTURE_DIR", dir},
+                 {"Q4V_FRAMES", std::to_string(frames)},
+                 {"Q4V_HIDE_CONTROLS", "1"}});
+    BuffersRun run;
+    run.status = app.wait_exit(30.0);
+    run.out = app.out();
+    run.err = app.err();
+    run.picture = xh::Image::load_png(dir + "/buffers_probe-0001.png", true);
+    return run;
+}
+
+int bits(const std::string &out, const std::string &name) {
+    size_t at = out.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size() + 1);
+}
+
+}  // namespace
+
+// The draw function counts on the buffer it asked for starting each frame
+// cleared: the picture is the same after one frame and after five.
+TEST(WindowBuffers, WhatWasAskedForIsClearedAtEveryFrame) {
+    for (const char *mode : {"stencil", "accum"}) {
+        SCOPED_TRACE(mode);
+        BuffersRun first = run_buffers_probe(mode, 1), fifth = run_buffers_probe(mode, 5);
+        ASSERT_EQ(first.status, 0) << first.err;
+        ASSERT_EQ(fifth.status, 0) << fifth.err;
+        ASSERT_FALSE(fifth.picture.empty()) << fifth.err;
+        save(fifth.picture, std::string(mode) + "-fifth");
+        EXPECT_GT(bits(fifth.out, std::string(mode)), 0) << fifth.out;
+        EXPECT_EQ(lines_starting(fifth.err, "buffers_probe: ").size(), 1u) << "only: saved ...\n"
+                                                                           << fifth.err;
+        EXPECT_EQ(fifth.picture.diff(first.picture), 0);
+        Rgb inside = fifth.picture.at(100, 120), outside = fifth.picture.at(250, 120);
+        if (std::string(mode) == "stencil") {
+            // Red where the mark is, on the left half only.
+            EXPECT_GT(inside.r, 240) << inside.r << "," << inside.g << "," << inside.b;
+            EXPECT_LT(inside.g, 20);
+            EXPECT_LT(outside.r, 60);
+        } else {
+            // A dim grey, as after the one frame: uncleared, five frames
+            // of accumulation would have made it far brighter.
+            Rgb middle = fifth.picture.at(160, 120), corner = fifth.picture.at(10, 10);
+            EXPECT_GT(middle.r, 30);
+            EXPECT_LT(middle.r, 110);
+            EXPECT_LT(corner.r, middle.r);
+        }
+    }
+}
+
+// Misuse and refusals: one line each, and the program goes on.
+TEST(WindowBuffers, MisuseAndRefusalsAreSaidInOneLine) {
+    BuffersRun late = run_buffers_probe("late", 2);
+    EXPECT_EQ(late.status, 0) << late.err;
+    EXPECT_EQ(lines_starting(late.err,
+                             "buffers_probe: q4v_SetWindowBuffers: called after "
+                             "q4v_InitWindow; the window keeps the buffers it has")
+                  .size(),
+              1u)
+        << late.err;
+
+    BuffersRun unknown = run_buffers_probe("unknown", 2);
+    EXPECT_EQ(unknown.status, 0) << unknown.err;
+    EXPECT_EQ(lines_starting(unknown.err,
+                             "buffers_probe: q4v_SetWindowBuffers: bits 0x30 are "
+                             "none of Q4V_STENCIL, Q4V_ACCUM, Q4V_MULTISAMPLE; "
+                             "ignored")
+                  .size(),
+              1u)
+        << unknown.err;
+    EXPECT_GT(bits(unknown.out, "stencil"), 0) << "the known bits still count";
+
+    // Multisampling where the display offers it, else one line that says so.
+    BuffersRun multi = run_buffers_probe("multisample", 2);
+    EXPECT_EQ(multi.status, 0) << multi.err;
+    std::vector<std::string> refused = lines_starting(multi.err, "buffers_probe: the display");
+    if (bits(multi.out, "samples") > 0) {
+        EXPECT_TRUE(refused.empty()) << multi.err;
+    } else {
+        ASSERT_EQ(refused.size(), 1u) << multi.err;
+        EXPECT_EQ(refused[0],
+                  "buffers_probe: the display offers no window with multisampling "
+                  "(Q4V_MULTISAMPLE); the window has none");
+    }
+}
