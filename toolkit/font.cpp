@@ -179,6 +179,8 @@ bool font_update() {
 
 unsigned font_generation() { return atlas().generation; }
 
+bool font_stale() { return atlas().generation > 0 && atlas().stale; }
+
 void font_shutdown() {
     AtlasState &a = atlas();
     // Dear ImGui's context freed the file with its atlas, if one was built.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "font.h"
 #include "frame.h"
 #include "change.h"
 #include "gl_state.h"
@@ -409,6 +410,14 @@ void on_display() {
     //    before the controls are drawn.
     bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
     bool with_controls = s.capture_with_controls || (last_counted && s.settings.frames_controls);
+    // A text first met while drawing (a label in the draw function, say)
+    // shows as the mark U+FFFD until the font atlas holds its characters. A
+    // frame that is saved is drawn again with the atlas made anew instead.
+    bool saved_frame = s.recording || s.capture_requested || s.settings.frames > 0;
+    if (saved_frame && font_stale() && font_update()) {
+        if (with_controls) ui_frame(s.width, s.height, false);
+        draw_scene();
+    }
     // With Q4V_RECORD=mp4 the counted frames are a video, not a picture.
     bool counted_as_video = s.settings.frames > 0 && counted_video();
     bool saved = false;
