@@ -373,7 +373,8 @@ Q4V_API void q4v_Material(const Color *color, float ambient, float diffuse, floa
  * At every frame, before the draw function: the window as the draw
  * framebuffer with its back buffer, the colour and depth write masks all on,
  * the scissor test off, clear depth 1, the viewport on the whole window; then
- * the colour and depth buffers are cleared, the projection and the camera's
+ * the colour and depth buffers (and those asked for with
+ * q4v_SetWindowBuffers) are cleared, the projection and the camera's
  * view are loaded (the matrix mode is left at GL_MODELVIEW), GL_LIGHT0's
  * position (GL_POSITION: the light's place, or its direction for a distant
  * light) is given under the view, lighting, depth test and GL_NORMALIZE are
@@ -394,7 +395,14 @@ Q4V_API void q4v_Material(const Color *color, float ambient, float diffuse, floa
  * polygon mode, culling or blending functions, is the program's and stays as
  * it leaves it from one frame to the next. In builds that check GL errors,
  * a colour mask or polygon mode left changed by the draw function is also
- * said once, since the controls do not show it. */
+ * said once, since the controls do not show it.
+ *
+ * The toolkit's own GL objects (the font's texture, the controls' texture
+ * and framebuffer, a video's pixel buffers) have names from the top of the
+ * name space, so they never meet a name a program picks by hand without
+ * glGen* (texture 1, say). The draw function may run more than once for a
+ * frame (to find the scene's bounds, or to draw a saved frame again), so it
+ * should draw what the program's variables say and change none of them. */
 
 #ifdef __cplusplus
 }
