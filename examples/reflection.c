@@ -75,7 +75,10 @@ static void Draw(void)
     torus();
 }
 
-static void Anim(void) { angle = 40 * q4v_GetTime(); }
+static void Anim(void)
+{
+    angle = 40 * q4v_GetTime();
+}
 
 int main(int argc, char **argv)
 {

@@ -47,12 +47,18 @@ static void Draw(void)
         double a = i * 2 * 3.14159265358979 / 36, h = fmod(i * 10.0 / 60.0, 6.0);
         double x = 1 - fabs(fmod(h, 2.0) - 1);
         double r = 0, g = 0, b = 0;
-        if (h < 1) r = 1, g = x;
-        else if (h < 2) r = x, g = 1;
-        else if (h < 3) g = 1, b = x;
-        else if (h < 4) g = x, b = 1;
-        else if (h < 5) r = x, b = 1;
-        else r = 1, b = x;
+        if (h < 1)
+            r = 1, g = x;
+        else if (h < 2)
+            r = x, g = 1;
+        else if (h < 3)
+            g = 1, b = x;
+        else if (h < 4)
+            g = x, b = 1;
+        else if (h < 5)
+            r = x, b = 1;
+        else
+            r = 1, b = x;
         glColor3d(r, g, b);
         glVertex3d(2.5 * cos(a), 2.5 * sin(a), 0);
     }
