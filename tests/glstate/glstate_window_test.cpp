@@ -511,6 +511,38 @@ INSTANTIATE_TEST_SUITE_P(EveryFrame, GlStateSetterInDraw,
 
 }  // namespace
 
+// Buffers 1 to 8 made by hand while a take runs, as a program that picks
+// its buffer names itself does: none of them is where the take's frames
+// are read back, so the video goes on, whole, with no GL error.
+TEST(GlStateVideo, BuffersNamedByHandDuringATakeLeaveItsFrames) {
+    Probe app("none", {{"Q4V_RECORD", "mp4"}});
+    ASSERT_TRUE(app.open());
+    Image shown = app.grab_settled();
+    app.key("F7");
+    ASSERT_FALSE(app.wait_err(kPrefix + "recording a video").empty()) << app.err();
+    xh::pause_ms(300);
+    app.key("b");
+    xh::pause_ms(300);
+    app.key("F7");
+    std::string said = app.wait_err(kPrefix + "recorded ", 30.0);
+    app.quit();
+    ASSERT_NE(said, "") << app.err();
+    std::string path = app.dir + "/glstate_probe-rec01.mp4";
+    EXPECT_NE(said.find(path), std::string::npos) << app.err();
+    Image first = first_video_frame(path);
+    ASSERT_FALSE(first.empty()) << app.err();
+    // The last frame, after the buffers were made.
+    std::string last_png = app.dir + "/last.png";
+    ASSERT_EQ(xh::run_on_display({"ffmpeg", "-v", "error", "-sseof", "-0.1", "-i", path, "-update",
+                                  "1", "-frames:v", "1", last_png}),
+              0);
+    Image last = xh::Image::load_png(last_png);
+    save(last, "last");
+    ASSERT_EQ(last.w, kWidth);
+    EXPECT_LT(last.diff(first, 12), kWidth * kHeight / 200);
+    EXPECT_EQ(app.err().find("GL_INVALID"), std::string::npos) << app.err();
+}
+
 // ---------------------------------------------------------------- window buffers
 
 namespace {
