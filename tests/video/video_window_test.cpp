@@ -706,7 +706,10 @@ TEST_P(StuckEncoder, NeverHoldsTheProgram) {
     std::printf("%s: ended %.2f s after it was asked\n", c.name, took);
     EXPECT_EQ(status, 0) << app.err();
     EXPECT_LT(took, 8.0) << "within the time limit, not after it";
-    for (pid_t p : encoders) EXPECT_FALSE(alive(p)) << "the encoder " << p << " is left running";
+    for (pid_t p : encoders) {
+        EXPECT_FALSE(alive(p)) << "the encoder " << p << " is left running";
+        if (alive(p)) kill(p, SIGKILL);  // not left to outlive the test
+    }
     EXPECT_EQ(lines_with(app.err(), "no video was kept").size(), 1u) << app.err();
     EXPECT_TRUE(left_in(dir).empty()) << app.err();
 }
