@@ -732,6 +732,15 @@ TEST(StuckTake, EndsByItselfAfterTheTimeLimit) {
     ASSERT_TRUE(app.wait_window());
     double t0 = xh::now_s();
     app.key("F7");
+    std::vector<pid_t> encoders;
+    wait_for([&] { return !(encoders = children_of(app.pid())).empty(); });
+    struct EndLeftOvers {
+        std::vector<pid_t> &pids;
+        ~EndLeftOvers() {
+            for (pid_t p : pids)
+                if (alive(p)) kill(p, SIGKILL);
+        }
+    } end_left_overs{encoders};
     ASSERT_TRUE(wait_for([&] { return !lines_with(app.err(), "no video was kept").empty(); }, 60))
         << app.err();
     std::printf("the take ended %.1f s after F7\n", xh::now_s() - t0);
