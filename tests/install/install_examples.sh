@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the built toolkit into a fresh prefix, checks what landed there,
-# builds the two examples against it with find_package and with pkg-config,
+# builds the examples against it with find_package and with pkg-config,
 # and runs each build's programs under a private Xvfb until they save a frame.
 set -euo pipefail
 
