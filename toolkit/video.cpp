@@ -608,7 +608,7 @@ bool Video::reap(std::string &why, bool limited) {
     while ((r = ::waitpid(pid_, &status, limited ? WNOHANG : 0)) == 0 ||
            (r < 0 && errno == EINTR)) {
         if (r != 0) continue;
-        if (!keep_waiting(wait, "did not finish the video", stalled)) {
+        if (!keep_waiting(wait, "made no progress finishing the video", stalled)) {
             abandon(stalled);
             limited = false;  // SIGKILL ends it now
             continue;
