@@ -106,7 +106,8 @@ typedef void (*q4v_Function)(void);
 /* [SECTION] Window and main loop ---------------------------------------- */
 
 /* Opens the window, titled with the base name of `name`, `width` x `height`
- * pixels, double-buffered with a depth buffer, resizable. Call it first.
+ * pixels, double-buffered with a depth buffer (and the buffers asked for
+ * with q4v_SetWindowBuffers), resizable. Call it first.
  * Without an X display it prints why and ends the process with status 1. */
 Q4V_API void q4v_InitWindow(const char *name, int width, int height);
 
