@@ -107,7 +107,8 @@ typedef void (*q4v_Function)(void);
 
 /* Opens the window, titled with the base name of `name`, `width` x `height`
  * pixels, double-buffered with a depth buffer (and the buffers asked for
- * with q4v_SetWindowBuffers), resizable. Call it first.
+ * with q4v_SetWindowBuffers), resizable. Call it first (only
+ * q4v_SetWindowBuffers comes before it).
  * Without an X display it prints why and ends the process with status 1. */
 Q4V_API void q4v_InitWindow(const char *name, int width, int height);
 
