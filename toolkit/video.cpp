@@ -332,7 +332,7 @@ bool Video::read_back(Slot &slot, int window_width, int window_height) {
     // The same neutral read-back as pictures, whatever pack, transfer or
     // read state the draw function left.
     if (slot.buffer) {
-        read_back_pixels(0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, nullptr, slot.buffer);
+        read_back_pixels(0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, nullptr, 0, slot.buffer);
     } else {
         read_.resize(static_cast<size_t>(w) * h * 3);
         read_back_pixels(0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, read_.data());

@@ -112,7 +112,9 @@ ring_rules=(scene\>=0.05 hues\>=8)
 lists_rules=(scene\>=0.1 hues\>=6)
 unlit_rules=(scene\>=0.2 hue:0\>=0.01 hue:120\>=0.01 hue:240\>=0.01 hues\>=10)
 reflection_rules=(scene\>=0.2 hue:30\>=0.03 hue:225\>=0.1)
-programs=(teapot ring lists unlit reflection)
+# The curve editor: its plane and its cyan curve.
+curve_rules=(scene\>=0.3 hue:197\>=0.002)
+programs=(teapot curve ring lists unlit reflection)
 
 step "the README shows the example that is built here"
 awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$src/README.md" >"$work/readme.c"
