@@ -40,6 +40,12 @@ void request_redraw();
 void request_frame();
 // window.cpp: ends the main loop after the current event.
 void leave_loop();
+// window.cpp: for a wait inside a frame (for the video encoder, say): how
+// many times so far a signal, Escape (while it quits) or the window's close
+// button asked the program to end. Escape and the close button are counted
+// only with `look_at_x`: they are then taken out of X's queue, other events
+// stay queued, and the loop ends after the current event.
+unsigned quit_requests(bool look_at_x);
 // window.cpp: the animation was paused, resumed or re-registered.
 void animation_changed();
 // window.cpp: runs the anim function once now (the step key).
