@@ -9,11 +9,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -39,13 +40,13 @@ Atom a_clipboard, a_targets, a_utf8, a_timestamp, a_incr, a_paste, a_clock;
 
 // Shared between the loop's thread and the clipboard's.
 std::mutex g_mutex;
-std::condition_variable g_answered;
 std::string g_text;  // what this program copied last
 bool g_copy_pending = false;
 bool g_owned = false;    // the selection is this program's
 long g_paste_asked = 0;  // numbers the requests, so a late answer is dropped
 long g_paste_done = 0;
-std::optional<std::string> g_paste_result;
+std::optional<Pasted> g_paste_result;  // the answer to g_paste_done, until taken
+bool g_asked_for[2] = {false, false};  // who waits for the request under way
 
 // The clipboard thread's own.
 Time g_owned_since = CurrentTime;
@@ -104,17 +105,32 @@ std::string from_latin1(const std::string &latin1) {
     return out;
 }
 
-void finish_paste(std::optional<std::string> result) {
+void finish_paste(std::optional<std::string> text, bool too_long = false) {
+    bool large = g_incoming.capacity() > (1 << 20) || (text && text->size() > (1 << 20));
     g_waiting = Waiting::Nothing;
-    g_incoming.clear();
+    std::string().swap(g_incoming);
     XDeleteProperty(g_dpy, g_win, a_paste);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_request == g_paste_asked) {
-        g_paste_result = std::move(result);
-        g_paste_done = g_request;
+    XFlush(g_dpy);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_request == g_paste_asked) {
+            Pasted p;
+            p.text = std::move(text);
+            p.too_long = too_long;
+            p.for_state = g_asked_for[static_cast<int>(PasteFor::State)];
+            p.for_field = g_asked_for[static_cast<int>(PasteFor::Field)];
+            g_asked_for[0] = g_asked_for[1] = false;
+            g_paste_result = std::move(p);
+            g_paste_done = g_request;
+        }
     }
-    g_answered.notify_all();
+    // What a long transfer took goes back to the system, not only to the heap.
+    if (large) ::malloc_trim(0);
 }
+
+// The time left to an answer, and to each piece of a long one: an owner
+// that stops sending ends the paste without a word of its own.
+constexpr auto kAnswerTime = std::chrono::milliseconds(1000);
 
 // The whole of a property of ours, deleted as it is read.
 bool take_property(Atom property, Atom &type, std::string &data) {
@@ -157,9 +173,11 @@ void on_selection_notify(const XSelectionEvent &ev) {
         g_incr_utf8 = g_waiting == Waiting::Utf8;
         g_waiting = Waiting::Incr;
         g_incoming.clear();
+        g_deadline = Clock::now() + kAnswerTime;
         XFlush(g_dpy);
         return;
     }
+    if (data.size() > kMaxPaste) return finish_paste(std::nullopt, true);
     finish_paste(type == XA_STRING ? from_latin1(data) : to_utf8(data.c_str()));
 }
 
@@ -183,7 +201,12 @@ void on_property_notify(const XPropertyEvent &ev) {
         std::string piece;
         if (!take_property(a_paste, type, piece)) return finish_paste(std::nullopt);
         if (!piece.empty()) {
+            // An owner may send pieces for ever: past the limit the
+            // transfer ends here, its memory freed.
+            if (g_incoming.size() + piece.size() > kMaxPaste)
+                return finish_paste(std::nullopt, true);
             g_incoming += piece;
+            g_deadline = Clock::now() + kAnswerTime;
             XFlush(g_dpy);
             return;
         }
@@ -297,10 +320,7 @@ void serve() {
             g_request = paste;
             g_waiting = Waiting::Utf8;
             g_incoming.clear();
-            {
-                std::lock_guard<std::mutex> lock(g_mutex);
-                g_deadline = Clock::now() + std::chrono::seconds(5);
-            }
+            g_deadline = Clock::now() + kAnswerTime;
             XDeleteProperty(g_dpy, g_win, a_paste);
             ask(a_utf8);
         }
@@ -311,6 +331,13 @@ void poke(char c) {
     while (::write(g_pipe[1], &c, 1) < 0 && errno == EINTR) {
     }
 }
+
+// Owns the thread's life: a process that ends through exit() while the
+// thread runs (a program's callback called it) stops it here, as static
+// objects are destroyed, rather than destroying it while it can be joined.
+struct Owner {
+    ~Owner() { clipboard_stop(); }
+};
 
 }  // namespace
 
@@ -361,8 +388,17 @@ void clipboard_stop() {
         XCloseDisplay(g_dpy);
     }
     g_dpy = nullptr;
+    // Each handler is put back unless another was set over it since (which
+    // then calls this one, now passing everything on).
+    XErrorHandler error = XSetErrorHandler(g_previous_handler);
+    if (error != on_x_error) XSetErrorHandler(error);
+    XIOErrorHandler io = XSetIOErrorHandler(g_previous_io_handler);
+    if (io != on_io_error) XSetIOErrorHandler(io);
     std::lock_guard<std::mutex> lock(g_mutex);
     g_owned = false;
+    g_paste_done = g_paste_asked;
+    g_paste_result.reset();
+    g_asked_for[0] = g_asked_for[1] = false;
 }
 
 void clipboard_copy(const std::string &utf8) {
@@ -375,23 +411,52 @@ void clipboard_copy(const std::string &utf8) {
     poke(kWork);
 }
 
-std::optional<std::string> clipboard_paste(int timeout_ms) {
+std::optional<std::string> clipboard_own_text() {
     if (!g_thread.joinable()) return std::nullopt;
-    std::unique_lock<std::mutex> lock(g_mutex);
-    // Our own text needs no trip to the server (and a pending copy is ours
-    // too, about to be owned).
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // A pending copy is ours too, about to be owned.
     if (g_owned || g_copy_pending) return g_text;
-    long id = ++g_paste_asked;
-    lock.unlock();
-    poke(kWork);
-    lock.lock();
-    bool done = g_answered.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                    [id] { return g_paste_done >= id; });
-    if (!done) {
-        g_paste_done = std::max(g_paste_done, id);  // a late answer is dropped
-        return std::nullopt;
-    }
-    return g_paste_result;
+    return std::nullopt;
 }
+
+void clipboard_ask(PasteFor who) {
+    if (!g_thread.joinable()) return;
+    bool ask = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_asked_for[static_cast<int>(who)] = true;
+        // Our own text needs no trip to the server.
+        if (g_owned || g_copy_pending) {
+            Pasted p;
+            p.text = g_text;
+            p.for_state = g_asked_for[static_cast<int>(PasteFor::State)];
+            p.for_field = g_asked_for[static_cast<int>(PasteFor::Field)];
+            g_asked_for[0] = g_asked_for[1] = false;
+            g_paste_done = ++g_paste_asked;
+            g_paste_result = std::move(p);
+        } else if (g_paste_asked == g_paste_done) {
+            ++g_paste_asked;  // else the request under way answers this ask too
+            ask = true;
+        }
+    }
+    if (ask) poke(kWork);
+}
+
+bool clipboard_asking() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_paste_asked != g_paste_done || g_paste_result.has_value();
+}
+
+std::optional<Pasted> clipboard_answer() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::optional<Pasted> answer;
+    answer.swap(g_paste_result);
+    return answer;
+}
+
+namespace {
+// Destroyed before every other object of this file, being made after them.
+Owner g_owner;
+}  // namespace
 
 }  // namespace q4v

@@ -21,6 +21,7 @@
 
 #include "actions.h"
 #include "frame.h"
+#include "messages.h"
 #include "state.h"
 
 namespace q4v {
@@ -171,19 +172,83 @@ bool any_button_down() {
     return q.down[0] || q.down[1] || q.down[2];
 }
 
+// Each press and each release takes a frame of its own, so clicks that come
+// faster than frames are drawn wait in the queue. A hand clicks a few times
+// a second and, at a frame as slow as a fifth of a second, a triple click
+// still fits in what waits; a program sending input (XTest, a stuck
+// button) sends far more, and every key typed after it would wait behind
+// all of it. Presses beyond kMaxPressesWaiting waiting are dropped with
+// their releases; a key typed while clicks are being dropped goes before
+// the clicks still waiting, which are dropped too.
+constexpr int kMaxPressesWaiting = 3;
+// A drag's moves are kept one by one while few events wait; behind a long
+// queue they are merged, as the gestures end where the last one ends.
+constexpr size_t kMergeDragMovesPast = 16;
+// How long after the last dropped press input still counts as a storm.
+constexpr double kStormSeconds = 1.0;
+
+bool is_press(const Event &e) { return e.type == Event::Button && e.down; }
+
+// Drops every pointer event still waiting, each dropped press taking its
+// release with it, whether that waits too or is still to come. Releases of
+// presses already applied stay, in order.
+void drop_waiting_pointer() {
+    EventsState &q = ev();
+    bool press_dropped[3] = {false, false, false};
+    std::deque<Event> kept;
+    for (const Event &e : q.queue) {
+        bool button = e.type == Event::Button && e.code >= 0 && e.code < 3;
+        if (button && e.down) {
+            press_dropped[e.code] = true;
+        } else if (button && !e.down && !press_dropped[e.code]) {
+            kept.push_back(e);
+        } else if (button) {
+            press_dropped[e.code] = false;  // the pair is gone
+        } else if (e.type == Event::Char || e.type == Event::Special) {
+            kept.push_back(e);
+        }
+    }
+    for (int b = 0; b < 3; ++b)
+        if (press_dropped[b]) q.drop_release[b] = true;
+    q.queue.swap(kept);
+    q.presses_waiting = 0;
+}
+
+// Whether `e` is dropped as input beyond what a hand makes.
+bool beyond_a_hand(const Event &e) {
+    EventsState &q = ev();
+    if (e.type != Event::Button || e.code < 0 || e.code >= 3) return false;
+    if (!e.down) {
+        bool dropped = q.drop_release[e.code];
+        q.drop_release[e.code] = false;
+        return dropped;
+    }
+    if (q.presses_waiting < kMaxPressesWaiting) return false;
+    q.drop_release[e.code] = true;
+    q.last_drop = e.seconds;
+    warn(Msg::ClicksDropped, kMaxPressesWaiting);
+    return true;
+}
+
 // Every event asks for one frame, but for a move over the scene with no
 // button down, which changes nothing on the screen.
 void push(Event e, bool redraw = true) {
     e.seconds = now_seconds();
-    std::deque<Event> &queue = ev().queue;
+    EventsState &q = ev();
+    std::deque<Event> &queue = q.queue;
+    if (beyond_a_hand(e)) return;
+    if ((e.type == Event::Char || e.type == Event::Special) && e.down &&
+        e.seconds - q.last_drop <= kStormSeconds)
+        drop_waiting_pointer();
     // With no button down, moves between two state changes only matter by
     // their last position; a drag keeps each of its moves, as the camera
-    // gestures follow them step by step.
-    if (e.type == Event::Move && !any_button_down() && !queue.empty() &&
-        queue.back().type == Event::Move) {
+    // gestures follow them step by step, unless many events wait.
+    if (e.type == Event::Move && !queue.empty() && queue.back().type == Event::Move &&
+        (!any_button_down() || queue.size() > kMergeDragMovesPast)) {
         queue.back() = e;
     } else {
         queue.push_back(e);
+        if (is_press(e)) ++q.presses_waiting;
     }
     if (redraw) request_redraw();
 }
@@ -205,6 +270,7 @@ bool quit_at_once(unsigned char c, Mods m) {
     if (!command || command->command != Command::Quit) return false;
     std::deque<Event> &queue = ev().queue;
     queue.erase(std::remove_if(queue.begin(), queue.end(), pointer_event), queue.end());
+    ev().presses_waiting = 0;
     while (!queue.empty() && !state().capture_requested) {
         Event e = queue.front();
         queue.pop_front();
@@ -270,6 +336,7 @@ bool events_apply() {
         if (keyed && (next.type == Event::Button || next.type == Event::Wheel)) break;
         Event e = next;
         queue.pop_front();
+        if (is_press(e) && ev().presses_waiting > 0) --ev().presses_waiting;
         bool to_field = apply(e);
         if (needs_own_frame(e, to_field)) break;
         if (e.type == Event::Char || e.type == Event::Special) keyed = true;

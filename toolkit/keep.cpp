@@ -14,6 +14,7 @@
 #include "clipboard.h"
 #include "frame.h"
 #include "messages.h"
+#include "paste.h"
 #include "state.h"
 #include "state_line.h"
 
@@ -184,8 +185,9 @@ void print_state() {
 
 void copy_state() { clipboard_copy(current_state_line()); }
 
-void paste_state() {
-    std::optional<std::string> text = clipboard_paste();
+void paste_state() { paste_ask(PasteFor::State); }
+
+void paste_state_text(const std::optional<std::string> &text) {
     if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos)
         return warn(Msg::PasteEmpty);
     if (!apply_state("Ctrl+V", *text, true, true))

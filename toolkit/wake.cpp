@@ -27,6 +27,14 @@ Window g_window = 0;
 std::atomic<bool> g_answered{false};
 std::atomic<bool> g_asked{false};  // a wake-up went out and waits for the server's answer
 
+// Owns the thread's life: a process that ends through exit() while the
+// thread runs (the program called it from one of its callbacks) stops the
+// thread here, as static objects are destroyed, rather than destroying it
+// while it can still be joined.
+struct Owner {
+    ~Owner() { wake_stop(); }
+};
+
 constexpr char kSignal = 's', kStop = 'q';
 
 // The window may be gone by the time the wake-up reaches the server (the
@@ -114,6 +122,12 @@ void wake_signal() {
 
 void wake_stop() {
     if (!g_thread.joinable()) return;
+    if (g_thread.get_id() == std::this_thread::get_id()) {
+        // give_up() ends the process from the thread itself.
+        g_write_fd = -1;
+        g_thread.detach();
+        return;
+    }
     g_write_fd = -1;
     char c = kStop;
     // The thread drains the pipe, so a full one has room again soon.
@@ -125,6 +139,15 @@ void wake_stop() {
     g_pipe[0] = g_pipe[1] = -1;
     if (!g_asked || g_answered) XCloseDisplay(g_dpy);
     g_dpy = nullptr;
+    // The handler is put back unless another was set over it since (which
+    // then calls this one, now passing everything on).
+    XErrorHandler current = XSetErrorHandler(g_previous_handler);
+    if (current != on_x_error) XSetErrorHandler(current);
 }
+
+namespace {
+// Destroyed before every other object of this file, being made after them.
+Owner g_owner;
+}  // namespace
 
 }  // namespace q4v

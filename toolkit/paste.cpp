@@ -1,0 +1,60 @@
+// Pastes answered while frames go on (paste.h).
+#include "paste.h"
+
+#include <optional>
+
+#include "frame.h"
+#include "keep.h"
+#include "messages.h"
+
+namespace q4v {
+namespace {
+
+// The answer that came for a field, until the field's repeated Ctrl+V
+// takes it. Only the loop's thread touches it.
+std::optional<std::string> g_for_field;
+std::string g_given;  // what paste_for_field last returned, kept alive
+
+constexpr unsigned char kCtrlV = 'v' - 'a' + 1;  // as GLUT gives Ctrl+V
+
+}  // namespace
+
+void paste_ask(PasteFor who) {
+    clipboard_ask(who);
+    paste_watch_start();
+}
+
+bool paste_step() {
+    std::optional<Pasted> answer = clipboard_answer();
+    if (answer) {
+        if (answer->too_long) warn(Msg::PasteTooLong, kMaxPasteMiB);
+        if (answer->for_state) paste_state_text(answer->too_long ? std::nullopt : answer->text);
+        // The field still being typed in gets the text as though Ctrl+V
+        // had been typed again, now that it is there: Dear ImGui pastes it
+        // in its own way (over the selection, each character filtered as
+        // the field's typing is). Asks made meanwhile were merged into one.
+        if (answer->for_field && answer->text && !answer->text->empty() && ui_typing()) {
+            g_for_field = std::move(answer->text);
+            Mods ctrl{false, true, false};
+            events_char(kCtrlV, true, ctrl);
+            events_char(kCtrlV, false, ctrl);
+        }
+        request_redraw();
+    }
+    return clipboard_asking();
+}
+
+const char *paste_for_field() {
+    if (std::optional<std::string> own = clipboard_own_text()) {
+        g_given = std::move(*own);
+    } else if (g_for_field) {
+        g_given = std::move(*g_for_field);
+        g_for_field.reset();
+    } else {
+        g_given.clear();
+        paste_ask(PasteFor::Field);
+    }
+    return g_given.c_str();
+}
+
+}  // namespace q4v
