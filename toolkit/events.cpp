@@ -22,6 +22,7 @@
 #include "actions.h"
 #include "frame.h"
 #include "messages.h"
+#include "paste.h"
 #include "state.h"
 
 namespace q4v {
@@ -237,6 +238,9 @@ void push(Event e, bool redraw = true) {
     EventsState &q = ev();
     std::deque<Event> &queue = q.queue;
     if (beyond_a_hand(e)) return;
+    // Escape gives up a paste into the field it then leaves.
+    if (e.type == Event::Char && e.code == 27 && e.down && paste_holds_input())
+        paste_cancel_field();
     if ((e.type == Event::Char || e.type == Event::Special) && e.down &&
         e.seconds - q.last_drop <= kStormSeconds)
         drop_waiting_pointer();
@@ -329,6 +333,9 @@ bool events_apply() {
     ev().double_clicked = false;
     bool keyed = false;
     while (!queue.empty()) {
+        // What comes after a paste into a field waits for its text, but
+        // for releases, which change nothing the paste could change.
+        if (queue.front().down && paste_holds_input()) break;
         const Event &next = queue.front();
         // A click or a wheel turn after a key waits for a frame that shows
         // what the key did (a panel it opened, controls it hid): Dear ImGui
@@ -342,6 +349,29 @@ bool events_apply() {
         if (e.type == Event::Char || e.type == Event::Special) keyed = true;
     }
     return !queue.empty();
+}
+
+void events_repeat_paste(unsigned char key) {
+    // A release first: the key may still be down as the field sees it.
+    Mods ctrl{false, true, false};
+    std::deque<Event> &queue = ev().queue;
+    double now = now_seconds();
+    for (bool down : {false, true, false}) {
+        Event e{Event::Char, key, down, 0, 0, ctrl};
+        e.seconds = now;
+        queue.push_front(e);
+    }
+    request_redraw();
+}
+
+void events_drop_pastes(unsigned char key) {
+    std::deque<Event> &queue = ev().queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [key](const Event &e) {
+                                   return e.type == Event::Char && e.code == key && e.mods.ctrl;
+                               }),
+                queue.end());
+    request_redraw();
 }
 
 void events_clear() { ev() = EventsState{}; }

@@ -13,7 +13,8 @@ namespace {
 // The answer that came for a field, until the field's repeated Ctrl+V
 // takes it. Only the loop's thread touches it.
 std::optional<std::string> g_for_field;
-std::string g_given;  // what paste_for_field last returned, kept alive
+std::string g_given;         // what paste_for_field last returned, kept alive
+bool g_field_waits = false;  // a field's paste was asked and not answered yet
 
 constexpr unsigned char kCtrlV = 'v' - 'a' + 1;  // as GLUT gives Ctrl+V
 
@@ -33,16 +34,25 @@ bool paste_step() {
         // had been typed again, now that it is there: Dear ImGui pastes it
         // in its own way (over the selection, each character filtered as
         // the field's typing is). Asks made meanwhile were merged into one.
-        if (answer->for_field && answer->text && !answer->text->empty() && ui_typing()) {
-            g_for_field = std::move(answer->text);
-            Mods ctrl{false, true, false};
-            events_char(kCtrlV, true, ctrl);
-            events_char(kCtrlV, false, ctrl);
+        if (answer->for_field && g_field_waits) {
+            g_field_waits = false;
+            if (answer->text && !answer->text->empty() && ui_typing()) {
+                g_for_field = std::move(answer->text);
+                events_repeat_paste(kCtrlV);
+            } else {
+                // Pastes typed while this one waited met the same owner:
+                // they are merged into its failure.
+                events_drop_pastes(kCtrlV);
+            }
         }
         request_redraw();
     }
     return clipboard_asking();
 }
+
+bool paste_holds_input() { return g_field_waits; }
+
+void paste_cancel_field() { g_field_waits = false; }
 
 const char *paste_for_field() {
     if (std::optional<std::string> own = clipboard_own_text()) {
@@ -52,6 +62,7 @@ const char *paste_for_field() {
         g_for_field.reset();
     } else {
         g_given.clear();
+        g_field_waits = true;
         paste_ask(PasteFor::Field);
     }
     return g_given.c_str();

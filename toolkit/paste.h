@@ -24,6 +24,12 @@ bool paste_step();
 // that came for an earlier Ctrl+V, else "" while the text is asked for.
 const char *paste_for_field();
 
+// While a field's paste waits for its answer, the keys and clicks after
+// it wait too (they would otherwise reach the field before the text).
+bool paste_holds_input();
+// Escape typed meanwhile gives up the field's paste.
+void paste_cancel_field();
+
 // window.cpp: starts the timer that calls paste_step().
 void paste_watch_start();
 

@@ -227,7 +227,7 @@ private:
                            ev.xproperty.atom == property_ && ev.xproperty.state == PropertyDelete) {
                     // Pieces for ever, but for a ceiling that spares the
                     // machine should the reader never stop.
-                    if (sent_ > (1L << 30)) continue;
+                    if (sent_ > (256L << 20)) continue;
                     XChangeProperty(d_, requestor_, property_, XA_STRING, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char *>(piece.data()),
                                     static_cast<int>(piece.size()));
@@ -296,10 +296,14 @@ TEST(Paste, ASignalCutsAPasteShort) {
     ClipboardOwner owner(Owner::Silent);
     p.focus();
     burst_keys("v", 20, true);
+    // Into the pastes that waited for the first one.
+    xh::pause_ms(1500);
     double t0 = now_s();
     ::kill(p.pid(), SIGTERM);
     EXPECT_EQ(p.wait_exit(30), 0) << p.err();
-    std::printf("SIGTERM after 20 pastes ended the run in %.3f s\n", now_s() - t0);
+    double ended = now_s() - t0;
+    std::printf("SIGTERM after 20 pastes ended the run in %.3f s\n", ended);
+    EXPECT_LT(ended, 10.0);
     EXPECT_EQ(p.count_out("probe exit"), 1);
 }
 

@@ -868,6 +868,8 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         "cible    (x:~,y:~,z:~)",
         "coord. spheriques (d:~,theta:~,phi:~)",
         "watch frames=~",
+        // Clicks come faster here than a hand makes them.
+        p + ": clicks came faster than a hand makes them; those beyond 3 waiting are dropped",
     };
     std::vector<WatchLine> watched;
     long saved = 0, recorded = 0, frames = 0;
