@@ -9,7 +9,8 @@
  *                 "change" (the change function of the switch "quit", once
  *                 it is turned on); the button "quit now" always does
  *   frames        print "draw N" on stdout as each frame starts
- * Keys: p prints "probe alive"; x starts the exit. The exit function
+ * A vertical scrollbar "n" (0 to 100, 50 at the start) takes typed values.
+ * Keys: p prints "probe alive", q prints "n=N"; x starts the exit. The exit function
  * prints "probe exit".
  */
 #include <GL/freeglut.h>
@@ -26,6 +27,7 @@ static int exit_status = 0;
 static char exit_where[16] = "";
 static int exit_asked = 0;
 static int quit = 0;
+static int n = 50;
 
 static void Draw(void) {
     ++draws;
@@ -72,6 +74,11 @@ static void quit_changed(void) {
 
 static void quit_clicked(void) { std::exit(exit_status); }
 
+static void say_n(void) {
+    std::printf("n=%d\n", n);
+    std::fflush(stdout);
+}
+
 static void Exit(void) {
     std::printf("probe exit\n");
     std::fflush(stdout);
@@ -88,7 +95,9 @@ int main(int argc, char **argv) {
     q4v_CreateSwitch("quit", &quit, "ends the program through its change function");
     q4v_SetChangeFunction(&quit, quit_changed);
     q4v_CreateButton("quit now", quit_clicked, "ends the program through exit()");
+    q4v_CreateScrollv_i("n", &n, 0, 100, 1, "a value to type into");
     q4v_SetKeyAction('p', alive, "say that the program answers");
+    q4v_SetKeyAction('q', say_n, "print n");
     q4v_SetKeyAction('x', start_exit, "end through exit()");
     q4v_SetDrawFunction(Draw);
     q4v_SetExitFunction(Exit);

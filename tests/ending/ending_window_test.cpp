@@ -104,9 +104,9 @@ TEST_P(ExitFrom, EndsWithTheProgramsStatus) {
     shot.save_png(xh::artifact_path(xh::test_name() + ".png"));
     std::string where = c.where;
     if (where == "change") {
-        p.click(18, 16);  // the switch "quit", first of the controls
+        p.click(26, 26);  // the switch "quit", first of the controls
     } else if (where == "button") {
-        p.click(40, 44);  // the button "quit now", under it
+        p.click(48, 51);  // the button "quit now", under it
     } else {
         p.key("x");
     }
@@ -174,11 +174,11 @@ TEST(WindowDestroyed, ByAnotherClientEndsTheRun) {
 // ---------------------------------------------------------------------------
 // Clipboard owners of the test's own, on a connection of their own.
 
-enum class Owner { Silent, EndlessPieces };
+enum class Owner { Silent, EndlessPieces, Answers };
 
 class ClipboardOwner {
 public:
-    explicit ClipboardOwner(Owner kind) : kind_(kind) {
+    explicit ClipboardOwner(Owner kind, std::string text = "") : kind_(kind), text_(text) {
         d_ = XOpenDisplay(xh::display().c_str());
         w_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
         clipboard_ = XInternAtom(d_, "CLIPBOARD", False);
@@ -198,6 +198,21 @@ public:
     double sent_mib() const { return sent_ / 1048576.0; }
 
 private:
+    // The text, as whatever was asked for (the toolkit asks UTF8_STRING).
+    void answer(const XSelectionRequestEvent &r) {
+        XChangeProperty(d_, r.requestor, r.property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(text_.data()),
+                        static_cast<int>(text_.size()));
+        XSelectionEvent n{};
+        n.type = SelectionNotify;
+        n.requestor = r.requestor;
+        n.selection = r.selection;
+        n.target = r.target;
+        n.property = r.property;
+        n.time = r.time;
+        XSendEvent(d_, r.requestor, False, 0, reinterpret_cast<XEvent *>(&n));
+        XFlush(d_);
+    }
     void serve() {
         std::string piece(1 << 20, 'a');
         while (!stop_) {
@@ -208,6 +223,10 @@ private:
                     ++requests_;
                     if (kind_ == Owner::Silent) continue;  // never answers
                     const XSelectionRequestEvent &r = ev.xselectionrequest;
+                    if (kind_ == Owner::Answers) {
+                        answer(r);
+                        continue;
+                    }
                     requestor_ = r.requestor;
                     property_ = r.property;
                     XSelectInput(d_, requestor_, PropertyChangeMask);
@@ -239,6 +258,7 @@ private:
         }
     }
     Owner kind_;
+    std::string text_;
     Display *d_ = nullptr;
     Window w_ = 0, requestor_ = 0;
     Atom clipboard_ = 0, incr_ = 0, property_ = 0;
@@ -306,6 +326,49 @@ TEST(Paste, ASignalCutsAPasteShort) {
     EXPECT_LT(ended, 10.0);
     EXPECT_EQ(p.count_out("probe exit"), 1);
 }
+
+// Pastes into a typed value: with an owner that never answers, the keys
+// typed after them still reach the field at once; with one that answers,
+// they reach it after the pasted text, as typed.
+struct FieldCase {
+    const char *name;
+    Owner owner;
+    int pastes;
+    const char *typed;
+    const char *then;  // n afterwards
+};
+
+class FieldPaste : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldPaste, KeepsTheFieldAnsweringAndInOrder) {
+    const FieldCase &c = GetParam();
+    Probe p({});
+    ASSERT_TRUE(p.wait_window());
+    ClipboardOwner owner(c.owner, "8");
+    ASSERT_TRUE(owner.owns());
+    // The field opens on n's handle with its value selected.
+    p.move(293, 116);
+    p.key_down("Control_L");
+    p.click(293, 116);
+    p.key_up("Control_L");
+    double t0 = now_s();
+    burst_keys("v", c.pastes, true);
+    p.type(c.typed);
+    p.key("Return");
+    p.key("q");
+    ASSERT_TRUE(p.wait_out(std::string("n=") + c.then, 1, 60)) << p.out() << p.err();
+    std::printf("%d pastes and the keys after them took %.3f s\n", c.pastes, now_s() - t0);
+    EXPECT_LT(now_s() - t0, 10.0);  // a second a paste when each held the loop
+    p.key("Escape");
+    EXPECT_EQ(p.wait_exit(20), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FieldPaste,
+                         ::testing::Values(FieldCase{"silent", Owner::Silent, 20, "17", "17"},
+                                           FieldCase{"answering", Owner::Answers, 1, "5", "85"},
+                                           FieldCase{"answering_twice", Owner::Answers, 2, "",
+                                                     "88"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // An owner sending pieces for ever: the transfer ends at the limit, its
 // memory is given back and one line says so.
