@@ -198,7 +198,8 @@ Bool on_read_destroy(Display *dpy, XEvent *event, xEvent *wire) {
     if (event->type == DestroyNotify && event->xdestroywindow.window == win().window_xid &&
         g_in_loop) {
         g_window_destroyed = 1;
-        leave_loop();  // only stores the loop's state
+        warn(Msg::WindowDestroyed);  // before the take ended on the way out says what it kept
+        leave_loop();                // only stores the loop's state
     }
     return r;
 }
@@ -765,7 +766,6 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
     g_in_loop = 0;
     XSetErrorHandler(g_previous_error_handler);
-    if (g_window_destroyed) warn(Msg::WindowDestroyed);
     keep_end();
     wake_stop();
 

@@ -151,9 +151,20 @@ TEST(ExitFromDraw, FinishesTheTakeUnderWay) {
 // Another client destroying the window ends the run as the close button
 // does: the exit function, one line, status 1.
 
-TEST(WindowDestroyed, ByAnotherClientEndsTheRun) {
-    Probe p({});
+class WindowDestroyed : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WindowDestroyed, ByAnotherClientEndsTheRun) {
+    bool recording = GetParam();
+    if (recording && xh::run_on_display({"sh", "-c", "command -v ffmpeg"}) != 0)
+        GTEST_SKIP() << "no ffmpeg";
+    std::string dir = fresh_dir();
+    Probe p({}, {{"Q4V_CAPTURE_DIR", dir}, {"Q4V_RECORD", "mp4"}});
     ASSERT_TRUE(p.wait_window());
+    if (recording) {
+        p.key("F7");
+        ASSERT_TRUE(p.wait_err("ending_probe: recording a video into ", 20)) << p.err();
+        xh::pause_ms(300);
+    }
     double t0 = now_s();
     ASSERT_EQ(xh::run_on_display({"xdotool", "windowclose", std::to_string(p.window())}), 0);
     int status = p.wait_exit(20);
@@ -169,7 +180,20 @@ TEST(WindowDestroyed, ByAnotherClientEndsTheRun) {
               1)
         << p.err();
     EXPECT_EQ(p.count_out("probe exit"), 1);
+    if (recording) {
+        // The take cannot be finished without the window's last frame:
+        // what was kept is said either way, and nothing half-written stays.
+        EXPECT_EQ(p.lines_starting("ending_probe: recorded ") +
+                      p.lines_starting("ending_probe: no video was kept"),
+                  1)
+            << p.err();
+        for (const auto &e : fs::directory_iterator(dir))
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(, WindowDestroyed, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "recording" : "idle"; });
 
 // ---------------------------------------------------------------------------
 // Clipboard owners of the test's own, on a connection of their own.
