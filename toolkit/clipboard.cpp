@@ -419,8 +419,8 @@ std::optional<std::string> clipboard_own_text() {
     return std::nullopt;
 }
 
-void clipboard_ask(PasteFor who) {
-    if (!g_thread.joinable()) return;
+bool clipboard_ask(PasteFor who) {
+    if (!g_thread.joinable() || g_lost) return false;
     bool ask = false;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -440,15 +440,31 @@ void clipboard_ask(PasteFor who) {
         }
     }
     if (ask) poke(kWork);
+    return true;
 }
+
+namespace {
+// A connection lost meanwhile answers what was asked with nothing.
+void answer_if_lost() {
+    if (!g_lost || g_paste_asked == g_paste_done) return;
+    Pasted p;
+    p.for_state = g_asked_for[static_cast<int>(PasteFor::State)];
+    p.for_field = g_asked_for[static_cast<int>(PasteFor::Field)];
+    g_asked_for[0] = g_asked_for[1] = false;
+    g_paste_done = g_paste_asked;
+    g_paste_result = std::move(p);
+}
+}  // namespace
 
 bool clipboard_asking() {
     std::lock_guard<std::mutex> lock(g_mutex);
+    answer_if_lost();
     return g_paste_asked != g_paste_done || g_paste_result.has_value();
 }
 
 std::optional<Pasted> clipboard_answer() {
     std::lock_guard<std::mutex> lock(g_mutex);
+    answer_if_lost();
     std::optional<Pasted> answer;
     answer.swap(g_paste_result);
     return answer;

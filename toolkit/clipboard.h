@@ -45,9 +45,9 @@ struct Pasted {
 };
 
 // Asks for the clipboard's text (UTF8_STRING, else STRING) for `who`.
-// This program's own text is the answer at once. Ignored when the thread
-// does not run.
-void clipboard_ask(PasteFor who);
+// This program's own text is the answer at once. False (nothing asked)
+// when the thread does not run.
+bool clipboard_ask(PasteFor who);
 // Whether an ask waits for its answer, or an answer waits to be taken.
 bool clipboard_asking();
 // The answer to the asks made so far, once; nothing while none came.

@@ -185,7 +185,9 @@ void print_state() {
 
 void copy_state() { clipboard_copy(current_state_line()); }
 
-void paste_state() { paste_ask(PasteFor::State); }
+void paste_state() {
+    if (!paste_ask(PasteFor::State)) paste_state_text(std::nullopt);
+}
 
 void paste_state_text(const std::optional<std::string> &text) {
     if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos)

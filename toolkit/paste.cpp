@@ -20,9 +20,10 @@ constexpr unsigned char kCtrlV = 'v' - 'a' + 1;  // as GLUT gives Ctrl+V
 
 }  // namespace
 
-void paste_ask(PasteFor who) {
-    clipboard_ask(who);
+bool paste_ask(PasteFor who) {
+    if (!clipboard_ask(who)) return false;
     paste_watch_start();
+    return true;
 }
 
 bool paste_step() {
@@ -62,8 +63,7 @@ const char *paste_for_field() {
         g_for_field.reset();
     } else {
         g_given.clear();
-        g_field_waits = true;
-        paste_ask(PasteFor::Field);
+        g_field_waits = paste_ask(PasteFor::Field);
     }
     return g_given.c_str();
 }

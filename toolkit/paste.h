@@ -12,8 +12,8 @@
 namespace q4v {
 
 // Asks for the clipboard's text for `who`, and has the loop look for the
-// answer until it comes.
-void paste_ask(PasteFor who);
+// answer until it comes; false when there is no clipboard to ask.
+bool paste_ask(PasteFor who);
 
 // window.cpp's timer: hands over an answer that came; false once nothing
 // waits any more.
