@@ -368,7 +368,8 @@ void events_drop_pastes(unsigned char key) {
     std::deque<Event> &queue = ev().queue;
     queue.erase(std::remove_if(queue.begin(), queue.end(),
                                [key](const Event &e) {
-                                   return e.type == Event::Char && e.code == key && e.mods.ctrl;
+                                   // Releases stay: one may end a press applied before.
+                                   return e.type == Event::Char && e.code == key && e.down;
                                }),
                 queue.end());
     request_redraw();
