@@ -29,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 // Not in the State record: like the wake-up thread's, this is shared with
 // the clipboard's own thread and lives exactly as long as that thread.
 Display *g_dpy = nullptr;
-Window g_win = 0;
+Window g_win = 0;        // owns the selection
+Window g_paste_win = 0;  // asks for another owner's text
 std::thread g_thread;
 int g_pipe[2] = {-1, -1};
 XErrorHandler g_previous_handler = nullptr;
@@ -105,11 +106,28 @@ std::string from_latin1(const std::string &latin1) {
     return out;
 }
 
+Window make_window() {
+    XSetWindowAttributes wa{};
+    wa.event_mask = PropertyChangeMask;
+    return XCreateWindow(g_dpy, DefaultRootWindow(g_dpy), -10, -10, 1, 1, 0, CopyFromParent,
+                         InputOnly, CopyFromParent, CWEventMask, &wa);
+}
+
+// Ends the paste under way. One that brought no text (too long, the owner
+// too slow) may leave an owner that still sends pieces, or answers late:
+// the window they go to is replaced, so that they fail there rather than
+// reach the next paste.
 void finish_paste(std::optional<std::string> text, bool too_long = false) {
     bool large = g_incoming.capacity() > (1 << 20) || (text && text->size() > (1 << 20));
+    bool given_up = g_waiting != Waiting::Nothing && !text;
     g_waiting = Waiting::Nothing;
     std::string().swap(g_incoming);
-    XDeleteProperty(g_dpy, g_win, a_paste);
+    if (given_up) {
+        XDestroyWindow(g_dpy, g_paste_win);
+        g_paste_win = make_window();
+    } else {
+        XDeleteProperty(g_dpy, g_paste_win, a_paste);
+    }
     XFlush(g_dpy);
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -138,8 +156,8 @@ bool take_property(Atom property, Atom &type, std::string &data) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *bytes = nullptr;
-    if (XGetWindowProperty(g_dpy, g_win, property, 0, 0x7fffffff, True, AnyPropertyType, &actual,
-                           &format, &count, &after, &bytes) != Success) {
+    if (XGetWindowProperty(g_dpy, g_paste_win, property, 0, 0x7fffffff, True, AnyPropertyType,
+                           &actual, &format, &count, &after, &bytes) != Success) {
         return false;
     }
     type = actual;
@@ -149,7 +167,7 @@ bool take_property(Atom property, Atom &type, std::string &data) {
 }
 
 void ask(Atom target) {
-    XConvertSelection(g_dpy, a_clipboard, target, a_paste, g_win, CurrentTime);
+    XConvertSelection(g_dpy, a_clipboard, target, a_paste, g_paste_win, CurrentTime);
     XFlush(g_dpy);
 }
 
@@ -182,8 +200,7 @@ void on_selection_notify(const XSelectionEvent &ev) {
 }
 
 void on_property_notify(const XPropertyEvent &ev) {
-    if (ev.window != g_win) return;
-    if (ev.atom == a_clock && g_copy_pending) {
+    if (ev.window == g_win && ev.atom == a_clock && g_copy_pending) {
         // A time to own the selection from, as the server gives it.
         {
             std::lock_guard<std::mutex> lock(g_mutex);
@@ -196,7 +213,8 @@ void on_property_notify(const XPropertyEvent &ev) {
         g_owned = owned;
         return;
     }
-    if (ev.atom == a_paste && ev.state == PropertyNewValue && g_waiting == Waiting::Incr) {
+    if (ev.window == g_paste_win && ev.atom == a_paste && ev.state == PropertyNewValue &&
+        g_waiting == Waiting::Incr) {
         Atom type = None;
         std::string piece;
         if (!take_property(a_paste, type, piece)) return finish_paste(std::nullopt);
@@ -321,7 +339,7 @@ void serve() {
             g_waiting = Waiting::Utf8;
             g_incoming.clear();
             g_deadline = Clock::now() + kAnswerTime;
-            XDeleteProperty(g_dpy, g_win, a_paste);
+            XDeleteProperty(g_dpy, g_paste_win, a_paste);
             ask(a_utf8);
         }
     }
@@ -358,10 +376,8 @@ bool clipboard_start() {
     a_incr = XInternAtom(dpy, "INCR", False);
     a_paste = XInternAtom(dpy, "Q4V_PASTE", False);
     a_clock = XInternAtom(dpy, "Q4V_CLOCK", False);
-    XSetWindowAttributes wa{};
-    wa.event_mask = PropertyChangeMask;
-    g_win = XCreateWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                          CopyFromParent, CWEventMask, &wa);
+    g_win = make_window();
+    g_paste_win = make_window();
     XFlush(dpy);
     g_previous_handler = XSetErrorHandler(on_x_error);
     g_lost = false;
@@ -385,6 +401,7 @@ void clipboard_stop() {
     g_pipe[0] = g_pipe[1] = -1;
     if (!g_lost) {
         XDestroyWindow(g_dpy, g_win);
+        XDestroyWindow(g_dpy, g_paste_win);
         XCloseDisplay(g_dpy);
     }
     g_dpy = nullptr;

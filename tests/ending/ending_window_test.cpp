@@ -203,6 +203,9 @@ enum class Owner { Silent, EndlessPieces, Answers };
 class ClipboardOwner {
 public:
     explicit ClipboardOwner(Owner kind, std::string text = "") : kind_(kind), text_(text) {
+        // A reader that gives up replaces its window: what is still sent
+        // there fails, as it should.
+        previous_ = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
         d_ = XOpenDisplay(xh::display().c_str());
         w_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
         clipboard_ = XInternAtom(d_, "CLIPBOARD", False);
@@ -216,6 +219,7 @@ public:
         thread_.join();
         XDestroyWindow(d_, w_);
         XCloseDisplay(d_);
+        XSetErrorHandler(previous_);
     }
     bool owns() { return XGetSelectionOwner(d_, clipboard_) == w_; }
     long requests() const { return requests_; }
@@ -283,6 +287,7 @@ private:
     }
     Owner kind_;
     std::string text_;
+    XErrorHandler previous_ = nullptr;
     Display *d_ = nullptr;
     Window w_ = 0, requestor_ = 0;
     Atom clipboard_ = 0, incr_ = 0, property_ = 0;
@@ -420,9 +425,20 @@ TEST(Paste, EndlessPiecesEndAtTheLimit) {
     std::printf("memory %.0f MiB after the paste ended\n", after);
     EXPECT_LT(peak - before, 400);
     EXPECT_LT(after - before, 32) << "the transfer's memory was kept";
-    // The loop still answers.
+    // The owner is asked for no more pieces, and the loop still answers.
+    std::printf("the owner sent %.0f MiB in all\n", owner.sent_mib());
+    EXPECT_LT(owner.sent_mib(), 80);
     p.key("p");
     EXPECT_TRUE(p.wait_out("probe alive", 1, 20));
+    // The next paste, from another owner, reads that owner's text.
+    ClipboardOwner next(Owner::Answers, "hello");
+    ASSERT_TRUE(next.owns());
+    p.key("v", false, true);
+    EXPECT_TRUE(
+        p.wait_err("ending_probe: Ctrl+V: the clipboard holds no state or camera line "
+                   "(\"hello\"); nothing applied",
+                   20))
+        << p.err();
 }
 
 // ---------------------------------------------------------------------------
