@@ -392,6 +392,28 @@ TEST_P(FieldPaste, KeepsTheFieldAnsweringAndInOrder) {
     EXPECT_EQ(p.wait_exit(20), 0);
 }
 
+// Escape, typed while a field's paste waits, gives it up with the field.
+TEST(FieldPasteEscape, GivesUpThePasteAndTheField) {
+    Probe p({});
+    ASSERT_TRUE(p.wait_window());
+    ClipboardOwner owner(Owner::Silent);
+    p.move(293, 116);
+    p.key_down("Control_L");
+    p.click(293, 116);
+    p.key_up("Control_L");
+    double t0 = now_s();
+    burst_keys("v", 1, true);
+    p.key("Escape");
+    p.key("q");
+    ASSERT_TRUE(p.wait_out("n=50", 1, 30)) << p.out() << p.err();
+    double took = now_s() - t0;
+    // A figure only: the paste would have ended by itself after its second.
+    std::printf("Escape gave up the paste in %.3f s\n", took);
+    EXPECT_TRUE(p.running());
+    p.key("Escape");
+    EXPECT_EQ(p.wait_exit(20), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(, FieldPaste,
                          ::testing::Values(FieldCase{"silent", Owner::Silent, 20, "17", "17"},
                                            FieldCase{"answering", Owner::Answers, 1, "5", "85"},
