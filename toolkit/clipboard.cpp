@@ -16,10 +16,10 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "text.h"
+#include "thread_owner.h"
 
 namespace q4v {
 namespace {
@@ -31,7 +31,6 @@ using Clock = std::chrono::steady_clock;
 Display *g_dpy = nullptr;
 Window g_win = 0;        // owns the selection
 Window g_paste_win = 0;  // asks for another owner's text
-std::thread g_thread;
 int g_pipe[2] = {-1, -1};
 XErrorHandler g_previous_handler = nullptr;
 XIOErrorHandler g_previous_io_handler = nullptr;
@@ -56,6 +55,9 @@ bool g_incr_utf8 = true;
 std::string g_incoming;
 long g_request = 0;  // the request being answered
 Clock::time_point g_deadline;
+
+// Made after everything the thread uses, so destroyed before it.
+ThreadOwner g_thread(clipboard_stop);
 
 // Requestors may vanish before the answer reaches them: errors on this
 // connection are expected and mean nothing.
@@ -350,17 +352,10 @@ void poke(char c) {
     }
 }
 
-// Owns the thread's life: a process that ends through exit() while the
-// thread runs (a program's callback called it) stops it here, as static
-// objects are destroyed, rather than destroying it while it can be joined.
-struct Owner {
-    ~Owner() { clipboard_stop(); }
-};
-
 }  // namespace
 
 bool clipboard_start() {
-    if (g_thread.joinable()) return true;
+    if (g_thread.running()) return true;
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) return false;
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -383,17 +378,12 @@ bool clipboard_start() {
     g_lost = false;
     g_previous_io_handler = XSetIOErrorHandler(on_io_error);
     XSetIOErrorExitHandler(dpy, on_io_exit, nullptr);
-    // Signals go to the loop's thread, as they must.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    g_thread = std::thread(serve);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    g_thread.start(serve);
     return true;
 }
 
 void clipboard_stop() {
-    if (!g_thread.joinable()) return;
+    if (!g_thread.running()) return;
     poke(kStop);
     g_thread.join();
     ::close(g_pipe[0]);
@@ -419,7 +409,7 @@ void clipboard_stop() {
 }
 
 void clipboard_copy(const std::string &utf8) {
-    if (!g_thread.joinable()) return;
+    if (!g_thread.running()) return;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_text = utf8;
@@ -429,7 +419,7 @@ void clipboard_copy(const std::string &utf8) {
 }
 
 std::optional<std::string> clipboard_own_text() {
-    if (!g_thread.joinable()) return std::nullopt;
+    if (!g_thread.running()) return std::nullopt;
     std::lock_guard<std::mutex> lock(g_mutex);
     // A pending copy is ours too, about to be owned.
     if (g_owned || g_copy_pending) return g_text;
@@ -437,7 +427,7 @@ std::optional<std::string> clipboard_own_text() {
 }
 
 bool clipboard_ask(PasteFor who) {
-    if (!g_thread.joinable() || g_lost) return false;
+    if (!g_thread.running() || g_lost) return false;
     bool ask = false;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -486,10 +476,5 @@ std::optional<Pasted> clipboard_answer() {
     answer.swap(g_paste_result);
     return answer;
 }
-
-namespace {
-// Destroyed before every other object of this file, being made after them.
-Owner g_owner;
-}  // namespace
 
 }  // namespace q4v
