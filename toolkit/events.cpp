@@ -187,8 +187,22 @@ constexpr int kMaxPressesWaiting = 3;
 constexpr size_t kMergeDragMovesPast = 16;
 // How long after the last dropped press input still counts as a storm.
 constexpr double kStormSeconds = 1.0;
+// Keys typed into a field take a frame each as well: beyond this many
+// waiting (seconds of the fastest typing into slow frames) they are
+// dropped, but for Escape, which always has its turn.
+constexpr int kMaxKeysWaiting = 32;
 
 bool is_press(const Event &e) { return e.type == Event::Button && e.down; }
+bool is_key_press(const Event &e) {
+    return (e.type == Event::Char || e.type == Event::Special) && e.down;
+}
+
+// The presses the queue holds, counted again after it was cut.
+void recount() {
+    EventsState &q = ev();
+    q.presses_waiting = static_cast<int>(std::count_if(q.queue.begin(), q.queue.end(), is_press));
+    q.keys_waiting = static_cast<int>(std::count_if(q.queue.begin(), q.queue.end(), is_key_press));
+}
 
 // Drops every pointer event still waiting, each dropped press taking its
 // release with it, whether that waits too or is still to come. Releases of
@@ -212,12 +226,17 @@ void drop_waiting_pointer() {
     for (int b = 0; b < 3; ++b)
         if (press_dropped[b]) q.drop_release[b] = true;
     q.queue.swap(kept);
-    q.presses_waiting = 0;
+    recount();
 }
 
 // Whether `e` is dropped as input beyond what a hand makes.
 bool beyond_a_hand(const Event &e) {
     EventsState &q = ev();
+    if (is_key_press(e) && q.keys_waiting >= kMaxKeysWaiting &&
+        !(e.type == Event::Char && e.code == 27)) {
+        warn(Msg::KeysDropped, kMaxKeysWaiting);
+        return true;  // its release finds no press to end, and does nothing
+    }
     if (e.type != Event::Button || e.code < 0 || e.code >= 3) return false;
     if (!e.down) {
         bool dropped = q.drop_release[e.code];
@@ -253,6 +272,7 @@ void push(Event e, bool redraw = true) {
     } else {
         queue.push_back(e);
         if (is_press(e)) ++q.presses_waiting;
+        if (is_key_press(e)) ++q.keys_waiting;
     }
     if (redraw) request_redraw();
 }
@@ -274,12 +294,12 @@ bool quit_at_once(unsigned char c, Mods m) {
     if (!command || command->command != Command::Quit) return false;
     std::deque<Event> &queue = ev().queue;
     queue.erase(std::remove_if(queue.begin(), queue.end(), pointer_event), queue.end());
-    ev().presses_waiting = 0;
     while (!queue.empty() && !state().capture_requested) {
         Event e = queue.front();
         queue.pop_front();
         apply(e);
     }
+    recount();
     // A picture asked for before Escape is taken first: Escape then waits
     // for its frame.
     if (state().capture_requested) {
@@ -344,6 +364,7 @@ bool events_apply() {
         Event e = next;
         queue.pop_front();
         if (is_press(e) && ev().presses_waiting > 0) --ev().presses_waiting;
+        if (is_key_press(e) && ev().keys_waiting > 0) --ev().keys_waiting;
         bool to_field = apply(e);
         if (needs_own_frame(e, to_field)) break;
         if (e.type == Event::Char || e.type == Event::Special) keyed = true;
@@ -361,6 +382,7 @@ void events_repeat_paste(unsigned char key) {
         e.seconds = now;
         queue.push_front(e);
     }
+    recount();
     request_redraw();
 }
 
@@ -372,6 +394,7 @@ void events_drop_pastes(unsigned char key) {
                                    return e.type == Event::Char && e.code == key && e.down;
                                }),
                 queue.end());
+    recount();
     request_redraw();
 }
 

@@ -17,6 +17,8 @@
     X(WindowDestroyed, Once, "the window was destroyed by another program; ending")                \
     X(ClicksDropped, Once,                                                                         \
       "clicks came faster than a hand makes them; those beyond %d waiting are dropped")            \
+    X(KeysDropped, Once,                                                                           \
+      "keys came faster than a hand types them; those beyond %d waiting are dropped")              \
     X(PasteTooLong, Every, "Ctrl+V: the clipboard's text is longer than %d MiB; nothing pasted")   \
     X(NotInitialised, Once, "%s: called before q4v_InitWindow; call ignored")                      \
     X(AlreadyInitialised, Once, "%s: called again; call ignored")                                  \

@@ -95,6 +95,7 @@ struct EventsState {
     // Presses waiting in the queue, and the buttons whose press was dropped
     // (their release goes with it).
     int presses_waiting = 0;
+    int keys_waiting = 0;  // key presses waiting in the queue
     bool drop_release[3] = {false, false, false};
     double last_drop = -1e9;  // when a press was last dropped
 };

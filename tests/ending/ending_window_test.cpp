@@ -517,4 +517,55 @@ TEST(Storm, AKeyAfterAClickStormIsAnsweredAtOnce) {
     EXPECT_EQ(p.wait_exit(30), 0);
 }
 
+// Keys typed into a field take a frame each: a storm of them is bounded
+// too, so that the keys after it (Escape leaving the field, a key action)
+// are answered soon.
+TEST(Storm, KeysAfterAKeyStormIntoAFieldAreAnsweredSoon) {
+    Probe p({"frames"});
+    ASSERT_TRUE(p.wait_window());
+    double before = rss_mib(p.pid());
+    p.move(293, 116);
+    p.key_down("Control_L");
+    p.click(293, 116);
+    p.key_up("Control_L");
+    Display *d = XOpenDisplay(xh::display().c_str());
+    KeyCode left = XKeysymToKeycode(d, XK_Left), right = XKeysymToKeycode(d, XK_Right);
+    double t0 = now_s(), peak = before;
+    long actions = 0;
+    while (now_s() - t0 < 4.0) {
+        for (int i = 0; i < 20; ++i) {
+            KeyCode k = i % 2 ? left : right;
+            XTestFakeKeyEvent(d, k, True, CurrentTime);
+            XTestFakeKeyEvent(d, k, False, CurrentTime);
+            actions += 2;
+        }
+        XFlush(d);
+        xh::pause_ms(5);
+        peak = std::max(peak, rss_mib(p.pid()));
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+    std::printf("%ld key events in %.1f s\n", actions, now_s() - t0);
+    long drawn = p.draws();
+    t0 = now_s();
+    p.key("Escape");  // leaves the field, n unchanged
+    p.key("q");
+    ASSERT_TRUE(p.wait_out("n=50", 1, 120)) << p.err();
+    long frames = 0;
+    for (const std::string &l : lines(p.out())) {
+        if (l == "n=50") break;
+        if (l.rfind("draw ", 0) == 0 && std::atol(l.c_str() + 5) > drawn) ++frames;
+    }
+    std::printf("the keys after the storm answered in %.3f s, %ld frames\n", now_s() - t0, frames);
+    std::printf("memory %.0f MiB before the storm, peak %.0f MiB\n", before, peak);
+    EXPECT_LE(frames, 2 * 32 + 8);  // what may wait, a frame a press and a release
+    EXPECT_LT(peak - before, 40);
+    EXPECT_EQ(p.lines_starting("ending_probe: keys came faster than a hand types them; those "
+                               "beyond 32 waiting are dropped"),
+              1)
+        << p.err();
+    p.key("Escape");
+    EXPECT_EQ(p.wait_exit(30), 0);
+}
+
 }  // namespace
