@@ -232,7 +232,8 @@ void drop_waiting_pointer() {
 // Whether `e` is dropped as input beyond what a hand makes.
 bool beyond_a_hand(const Event &e) {
     EventsState &q = ev();
-    if (is_key_press(e) && q.keys_waiting >= kMaxKeysWaiting &&
+    // Keys held behind a field's paste wait for its answer, not for frames.
+    if (is_key_press(e) && q.keys_waiting >= kMaxKeysWaiting && !paste_holds_input() &&
         !(e.type == Event::Char && e.code == 27)) {
         warn(Msg::KeysDropped, kMaxKeysWaiting);
         return true;  // its release finds no press to end, and does nothing
