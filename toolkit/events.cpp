@@ -188,7 +188,7 @@ constexpr size_t kMergeDragMovesPast = 16;
 // How long after the last dropped press input still counts as a storm.
 constexpr double kStormSeconds = 1.0;
 // Keys typed into a field take a frame each as well: beyond this many
-// waiting (seconds of the fastest typing into slow frames) they are
+// waiting (seconds of the fastest typing into slow frames) the oldest are
 // dropped, but for Escape, which always has its turn.
 constexpr int kMaxKeysWaiting = 32;
 
@@ -232,11 +232,18 @@ void drop_waiting_pointer() {
 // Whether `e` is dropped as input beyond what a hand makes.
 bool beyond_a_hand(const Event &e) {
     EventsState &q = ev();
+    // The oldest key waiting makes room for the newest, the one typed last
+    // (after a storm, the key the user typed); Escape is never dropped.
     // Keys held behind a field's paste wait for its answer, not for frames.
-    if (is_key_press(e) && q.keys_waiting >= kMaxKeysWaiting && !paste_holds_input() &&
-        !(e.type == Event::Char && e.code == 27)) {
-        warn(Msg::KeysDropped, kMaxKeysWaiting);
-        return true;  // its release finds no press to end, and does nothing
+    if (is_key_press(e) && q.keys_waiting >= kMaxKeysWaiting && !paste_holds_input()) {
+        auto oldest = std::find_if(q.queue.begin(), q.queue.end(), [](const Event &w) {
+            return is_key_press(w) && !(w.type == Event::Char && w.code == 27);
+        });
+        if (oldest != q.queue.end()) {
+            q.queue.erase(oldest);  // its release finds no press to end, and does nothing
+            --q.keys_waiting;
+            warn(Msg::KeysDropped, kMaxKeysWaiting);
+        }
     }
     if (e.type != Event::Button || e.code < 0 || e.code >= 3) return false;
     if (!e.down) {

@@ -18,7 +18,7 @@
     X(ClicksDropped, Once,                                                                         \
       "clicks came faster than a hand makes them; those beyond %d waiting are dropped")            \
     X(KeysDropped, Once,                                                                           \
-      "keys came faster than a hand types them; those beyond %d waiting are dropped")              \
+      "keys came faster than a hand types them; beyond %d waiting the oldest are dropped")         \
     X(PasteTooLong, Every, "Ctrl+V: the clipboard's text is longer than %d MiB; nothing pasted")   \
     X(NotInitialised, Once, "%s: called before q4v_InitWindow; call ignored")                      \
     X(AlreadyInitialised, Once, "%s: called again; call ignored")                                  \

@@ -560,8 +560,8 @@ TEST(Storm, KeysAfterAKeyStormIntoAFieldAreAnsweredSoon) {
     std::printf("memory %.0f MiB before the storm, peak %.0f MiB\n", before, peak);
     EXPECT_LE(frames, 2 * 32 + 8);  // what may wait, a frame a press and a release
     EXPECT_LT(peak - before, 40);
-    EXPECT_EQ(p.lines_starting("ending_probe: keys came faster than a hand types them; those "
-                               "beyond 32 waiting are dropped"),
+    EXPECT_EQ(p.lines_starting("ending_probe: keys came faster than a hand types them; beyond 32 "
+                               "waiting the oldest are dropped"),
               1)
         << p.err();
     p.key("Escape");

@@ -870,6 +870,7 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         "watch frames=~",
         // Clicks come faster here than a hand makes them.
         p + ": clicks came faster than a hand makes them; those beyond 3 waiting are dropped",
+        p + ": keys came faster than a hand types them; beyond 32 waiting the oldest are dropped",
     };
     std::vector<WatchLine> watched;
     long saved = 0, recorded = 0, frames = 0;
