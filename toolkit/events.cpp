@@ -180,19 +180,20 @@ bool any_button_down() {
 }
 
 // Each press and each release takes a frame of its own, so clicks that come
-// faster than frames are drawn wait in the queue. A hand clicks a few times
-// a second and, at a frame as slow as a fifth of a second, a triple click
-// still fits in what waits; a program sending input (XTest, a stuck
-// button) sends far more, and every key typed after it would wait behind
-// all of it. Presses beyond kMaxPressesWaiting waiting are dropped with
-// their releases; a key typed while clicks are being dropped goes before
-// the clicks still waiting, which are dropped too.
-constexpr int kMaxPressesWaiting = 3;
+// faster than frames are drawn wait in the queue. A hand never makes them
+// wait long; a program sending input (XTest, a stuck button) may send far
+// more, and every key typed after it would wait behind all of it. While
+// the oldest press waiting has waited longer than kMaxPressWait, new
+// presses are dropped with their releases; a key typed while clicks are
+// being dropped goes before the clicks still waiting, which are dropped
+// too.
+constexpr double kMaxPressWait = 2.0;
 // A drag's moves are kept one by one while few events wait; behind a long
 // queue they are merged, as the gestures end where the last one ends.
 constexpr size_t kMergeDragMovesPast = 16;
-// How long after the last dropped press input still counts as a storm.
-constexpr double kStormSeconds = 1.0;
+// How long after the last dropped press input still counts as a storm:
+// longer than what may still wait then.
+constexpr double kStormSeconds = kMaxPressWait + 1.0;
 // Keys typed into a field take a frame each as well: beyond this many
 // waiting (seconds of the fastest typing into slow frames) the oldest are
 // dropped, but for Escape, which always has its turn.
@@ -257,10 +258,12 @@ bool beyond_a_hand(const Event &e) {
         q.drop_release[e.code] = false;
         return dropped;
     }
-    if (q.presses_waiting < kMaxPressesWaiting) return false;
+    if (q.presses_waiting == 0) return false;
+    auto oldest = std::find_if(q.queue.begin(), q.queue.end(), is_press);
+    if (oldest == q.queue.end() || e.seconds - oldest->seconds <= kMaxPressWait) return false;
     q.drop_release[e.code] = true;
     q.last_drop = e.seconds;
-    warn(Msg::ClicksDropped, kMaxPressesWaiting);
+    warn(Msg::ClicksDropped, static_cast<int>(kMaxPressWait));
     return true;
 }
 

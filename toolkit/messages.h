@@ -16,7 +16,8 @@
     X(LostDisplay, Once, "lost the connection to the X server; ending")                            \
     X(WindowDestroyed, Once, "the window was destroyed by another program; ending")                \
     X(ClicksDropped, Once,                                                                         \
-      "clicks came faster than a hand makes them; those beyond %d waiting are dropped")            \
+      "clicks came faster than a hand makes them; new ones are dropped while older ones wait %d "  \
+      "s")                                                                                         \
     X(KeysDropped, Once,                                                                           \
       "keys came faster than a hand types them; beyond %d waiting the oldest are dropped")         \
     X(PasteTooLong, Every, "Ctrl+V: the clipboard's text is longer than %d MiB; nothing pasted")   \

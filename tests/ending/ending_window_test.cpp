@@ -509,8 +509,8 @@ TEST(Storm, AKeyAfterAClickStormIsAnsweredAtOnce) {
     std::printf("memory %.0f MiB before the storm, peak %.0f MiB\n", before, peak);
     EXPECT_LE(frames, 3);
     EXPECT_LT(peak - before, 40);
-    EXPECT_EQ(p.lines_starting("ending_probe: clicks came faster than a hand makes them; those "
-                               "beyond 3 waiting are dropped"),
+    EXPECT_EQ(p.lines_starting("ending_probe: clicks came faster than a hand makes them; new ones "
+                               "are dropped while older ones wait 2 s"),
               1)
         << p.err();
     p.key("Escape");

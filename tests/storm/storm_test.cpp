@@ -869,7 +869,8 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         "coord. spheriques (d:~,theta:~,phi:~)",
         "watch frames=~",
         // Clicks come faster here than a hand makes them.
-        p + ": clicks came faster than a hand makes them; those beyond 3 waiting are dropped",
+        p + ": clicks came faster than a hand makes them; new ones are dropped while older ones "
+            "wait 2 s",
         p + ": keys came faster than a hand types them; beyond 32 waiting the oldest are dropped",
     };
     std::vector<WatchLine> watched;
