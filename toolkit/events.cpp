@@ -187,7 +187,7 @@ bool any_button_down() {
 // presses are dropped with their releases; a key typed while clicks are
 // being dropped goes before the clicks still waiting, which are dropped
 // too.
-constexpr double kMaxPressWait = 2.0;
+constexpr double kMaxPressWait = 10.0;
 // A drag's moves are kept one by one while few events wait; behind a long
 // queue they are merged, as the gestures end where the last one ends.
 constexpr size_t kMergeDragMovesPast = 16;

@@ -477,7 +477,7 @@ TEST(Storm, AKeyAfterAClickStormIsAnsweredAtOnce) {
     double t0 = now_s();
     long actions = 0;
     double peak = before;
-    while (now_s() - t0 < 6.0) {
+    while (now_s() - t0 < 15.0) {
         for (int i = 0; i < 20; ++i) {
             XTestFakeButtonEvent(d, 1, True, CurrentTime);
             XTestFakeButtonEvent(d, 1, False, CurrentTime);
@@ -510,7 +510,7 @@ TEST(Storm, AKeyAfterAClickStormIsAnsweredAtOnce) {
     EXPECT_LE(frames, 3);
     EXPECT_LT(peak - before, 40);
     EXPECT_EQ(p.lines_starting("ending_probe: clicks came faster than a hand makes them; new ones "
-                               "are dropped while older ones wait 2 s"),
+                               "are dropped while older ones wait 10 s"),
               1)
         << p.err();
     p.key("Escape");

@@ -870,7 +870,7 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         "watch frames=~",
         // Clicks come faster here than a hand makes them.
         p + ": clicks came faster than a hand makes them; new ones are dropped while older ones "
-            "wait 2 s",
+            "wait 10 s",
         p + ": keys came faster than a hand types them; beyond 32 waiting the oldest are dropped",
     };
     std::vector<WatchLine> watched;
