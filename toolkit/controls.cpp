@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "clipboard.h"
+#include "paste.h"
 #include "change.h"
 #include "font.h"
 #include "frame.h"
@@ -380,11 +381,7 @@ void ui_init(float scale) {
     ImGui_ImplOpenGL2_Init();
     // Typed values are copied to and pasted from the X clipboard.
     io.SetClipboardTextFn = [](void *, const char *text) { clipboard_copy(text ? text : ""); };
-    io.GetClipboardTextFn = [](void *) -> const char * {
-        static std::string pasted;
-        pasted = clipboard_paste().value_or("");
-        return pasted.c_str();
-    };
+    io.GetClipboardTextFn = [](void *) -> const char * { return paste_for_field(); };
     // Lets a window hold more vertices than 16-bit indices reach; see
     // drawable() for how the renderer is handed them.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;

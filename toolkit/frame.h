@@ -108,6 +108,11 @@ void events_wheel(int direction, int x, int y, Mods m);
 void events_char(unsigned char c, bool down, Mods m);
 void events_special(int key, bool down, Mods m);
 bool events_apply();  // true when events are left for the next frame
+// A field's paste answered: its Ctrl+V (`key`) typed again, before every
+// event that waited for it; or, unanswered, dropped with those that
+// waited behind it.
+void events_repeat_paste(unsigned char key);
+void events_drop_pastes(unsigned char key);
 void events_clear();
 
 // panels.cpp: the help, the camera panel and the frame-rate line.

@@ -19,6 +19,7 @@
 #include "clipboard.h"
 #include "frame.h"
 #include "messages.h"
+#include "paste.h"
 #include "state.h"
 #include "state_line.h"
 
@@ -352,7 +353,10 @@ void print_state() {
 void copy_state() { clipboard_copy(current_state_line()); }
 
 void paste_state() {
-    std::optional<std::string> text = clipboard_paste();
+    if (!paste_ask(PasteFor::State)) paste_state_text(std::nullopt);
+}
+
+void paste_state_text(const std::optional<std::string> &text) {
     if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos)
         return warn(Msg::PasteEmpty);
     if (text->size() > kMaxStateLine)

@@ -3,6 +3,7 @@
 // paste the line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ std::vector<std::string> apply_state_line(const std::string &line);
 
 void print_state();  // Shift+F4: on stderr
 void copy_state();   // Ctrl+C: to the clipboard
-void paste_state();  // Ctrl+V: a state or camera line from the clipboard
+void paste_state();  // Ctrl+V: asks the clipboard for a state or camera line
+// ... and applies the answer when it comes (nothing: none came).
+void paste_state_text(const std::optional<std::string> &text);
 
 // Writes `text` to `path` so that the file is either the old one or the
 // new one, whole, whatever happens meanwhile: into a temporary file in the

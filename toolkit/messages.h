@@ -14,6 +14,13 @@
       "cannot open the X display %s; set DISPLAY or run under a virtual X server "                 \
       "(Xvfb)")                                                                                    \
     X(LostDisplay, Once, "lost the connection to the X server; ending")                            \
+    X(WindowDestroyed, Once, "the window was destroyed by another program; ending")                \
+    X(ClicksDropped, Once,                                                                         \
+      "clicks came faster than a hand makes them; new ones are dropped while older ones wait %d "  \
+      "s")                                                                                         \
+    X(KeysDropped, Once,                                                                           \
+      "keys came faster than a hand types them; beyond %d waiting the oldest are dropped")         \
+    X(PasteTooLong, Every, "Ctrl+V: the clipboard's text is longer than %d MiB; nothing pasted")   \
     X(NotInitialised, Once, "%s: called before q4v_InitWindow; call ignored")                      \
     X(AlreadyInitialised, Once, "%s: called again; call ignored")                                  \
     X(LoopOver, Once, "%s: called after the main loop ended; call ignored")                        \

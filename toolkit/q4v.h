@@ -177,7 +177,11 @@ Q4V_API void q4v_SetExitFunction(q4v_Function exit_function);
 
 /* Runs the init function, then the loop until the user quits (Escape, the
  * close button, SIGINT, SIGTERM), then the exit function, and returns 0.
- * Called before q4v_InitWindow, or a second time, it warns and returns 1. */
+ * Called before q4v_InitWindow, or a second time, it warns and returns 1.
+ * When another program destroys the window, the loop ends as on the close
+ * button, one line says so, and it returns 1. A callback may end the
+ * program with exit(n) instead: the status is n, a recording under way is
+ * finished and the state file written, and the exit function does not run. */
 Q4V_API int q4v_MainStart(void);
 
 /* Ends the loop as Escape does, and makes q4v_MainStart return `status`:

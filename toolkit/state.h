@@ -51,6 +51,7 @@ struct WindowState {
     bool blink_pending = false;          // the text cursor's timer is set
     bool step_frame_pending = false;     // a fixed-step frame's timer is set
     bool window_gone = false;            // GLUT destroyed the window (the close button)
+    bool paste_watch = false;            // a timer looks for a paste's answer
     bool frames_saved = false;           // the picture that Q4V_FRAMES asks for was saved
     bool end_requested = false;          // q4v_MainEnd: the frame under way is the last
     bool in_frame = false;               // on_display is running
@@ -95,6 +96,12 @@ struct EventsState {
     int last_press_x = 0, last_press_y = 0;
     bool double_clicked = false;  // by the left button, in this frame
     bool pointer_on_ui = false;   // the last move with no button was over a control
+    // Presses waiting in the queue, and the buttons whose press was dropped
+    // (their release goes with it).
+    int presses_waiting = 0;
+    int keys_waiting = 0;  // key presses waiting in the queue
+    bool drop_release[3] = {false, false, false};
+    double last_drop = -1e9;  // when a press was last dropped
 };
 
 // input.cpp: the camera gesture under way, or the program's (Program).

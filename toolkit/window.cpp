@@ -5,6 +5,7 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,9 @@
 #include "frame.h"
 #include "change.h"
 #include "gl_state.h"
+#include "clipboard.h"
 #include "keep.h"
+#include "paste.h"
 #include "messages.h"
 #include "held_keys.h"
 #include "pick.h"
@@ -35,6 +39,11 @@
 #include "state.h"
 #include "wake.h"
 #include "video.h"
+
+// Xlib's hook on how events are read, from its internal header (which
+// defines macros that clash with the standard library's).
+using WireToEvent = Bool (*)(Display *, XEvent *, xEvent *);
+extern "C" WireToEvent XESetWireToEvent(Display *, int, WireToEvent);
 
 namespace q4v {
 namespace {
@@ -181,6 +190,39 @@ void on_loop_start(int) {
 int on_io_error(Display *) {
     warn(Msg::LostDisplay);
     std::_Exit(1);
+}
+
+// Another client may destroy the window (xdotool windowclose, a task
+// manager). GLUT reads that event and does nothing with it, leaving a loop
+// with no window. The event is looked at as Xlib reads it, on the loop's
+// thread, and ends the loop as the close button does; the run then ends
+// with status 1. Written as Xlib reads events, so outside the state record.
+volatile std::sig_atomic_t g_window_destroyed = 0;
+WireToEvent g_read_destroy = nullptr;
+Display *g_glut_display = nullptr;
+XErrorHandler g_previous_error_handler = nullptr;
+
+Bool on_read_destroy(Display *dpy, XEvent *event, xEvent *wire) {
+    Bool r = g_read_destroy(dpy, event, wire);
+    if (event->type == DestroyNotify && event->xdestroywindow.window == win().window_xid &&
+        g_in_loop) {
+        g_window_destroyed = 1;
+        warn(Msg::WindowDestroyed);  // before the take ended on the way out says what it kept
+        leave_loop();                // only stores the loop's state
+    }
+    return r;
+}
+
+// GLUT, ending, destroys the window it believes it has: the errors about
+// the window that is no more mean nothing then.
+int on_error_after_destroy(Display *dpy, XErrorEvent *e) {
+    if (dpy == g_glut_display && g_window_destroyed) return 0;
+    return g_previous_error_handler ? g_previous_error_handler(dpy, e) : 0;
+}
+
+void watch_window_destroyed(Display *dpy) {
+    g_glut_display = dpy;
+    g_read_destroy = XESetWireToEvent(dpy, DestroyNotify, on_read_destroy);
 }
 
 // window.window_gone is set once GLUT has destroyed the window (the close
@@ -587,6 +629,34 @@ void give_up() {
     std::_Exit(1);
 }
 
+// A program may call exit() from any of its callbacks while the loop runs.
+// The threads of the toolkit's own are stopped then (their owners would
+// stop them too, later, as static objects are destroyed) and, on the
+// loop's thread, the take under way is finished and the state file kept,
+// as at any other end; the exit function is the program's to call, as it
+// chose to end. The status is the program's.
+std::thread::id g_loop_thread;
+bool g_kept = false;  // keep_start ran: the state file was read
+
+void at_program_exit() {
+    State &s = state();
+    if (s.phase != Phase::Running) return;
+    g_in_loop = 0;
+    if (std::this_thread::get_id() == g_loop_thread) {
+        if (s.recording) set_recording(false);
+        if (g_kept) keep_end();
+    }
+    clipboard_stop();
+    wake_stop();
+    s.phase = Phase::Over;
+}
+
+void on_paste_watch(int) {
+    win().paste_watch = false;
+    if (state().phase != Phase::Running || !g_in_loop) return;
+    if (paste_step()) paste_watch_start();
+}
+
 // The largest window the display can make and draw into: X takes up to
 // 32767 pixels a side, the GL its viewport limit, which is at least the
 // screen's size and the largest buffer it can draw into. The GL is asked,
@@ -685,6 +755,12 @@ void step_animation() {
 
 void toggle_fullscreen() { glutFullScreenToggle(); }
 
+void paste_watch_start() {
+    if (win().paste_watch || state().phase != Phase::Running || !g_in_loop) return;
+    win().paste_watch = true;
+    glutTimerFunc(10, on_paste_watch, 0);
+}
+
 }  // namespace q4v
 
 using namespace q4v;
@@ -754,6 +830,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     s.width = width;
     s.height = height;
     XSetIOErrorHandler(on_io_error);
+    watch_window_destroyed(glXGetCurrentDisplay());
 
     glutDisplayFunc(on_display);
     glutReshapeFunc(on_reshape);
@@ -804,11 +881,15 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (s.phase != Phase::Open) return warn(Msg::MainStartAgain, __func__), 1;
 
     s.phase = Phase::Running;
+    g_loop_thread = std::this_thread::get_id();
+    static bool exit_hook = std::atexit(at_program_exit) == 0;
+    (void)exit_hook;
     wake_start(s.window.wake_display, s.window.window_xid, kSignalGraceMs, give_up);
     install_signal_handlers();
     run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     keep_start();
+    g_kept = true;
     shots_start();
     loop_starts();
     clock_start(s.paused || fixed_step());
@@ -816,12 +897,14 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     request_redraw();
     glutTimerFunc(0, on_loop_start, 0);
     g_in_loop = 1;
+    g_previous_error_handler = XSetErrorHandler(on_error_after_destroy);
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
     g_in_loop = 0;
-    wake_stop();
+    XSetErrorHandler(g_previous_error_handler);
     bool kept = keep_end();
+    wake_stop();
 
-    bool delivered = finish_run(true);
+    bool delivered = finish_run(true) && !g_window_destroyed;
     restore_signal_handlers();
     restore_broken_pipe();
     if (!delivered || !counted_video_ok() || !shots_ok() || !kept) return 1;
