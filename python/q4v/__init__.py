@@ -106,6 +106,7 @@ _c = ctypes
 _P = ctypes.POINTER
 _SIGNATURES = {
     "q4v_InitWindow": (None, [_c.c_char_p, _c.c_int, _c.c_int]),
+    "q4v_SetWindowBuffers": (None, [_c.c_int]),
     "q4v_SetInitFunction": (None, [_FUNCTION]),
     "q4v_SetDrawFunction": (None, [_FUNCTION]),
     "q4v_SetAnimFunction": (None, [_FUNCTION]),
@@ -118,6 +119,7 @@ _SIGNATURES = {
     "q4v_SetPerspective": (None, [_c.c_float] * 3),
     "q4v_SetCameraSpheric": (None, [_c.c_double] * 3 + [_P(_CPoint3)]),
     "q4v_GetCamera": (_P(_CCamera), []),
+    "q4v_SetSceneBounds": (None, [_P(_CPoint3), _c.c_double]),
     "q4v_SetLightAmbient": (None, [_c.c_float] * 3),
     "q4v_SetLightDiffuse": (None, [_c.c_float] * 3),
     "q4v_SetLightSpecular": (None, [_c.c_float] * 3),
@@ -200,6 +202,10 @@ Q4V_MOD_SHIFT = 1
 Q4V_MOD_CTRL = 2
 Q4V_MOD_ALT = 4
 
+Q4V_STENCIL = 1
+Q4V_ACCUM = 2
+Q4V_MULTISAMPLE = 4
+
 Q4V_BUTTON_NONE = -1
 Q4V_BUTTON_LEFT = 0
 Q4V_BUTTON_MIDDLE = 1
@@ -219,6 +225,7 @@ def Q4V_SPECIAL(key: int) -> int:  # noqa: N802 - the header's macro
 _SPECIAL_KEYS = frozenset(v for k, v in list(globals().items()) if k.startswith("Q4V_KEY_"))
 __all__ += [k for k in list(globals()) if k.startswith(("Q4V_KEY_", "Q4V_MOD_", "Q4V_BUTTON_"))]
 __all__ += ["Q4V_PRESS", "Q4V_DRAG", "Q4V_RELEASE", "Q4V_MOVE", "Q4V_SPECIAL"]
+__all__ += ["Q4V_STENCIL", "Q4V_ACCUM", "Q4V_MULTISAMPLE"]
 
 
 # --- types ----------------------------------------------------------------------
@@ -479,6 +486,15 @@ def init_window(name: Optional[Text] = None, width: int = 768, height: int = 512
     _phase = "open"
 
 
+def set_window_buffers(buffers: int) -> None:
+    """Called after q4v.init_window it raises q4v.Error."""
+    cname = "q4v_SetWindowBuffers"
+    if _phase != "before":
+        _fail(cname, "called after q4v.init_window (q4v_InitWindow); the window keeps the "
+              "buffers it has")
+    _call(cname, _integer(cname, "buffers", buffers))
+
+
 def set_init_function(function: Optional[Callback]) -> Optional[Callback]:
     return _registrar("q4v_SetInitFunction", function)
 
@@ -568,6 +584,22 @@ def set_camera_spheric(theta: float, phi: float, d: float,
     args = _triple(cname, "theta, phi and d", (theta, phi, d))
     t = None if target is None else ctypes.byref(_point(_triple(cname, "the target", target)))
     _call(cname, *args, t)
+
+
+def set_scene_bounds(centre: Optional[Sequence[float]], radius: float) -> None:
+    """The sphere that holds the whole scene, for F8 and F10 to use without
+    measuring; a radius of 0 forgets it (centre may then be None)."""
+    cname = "q4v_SetSceneBounds"
+    _ready(cname)
+    r = _number(cname, "the radius", radius)
+    if r < 0:
+        _fail(cname, f"radius {r:g} is negative", ValueError)
+    if r == 0:
+        _call(cname, None, 0.0)
+        return
+    if centre is None:
+        _fail(cname, "the centre is None", TypeError)
+    _call(cname, ctypes.byref(_point(_triple(cname, "the centre", centre))), r)
 
 
 def get_camera() -> Camera:
@@ -1189,6 +1221,7 @@ def click(function: Callback) -> Callback:
 
 OPERATIONS = {
     "q4v_InitWindow": init_window,
+    "q4v_SetWindowBuffers": set_window_buffers,
     "q4v_SetInitFunction": set_init_function,
     "q4v_SetDrawFunction": set_draw_function,
     "q4v_SetAnimFunction": set_anim_function,
@@ -1200,6 +1233,7 @@ OPERATIONS = {
     "q4v_SetMessageFunction": set_message_function,
     "q4v_SetPerspective": set_perspective,
     "q4v_SetCameraSpheric": set_camera_spheric,
+    "q4v_SetSceneBounds": set_scene_bounds,
     "q4v_GetCamera": get_camera,
     "q4v_SetLightAmbient": set_light_ambient,
     "q4v_SetLightDiffuse": set_light_diffuse,

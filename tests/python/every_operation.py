@@ -19,6 +19,8 @@ def ok(name):
 
 q4v.set_message_function(None)
 ok("set_message_function")
+q4v.set_window_buffers(q4v.Q4V_STENCIL)
+ok("set_window_buffers")
 q4v.init_window(sys.argv[0], 480, 360)
 ok("init_window")
 q4v.set_background(0.1, 0.1, 0.2)
@@ -27,6 +29,9 @@ q4v.set_perspective(45, 50, 0.5)
 ok("set_perspective")
 q4v.set_camera_spheric(0.3, 0.4, 5, (0, 0, 0.1))
 ok("set_camera_spheric")
+q4v.set_scene_bounds((0, 0, 0.5), 2)
+q4v.set_scene_bounds(None, 0)
+ok("set_scene_bounds")
 for f in (q4v.set_light_ambient, q4v.set_light_diffuse, q4v.set_light_specular):
     f(0.9, 0.9, 0.9)
     ok(f.__name__)

@@ -868,6 +868,10 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         "cible    (x:~,y:~,z:~)",
         "coord. spheriques (d:~,theta:~,phi:~)",
         "watch frames=~",
+        // Clicks come faster here than a hand makes them.
+        p + ": clicks came faster than a hand makes them; new ones are dropped while older ones "
+            "wait 10 s",
+        p + ": keys came faster than a hand types them; beyond 32 waiting the oldest are dropped",
     };
     std::vector<WatchLine> watched;
     long saved = 0, recorded = 0, frames = 0;
