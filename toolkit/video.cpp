@@ -113,16 +113,10 @@ bool for_each_box(int fd, std::uint64_t from, std::uint64_t to, F &&f) {
 
 }  // namespace
 
-bool whole_mp4(int fd, std::string &why) {
+Outcome whole_mp4(int fd) {
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    if (st.st_size <= 0) {
-        why = "ffmpeg wrote an empty file";
-        return false;
-    }
+    if (fstat(fd, &st) != 0) return Outcome::failed(std::strerror(errno));
+    if (st.st_size <= 0) return Outcome::failed("ffmpeg wrote an empty file");
     bool index = false, stream = false;
     bool whole =
         for_each_box(fd, 0, static_cast<std::uint64_t>(st.st_size),
@@ -134,13 +128,12 @@ bool whole_mp4(int fd, std::string &why) {
                                           if (inner == "trak") stream = true;
                                       });
                      });
-    if (!whole)
-        why = "the file ffmpeg wrote is cut short (the disk may be full)";
-    else if (!index)
-        why = "the file ffmpeg wrote has no index (no moov box; the disk may be full)";
-    else if (!stream)
-        why = "the file ffmpeg wrote holds no video stream";
-    return whole && index && stream;
+    if (!whole) return Outcome::failed("the file ffmpeg wrote is cut short (the disk may be full)");
+    if (!index)
+        return Outcome::failed(
+            "the file ffmpeg wrote has no index (no moov box; the disk may be full)");
+    if (!stream) return Outcome::failed("the file ffmpeg wrote holds no video stream");
+    return {};
 }
 
 std::string find_on_path(const char *name) {
@@ -669,7 +662,8 @@ bool Video::finish(std::string &why) {
     // ffmpeg may end with status 0 having written nothing, or without the
     // index it writes last (it does so when the disk fills): only a whole
     // file is a video.
-    if (!whole_mp4(out_fd_, why)) {
+    if (Outcome whole = whole_mp4(out_fd_); !whole) {
+        why = whole.reason();
         discard();
         return false;
     }

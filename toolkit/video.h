@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "outcome.h"
+
 namespace q4v {
 
 // The full path of the executable `name` in one of PATH's folders, or ""
@@ -29,8 +31,8 @@ std::vector<std::string> encoder_arguments(const std::string &ffmpeg, int width,
 
 // Whether the MP4 open at `fd` is whole: not empty, every box inside the
 // file, and an index (the moov box, which ffmpeg writes last) that holds a
-// stream. Otherwise false, with the reason.
-bool whole_mp4(int fd, std::string &why);
+// stream. Otherwise a failure, with the reason.
+Outcome whole_mp4(int fd);
 
 // The size of a video of a window: each side rounded down to even, as
 // H.264 in yuv420p needs.
