@@ -55,8 +55,6 @@ struct WindowState {
     std::vector<double> frame_times_ms;  // the last second or so
     std::vector<float> intervals_ms;     // every interval, when a statistics file is wanted
     double last_frame_ms = -1.0;
-    // The other connection to the X server, kept for waking the loop.
-    struct _XDisplay *wake_display = nullptr;
     unsigned long window_xid = 0;
     // GLUT keeps the argument vector it was given.
     std::string argv0;

@@ -153,6 +153,11 @@ void bad_setting(const char *name, const char *value, const char *expected) {
 // it stays outside the state record.
 volatile std::sig_atomic_t g_in_loop = 0;
 
+// The other connection to the X server, opened with the window and handed
+// to the wake-up thread when the loop starts. Xlib's type, which the state
+// record's header does not see.
+Display *g_wake_display = nullptr;
+
 void on_signal(int) {
     g_signalled = 1;
     // GLUT may be past its check and about to wait for events: the wake-up
@@ -297,12 +302,9 @@ void schedule_next_frame() {
         if (!s.paused) clock_step();
         if (s.anim && !s.paused) win().callbacks_ran = true, s.anim();
         post_redisplay();
-    } else if (s.settings.continuous) {
-        post_redisplay();
-    } else if (win().extra_frames > 0) {
-        --win().extra_frames;
-        post_redisplay();
-    } else if (flight_under_way()) {
+    } else if (s.settings.continuous || win().extra_frames > 0 || flight_under_way()) {
+        // Continuous frames leave the settling frames for later.
+        if (!s.settings.continuous && win().extra_frames > 0) --win().extra_frames;
         post_redisplay();
     }
     if (ui_typing() && !win().blink_pending) {
@@ -616,7 +618,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     s.window_id = glutCreateWindow(s.program.c_str());
     // Kept open: it wakes the loop after a signal. (Were it closed before
     // GLUT connected, and the server's last client, the server could reset.)
-    w.wake_display = probe;
+    g_wake_display = probe;
     w.window_xid = glXGetCurrentDrawable();
     s.width = width;
     s.height = height;
@@ -670,7 +672,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (s.phase != Phase::Open) return warn(Msg::MainStartAgain, __func__), 1;
 
     s.phase = Phase::Running;
-    wake_start(s.window.wake_display, s.window.window_xid, kSignalGraceMs, give_up);
+    wake_start(g_wake_display, s.window.window_xid, kSignalGraceMs, give_up);
     install_signal_handlers();
     run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
