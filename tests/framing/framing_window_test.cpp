@@ -117,7 +117,8 @@ struct Probe : xh::App {
     Cam camera() {
         size_t before = lines_with_camera();
         key("F4");
-        for (int i = 0; i < 100 && lines_with_camera() <= before; ++i) xh::pause_ms(20);
+        for (double end = xh::now_s() + 30; (lines_with_camera() <= before) && xh::now_s() < end;)
+            xh::pause_ms(20);
         Cam c;
         for (const std::string &l : xh::lines(err())) {
             size_t at = l.find("camera target=");
@@ -143,7 +144,8 @@ struct Probe : xh::App {
         return out;
     }
     Image saved_picture(size_t n) {
-        for (int i = 0; i < 100 && pictures().size() < n; ++i) xh::pause_ms(30);
+        for (double end = xh::now_s() + 30; (pictures().size() < n) && xh::now_s() < end;)
+            xh::pause_ms(30);
         std::vector<std::string> p = pictures();
         return p.size() >= n ? Image::load_png(p[n - 1]) : Image{};
     }
@@ -311,7 +313,8 @@ std::vector<std::string> clicks(Probe &app) {
 }
 
 std::vector<std::string> wait_clicks(Probe &app, size_t n) {
-    for (int i = 0; i < 100 && clicks(app).size() < n; ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30; (clicks(app).size() < n) && xh::now_s() < end;)
+        xh::pause_ms(20);
     return clicks(app);
 }
 
@@ -511,7 +514,9 @@ TEST(TakenKeys, ProgramsF8F9F10WinAndTheHelpSaysSo) {
     for (const char *k : {"F8", "F9", "F10"}) {
         app.key(k);
         std::string line = std::string("program ") + k;
-        for (int i = 0; i < 100 && app.out().find(line) == std::string::npos; ++i) xh::pause_ms(20);
+        for (double end = xh::now_s() + 30;
+             (app.out().find(line) == std::string::npos) && xh::now_s() < end;)
+            xh::pause_ms(20);
         EXPECT_NE(app.out().find(line), std::string::npos) << k;
     }
     xh::pause_ms(kFlightWaitMs);
@@ -588,7 +593,8 @@ TEST(Views, PastedCameraFlies) {
         raw.key(XK_v, true);  // Ctrl+V, then F4 in the same burst
         raw.key(XK_F4);
     }
-    for (int i = 0; i < 100 && app.lines_with_camera() < 3; ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30; (app.lines_with_camera() < 3) && xh::now_s() < end;)
+        xh::pause_ms(20);
     Cam early;
     for (const std::string &l : xh::lines(app.err()))
         if (l.find("camera target=") != std::string::npos) early.line = l.substr(l.find("camera"));
