@@ -463,8 +463,14 @@ TEST_P(Notice, SaysWhyNothingShowsAndIsNeverSaved) {
     }
     if (std::string(c.arg) != "empty") {
         app.key("F8");
-        xh::pause_ms(kFlightWaitMs);
-        Image framed = app.grab_settled();
+        // The flight brings the scene into view, and the line goes with the
+        // frame that shows it: wait for that frame, however slow the frames.
+        Image framed;
+        for (double end = xh::now_s() + 30; xh::now_s() < end; xh::pause_ms(50)) {
+            framed = app.grab_settled();
+            if (cube_pixels(framed) > 1000 && text_score(framed, c.shown) < 0.6) break;
+        }
+        save(framed, std::string("notice-") + c.name + "-framed");
         EXPECT_GT(cube_pixels(framed), 1000);
         EXPECT_LT(text_score(framed, c.shown), 0.6) << "the line stayed";
     }
