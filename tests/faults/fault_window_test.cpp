@@ -164,7 +164,6 @@ TEST_P(XServerGone, EndsWithOneLineAndAFailureStatus) {
     while (app.running() && now_s() - gone_at < 60) xh::pause_ms(5);
     double took = now_s() - gone_at;
     int status = app.wait_exit(0.1);
-    std::printf("%s ended %.3f s after the loss, status %d\n", program.c_str(), took, status);
     EXPECT_NE(status, -1) << "did not end";
     EXPECT_NE(status, 0) << "a lost display is a failure";
     EXPECT_LT(status, 128) << "ended by signal " << status - 128 << " (crash or core dump)";

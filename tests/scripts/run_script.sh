@@ -58,7 +58,16 @@ else
   if [ -e "/proc/$pid" ] && grep -q Xvfb "/proc/$pid/comm" 2>/dev/null; then
     fail "Xvfb $pid still runs after run.sh ended"
   fi
-  [ ! -e "/tmp/.X11-unix/X$number" ] || fail "display :$number is still there after run.sh ended"
+  # The number may be another test's server already, once run.sh's has freed
+  # it: the lock file names the server that holds it.
+  if [ -e "/tmp/.X11-unix/X$number" ]; then
+    holder=$(tr -d '[:space:]' <"/tmp/.X$number-lock" 2>/dev/null || true)
+    if [ -z "$holder" ] || [ "$holder" = "$pid" ]; then
+      fail "display :$number is still there after run.sh ended"
+    else
+      echo "display :$number is another server's now (pid $holder)"
+    fi
+  fi
 fi
 
 step "with a display"
