@@ -320,7 +320,7 @@ TEST(StateWindow, CopyInOneProgramPasteInAnotherCarriesTheView) {
     xh::App primer(xh::program_path("primer"));
     ASSERT_TRUE(primer.wait_window());
     primer.key("v", false, true);  // Ctrl+V
-    xh::pause_ms(1000);  // a pasted camera is flown to over a third of a second
+    xh::pause_ms(1000);            // a pasted camera is flown to over a third of a second
     primer.key("F4");
     std::string camera;
     for (double end = xh::now_s() + 30; xh::now_s() < end && camera.empty(); xh::pause_ms(50))
