@@ -503,7 +503,9 @@ TEST_P(CameraPanel, RefusesNumbersThatAreNotFinite) {
         EXPECT_TRUE(std::isfinite(v)) << line;
     Image after = app.grab_settled();
     after.save_png(xh::artifact_path(std::string("controls-camera-") + field + ".png"));
-    if (GetParam().scene_stays) EXPECT_GT(after.count(orange), 2000) << "the scene is gone";
+    if (GetParam().scene_stays) {
+        EXPECT_GT(after.count(orange), 2000) << "the scene is gone";
+    }
     app.key("Escape");
     EXPECT_EQ(app.wait_exit(), 0);
 }
