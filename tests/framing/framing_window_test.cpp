@@ -274,7 +274,13 @@ TEST(Pivot, DoubleClickOnAnEdgeTurnsAboutThePointWithoutAJump) {
 
     app.key("F7");  // record every frame of the flight
     app.double_click(px, py);
-    xh::pause_ms(1500);
+    // Recorded, the flight takes 20 frames from the second press, however
+    // long each takes to draw and write: wait for 30 more after the click.
+    size_t clicked = app.pictures("framing_probe-rec").size(), recorded = clicked;
+    for (double end = xh::now_s() + 60; recorded < clicked + 30 && xh::now_s() < end;
+         xh::pause_ms(50))
+        recorded = app.pictures("framing_probe-rec").size();
+    std::printf("%zu frames recorded, %zu after the double click\n", recorded, recorded - clicked);
     app.key("F7");
     Cam after = app.camera();
     EXPECT_LT(dist(after.target(), expected), pixel)

@@ -1156,15 +1156,15 @@ void App::click(int x, int y, int button) {
 void App::double_click(int x, int y, int button) {
     move(x, y);
     pause_ms(kSettleMs);
-    // The four events go out together: the program sees them in one read,
-    // so a busy machine cannot stretch the two presses further apart than
-    // a double click allows.
     Display *d = dpy();
     for (int i = 0; i < 2; ++i) {
         XTestFakeButtonEvent(d, button, True, CurrentTime);
+        XSync(d, False);
+        pause_ms(40);
         XTestFakeButtonEvent(d, button, False, CurrentTime);
+        XSync(d, False);
+        pause_ms(40);
     }
-    XSync(d, False);
     wait_idle();
 }
 

@@ -407,14 +407,18 @@ void PrintTo(const SwitchCase &c, std::ostream *os) { *os << c.name; }
 class ShowcaseSwitch : public ::testing::TestWithParam<SwitchCase> {};
 
 // A click on a switch hides its shape and a second click shows it again.
-// The ring moves all the time, so the shape is told from it as the part of
-// the picture that is the same before and after and different in between.
+// The shape is told as the part of the picture that is the same before and
+// after and different in between. The ring moves all the time, and where
+// the frames before and after happen to show it in the same place (a busy
+// machine draws them whenever it can) it would count as the shape's: the
+// animation is paused (Space) for the three pictures.
 TEST_P(ShowcaseSwitch, ClickHidesAndShowsItsShape) {
     const SwitchCase &c = GetParam();
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     const Blob sw = app.controls.switches[c.index];
     if (c.orbit_dy) app.drag(330, 250, 330, 250 + c.orbit_dy, 1, 16);
+    app.key("space");
     const Cam cam = app.report();
 
     Image on1 = app.grab_after(50);
