@@ -23,6 +23,7 @@ set(q4v_pkg_dir ${CMAKE_CURRENT_LIST_DIR})
 set(q4v_pkg_build ${PROJECT_BINARY_DIR}/packaging)
 set(q4v_runtime_package libq4v${PROJECT_VERSION_MAJOR})
 set(q4v_dev_package libq4v-dev)
+set(q4v_python_package python3-q4v)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME q4v)
@@ -30,7 +31,7 @@ set(CPACK_PACKAGE_VENDOR "q4v")
 set(CPACK_PACKAGE_CONTACT "${Q4V_PACKAGE_CONTACT}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime development)
+set(CPACK_COMPONENTS_ALL runtime development python)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 # Both packages come from one source, so lintian checks them as a pair (for
@@ -85,6 +86,23 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
   "libgl-dev, libglu1-mesa-dev | libglu-dev, libglut-dev | freeglut3-dev")
 
+# --- python3-q4v ---
+# Pure Python over the shared library, so one package serves every
+# architecture; it needs the library of this version or later.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${q4v_python_package})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+  "python3:any, ${q4v_runtime_package} (>= ${PROJECT_VERSION}), python3-opengl")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION "viewer toolkit for small interactive OpenGL programs - Python 3
+The same window, camera, controls, pictures and state line from Python:
+import q4v, draw the scene with PyOpenGL (GL, GLU and GLUT's solids), and
+nothing to compile. Controls return objects whose value the scene reads;
+callbacks are Python functions.
+.
+This package holds the q4v module for Python 3.")
+
 # The changelog is compressed as Debian wants it: maximum compression, and no
 # file name or time stamp, so that the same text always gives the same bytes.
 add_custom_command(OUTPUT ${q4v_pkg_build}/changelog.Debian.gz
@@ -94,9 +112,11 @@ add_custom_command(OUTPUT ${q4v_pkg_build}/changelog.Debian.gz
   COMMENT "Compressing the Debian changelog"
   VERBATIM)
 add_custom_target(q4v_package_docs ALL DEPENDS ${q4v_pkg_build}/changelog.Debian.gz)
-foreach(component runtime development)
+foreach(component runtime development python)
   if(component STREQUAL runtime)
     set(package ${q4v_runtime_package})
+  elseif(component STREQUAL python)
+    set(package ${q4v_python_package})
   else()
     set(package ${q4v_dev_package})
   endif()

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "messages.h"
+#include "q4v.h"
 #include "state.h"
 
 namespace q4v {
@@ -37,6 +38,14 @@ bool already_said(const Entry &entry, const std::string &line) {
 }  // namespace
 
 void set_log_sink(LogSink sink) { state().log.sink = sink; }
+
+}  // namespace q4v
+
+extern "C" Q4V_API void q4v_SetMessageFunction(q4v_MessageFunction function) {
+    q4v::set_log_sink(function);
+}
+
+namespace q4v {
 
 void warn(Msg id, ...) {
     int saved_errno = errno;  // callers may still need the error they report

@@ -136,6 +136,19 @@ Q4V_API void q4v_SetExitFunction(q4v_Function exit_function);
  * Called before q4v_InitWindow, or a second time, it warns and returns 1. */
 Q4V_API int q4v_MainStart(void);
 
+/* Ends the loop as Escape does, and makes q4v_MainStart return `status`:
+ * called from the draw function (or a key action, a button, a change
+ * function), the frame being drawn is drawn to its end and is the last;
+ * called between frames (the anim function), the loop ends there, except
+ * that while Q4V_FRAMES counts frames the next one is drawn and is the
+ * last. A last frame counted by Q4V_FRAMES has its picture saved (or the
+ * counted video completed); then the exit function runs. A picture or video that could not be saved
+ * still makes q4v_MainStart return 1. Called before q4v_MainStart, the loop
+ * ends after its first frame; a second call keeps the first call's status.
+ * Called before q4v_InitWindow or after the loop ended, it warns and is
+ * ignored. */
+Q4V_API void q4v_MainEnd(int status);
+
 /* The colour every frame is cleared to, each component from 0 to 1 (values
  * outside are kept within it; the default is a dark blue-grey, 0.13, 0.14,
  * 0.16). Pictures saved by F12, F7 and Q4V_FRAMES show it. May be called at
@@ -150,6 +163,16 @@ Q4V_API void q4v_SetBackground(float r, float g, float b);
  * frame of a Q4V_FRAMES run reads (n - 1) / 60; otherwise it follows the
  * machine's steady clock. */
 Q4V_API double q4v_GetTime(void);
+
+/* A function that receives the toolkit's lines. */
+typedef void (*q4v_MessageFunction)(const char *line);
+
+/* Sends every line the toolkit prints (warnings, saved pictures, the camera
+ * and state lines), each without its newline and starting with the
+ * program's name, to `function` instead of stderr; the once-only rule still
+ * applies. Null sends them to stderr again. May be called at any time, also
+ * before q4v_InitWindow; the function must not call back into the toolkit. */
+Q4V_API void q4v_SetMessageFunction(q4v_MessageFunction function);
 
 /* [SECTION] Camera and projection --------------------------------------- */
 

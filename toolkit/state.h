@@ -51,6 +51,9 @@ struct WindowState {
     bool step_frame_pending = false;     // a fixed-step frame's timer is set
     bool window_gone = false;            // GLUT destroyed the window (the close button)
     bool frames_saved = false;           // the picture that Q4V_FRAMES asks for was saved
+    bool end_requested = false;          // q4v_MainEnd: the frame under way is the last
+    bool in_frame = false;               // on_display is running
+    int end_status = 0;                  // what q4v_MainStart then returns
     unsigned gl_errors_said = 0;         // one bit per kind of GL error already said
     std::vector<double> frame_times_ms;  // the last second or so
     std::vector<float> intervals_ms;     // every interval, when a statistics file is wanted

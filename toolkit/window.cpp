@@ -317,6 +317,10 @@ void schedule_next_frame() {
 void on_display() {
     State &s = state();
     if (s.phase != Phase::Running || win().window_gone || !g_in_loop) return;
+    struct InFrame {
+        InFrame() { win().in_frame = true; }
+        ~InFrame() { win().in_frame = false; }
+    } in_frame;
     // The animation clock runs unless the animation is paused or frames
     // are stepped.
     clock_sync(s.paused || fixed_step());
@@ -344,7 +348,9 @@ void on_display() {
     draw_scene();
     // 4. Capture: the recording and pictures without the controls are read
     //    before the controls are drawn.
-    bool last_counted = s.settings.frames > 0 && s.frames + 1 >= s.settings.frames;
+    // A loop ended by the program makes this frame the last one counted.
+    bool last_counted = s.settings.frames > 0 &&
+                        (s.frames + 1 >= s.settings.frames || win().end_requested);
     bool with_controls = s.capture_with_controls || (last_counted && s.settings.frames_controls);
     // With Q4V_RECORD=mp4 the counted frames are a video, not a picture.
     bool counted_as_video = s.settings.frames > 0 && counted_video();
@@ -367,7 +373,7 @@ void on_display() {
     ++s.frames;
     note_frame_time();
     win().frame_since_anim = true;
-    if (last_counted) {
+    if (last_counted || win().end_requested) {
         leave_loop();
         return;
     }
@@ -691,5 +697,24 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     bool delivered = finish_run(true);
     restore_signal_handlers();
     restore_broken_pipe();
-    return delivered && counted_video_ok() ? 0 : 1;
+    if (!delivered || !counted_video_ok()) return 1;
+    return win().end_requested ? win().end_status : 0;
+}
+
+extern "C" Q4V_API void q4v_MainEnd(int status) {
+    State &s = state();
+    if (s.phase == Phase::Before) return warn(Msg::NotInitialised, __func__);
+    if (s.phase == Phase::Over || win().window_gone) return warn(Msg::LoopOver, __func__);
+    if (win().end_requested) return;  // the first call's status stands
+    win().end_requested = true;
+    win().end_status = status;
+    // Called while a frame is drawn, that frame is the last. Between frames
+    // of a live loop (an anim step, say) the loop ends at once: GLUT draws
+    // no frame for a hidden window. Frames counted or recorded are drawn
+    // whatever the window's visibility, and the next is the last; so is the
+    // first frame for a call made before the loop runs (init).
+    if (!win().in_frame && !fixed_step() && g_in_loop)
+        leave_loop();
+    else
+        request_redraw();
 }

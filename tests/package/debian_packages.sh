@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds both Debian packages from the source tree in a fresh build folder and
+# Builds the three Debian packages from the source tree in a fresh build folder and
 # fails on any lintian error or warning that the packages do not override
 # (their overrides files give each reason), and on what lintian leaves alone:
 # maintainer scripts, the shlibs version constraint, the changelog's version.
@@ -45,7 +45,8 @@ fi
 arch=$(dpkg --print-architecture)
 runtime=$build/libq4v0_${version}-1_${arch}.deb
 dev=$build/libq4v-dev_${version}-1_${arch}.deb
-for deb in "$runtime" "$dev"; do
+python=$build/python3-q4v_${version}-1_all.deb
+for deb in "$runtime" "$dev" "$python"; do
   [ -f "$deb" ] || { ls "$build"/*.deb >&2 || true; fail "$(basename "$deb") was not made"; }
 done
 [ "$failures" -eq 0 ] || exit 1
@@ -55,14 +56,14 @@ step "lintian"
 # does not apply. Informational tags are printed for a reader but pass. (With
 # --show-overrides lintian counts the overridden tags too, so the verdict
 # comes from a run without it.)
-lintian --show-overrides "$runtime" "$dev" 2>&1 || true
-lintian --fail-on error,warning "$runtime" "$dev" >"$work/lintian.log" 2>&1 ||
+lintian --show-overrides "$runtime" "$dev" "$python" 2>&1 || true
+lintian --fail-on error,warning "$runtime" "$dev" "$python" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log"; fail "lintian found errors or warnings"; }
 
 field() { dpkg-deb -f "$1" "$2"; }
 
 step "control files"
-for deb in "$runtime" "$dev"; do
+for deb in "$runtime" "$dev" "$python"; do
   name=$(basename "$deb")
   ctl=$work/control-${name%%_*}
   dpkg-deb -e "$deb" "$ctl"
@@ -97,8 +98,25 @@ field "$runtime" Depends | grep -q 'libglut' ||
 field "$dev" Depends | grep -qF "libq4v0 (= ${version}-1)" ||
   fail "libq4v-dev does not depend on libq4v0 of its own version: $(field "$dev" Depends)"
 
+# The Python package: the module where Debian's python3 reads packages, the
+# installed library named by its full path, no byte code, and the library of
+# this version or later asked for.
+field "$python" Depends | grep -qF "libq4v0 (>= ${version})" ||
+  fail "python3-q4v does not depend on libq4v0 (>= ${version}): $(field "$python" Depends)"
+field "$python" Depends | grep -q 'python3-opengl' ||
+  fail "python3-q4v does not depend on python3-opengl: $(field "$python" Depends)"
+files=$(dpkg-deb -c "$python" | awk '{print $6}')
+for f in __init__.py _docs.py _location.py py.typed; do
+  echo "$files" | grep -qx "./usr/lib/python3/dist-packages/q4v/$f" ||
+    fail "python3-q4v lacks /usr/lib/python3/dist-packages/q4v/$f"
+done
+! echo "$files" | grep -q '\.pyc$' || fail "python3-q4v ships byte code"
+location=$(dpkg-deb --fsys-tarfile "$python" | tar -xO ./usr/lib/python3/dist-packages/q4v/_location.py)
+echo "$location" | grep -qx "LIBRARY = \"/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libq4v.so.0\"" ||
+  fail "python3-q4v's _location.py: $location"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "both packages pass"
+echo "all three packages pass"
