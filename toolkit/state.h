@@ -322,6 +322,7 @@ struct InViewState {
     int support = -1;  // -1 not asked yet, 0 no occlusion queries, 1 yes
     Notice notice = Notice::Clear;
     long checked_frame = -1000;  // when the draw function was last run for a count
+    bool waiting = false;        // the last query's answer is not in: no new one until it is
 };
 
 // views.cpp: the views stored with Ctrl+1 .. Ctrl+9.

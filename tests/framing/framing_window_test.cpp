@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -487,6 +488,32 @@ INSTANTIATE_TEST_SUITE_P(Scenes, Notice,
                                                       kNothingDrawn},
                                            NoticeCase{"empty", "empty", kNothingDrawn, kOutOfView}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The GL may answer the query about a frame only after the next one (a
+// busy machine's does): the frame after F8's flight must still clear the
+// line once the answer comes, though no input comes to ask for a frame.
+TEST(Notice, GoesWhenTheQueriesAnswerLate) {
+    std::string preload = LATE_QUERIES;
+    if (const char *before = std::getenv("LD_PRELOAD"))
+        if (*before) preload = std::string(before) + " " + preload;
+    Probe app({"scale=2"}, {{"LD_PRELOAD", preload}});
+    ASSERT_TRUE(app.wait_window());
+    Image shown;
+    for (double end = xh::now_s() + 30; xh::now_s() < end; xh::pause_ms(50))
+        if (text_score(shown = app.grab_settled(), kOutOfView) > 0.8) break;
+    EXPECT_GT(text_score(shown, kOutOfView), 0.8) << "the line is not shown";
+    app.key("F8");
+    Image framed;
+    double sent = xh::now_s();
+    for (double end = sent + 30; xh::now_s() < end; xh::pause_ms(50)) {
+        framed = app.grab_settled();
+        if (cube_pixels(framed) > 1000 && text_score(framed, kOutOfView) < 0.6) break;
+    }
+    save(framed, "notice-late-queries-framed");
+    std::printf("the line went %.2f s after F8\n", xh::now_s() - sent);
+    EXPECT_GT(cube_pixels(framed), 1000);
+    EXPECT_LT(text_score(framed, kOutOfView), 0.6) << "the line stayed";
+}
 
 TEST(Notice, NotShownWhileTheSceneShows) {
     Probe app;
