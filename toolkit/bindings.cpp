@@ -26,7 +26,7 @@ const std::vector<CommandInfo> &commands() {
         {Command::Record, 0, special::F7, false, "record",
          "start or stop recording a video (PNG frames without ffmpeg)"},
         {Command::FrameAll, 'f', special::F8, false, "frame all",
-         "fly to a view of the whole scene"},
+         "fly to a view of the whole scene, near and far moved to hold it (Home puts them back)"},
         {Command::Orthographic, 0, special::F9, false, "orthographic",
          "orthographic view of the same framing, or back to perspective"},
         {Command::Aids, 0, special::F10, false, "axes and grid",
@@ -94,12 +94,15 @@ std::string typed_key_name(unsigned char key) {
 }  // namespace
 
 std::string command_keys(const KeyTable &program, const CommandInfo &c) {
-    // A special key the program binds is the program's, with or without Shift.
+    // A special key the program binds is the program's, with or without
+    // Shift; so is a key whose being held it asks about.
+    const std::set<int> &held = state().held.asked;
+    bool special_taken = state().special_keys.bound(c.special) ||
+                         held.count(HeldKeysState::kSpecial + c.special) > 0;
+    bool key_taken = program.bound(c.key) || held.count(HeldKeysState::asked_character(c.key)) > 0;
     std::vector<std::string> free, taken;
-    if (c.special)
-        (state().special_keys.bound(c.special) ? taken : free)
-            .push_back(special_name(c.special, c.shift));
-    if (c.key) (program.bound(c.key) ? taken : free).push_back(typed_key_name(c.key));
+    if (c.special) (special_taken ? taken : free).push_back(special_name(c.special, c.shift));
+    if (c.key) (key_taken ? taken : free).push_back(typed_key_name(c.key));
     std::string keys = free.empty() ? "none" : free[0];
     for (size_t i = 1; i < free.size(); ++i) keys += " or " + free[i];
     if (!taken.empty()) {

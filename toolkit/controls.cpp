@@ -27,6 +27,7 @@
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "pick.h"
 #include "scene_text.h"
 #include "state.h"
 #include "text.h"
@@ -396,6 +397,7 @@ void ui_shutdown() {
     release_pieces();
     ui_cache_release();
     scene_text_shutdown();
+    pick_shutdown();
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGLUT_Shutdown();
     ImGui::DestroyContext();

@@ -21,6 +21,8 @@
 
 #include "actions.h"
 #include "frame.h"
+#include "held_keys.h"
+#include "pointer.h"
 #include "state.h"
 
 namespace q4v {
@@ -137,8 +139,12 @@ bool apply(const Event &e) {
     case Event::Char:
     case Event::Special: {
         int key = e.type == Event::Char ? e.code : 256 + e.code;
+        if (!e.down || !ui_typing()) held_key_event(e.type == Event::Char, e.code, e.down);
         if (e.down && ui_typing()) {
-            ev().keys_in_field.push_back(key);
+            // A key held in the field repeats as presses with one release.
+            std::vector<int> &in_field = ev().keys_in_field;
+            if (std::find(in_field.begin(), in_field.end(), key) == in_field.end())
+                in_field.push_back(key);
             set_keys(key, true);
             if (e.type == Event::Char && e.code >= 32 && e.code != 127)
                 io.AddInputCharacter(static_cast<unsigned>(e.code));
@@ -244,8 +250,9 @@ void events_hover(int x, int y) {
     }
     // Hovering the controls changes how they look; moving over the scene
     // changes nothing, and needs no frame.
+    // The program's pointer function hears moves over the scene too.
     bool on_ui = ui_contains(x, y);
-    push(Event{Event::Move, 0, false, x, y, {}}, on_ui || q.pointer_on_ui);
+    push(Event{Event::Move, 0, false, x, y, {}}, on_ui || q.pointer_on_ui || pointer_wants_moves());
     q.pointer_on_ui = on_ui;
 }
 

@@ -35,6 +35,9 @@ namespace q4v {
 
 // window.cpp: asks for a frame soon (a no-op before the loop runs).
 void request_redraw();
+// window.cpp: asks for one frame, without the frames the controls take to
+// settle after input; nothing more when one is coming.
+void request_frame();
 // window.cpp: ends the main loop after the current event.
 void leave_loop();
 // window.cpp: the animation was paused, resumed or re-registered.
@@ -121,13 +124,16 @@ void input_motion(int x, int y);
 void input_wheel(int direction, int x, int y);
 void run_command(Command c);
 
-// framing.cpp: the whole scene in view (F8). Runs the draw function in GL
-// feedback mode when a frame asked for it, before the frame's own drawing.
+// framing.cpp: the whole scene in view (F8). Measures what the draw
+// function draws when a frame asked for it, before the frame's own drawing.
 void frame_all();      // asks the next frame to fit the camera to the scene
 void measure_scene();  // asks the next frame to find the scene's bounds
 void framing_step();   // in the frame, before the scene: does what was asked
-// Runs the draw function once in feedback mode; true when it drew any vertex.
-bool scene_has_vertices();
+// Runs the draw function once to measure it: whether it drew any vertex
+// of the scene, or drew only what cannot be measured (under a projection
+// of its own, or while it set the render mode itself).
+enum class SceneSeen { Nothing, Some, Unknown };
+SceneSeen scene_seen();
 
 // flight.cpp: eased camera moves of about a third of a second.
 void fly_to(const Orbit &to, const Projection &projection);

@@ -1,11 +1,13 @@
 // The line that says why the window shows no scene: the draw function drew
 // geometry but none of it landed in the window, or it drew nothing at all.
-// An occlusion query around the draw function counts the samples it wrote;
-// its result is read a frame later, so the GL never waits for it. Only when
-// a frame wrote none is the draw function run again in feedback mode, to
-// tell an empty scene from one out of view, and while it stays so, once a
-// second at most. The line is one of the controls' overlays; it is never in
-// a saved picture.
+// A query around the draw function counts the fragments it made (with
+// pipeline statistics, so that a program's own occlusion queries never meet
+// the toolkit's; samples passed where those are missing); its result is
+// read a frame later, so the GL never waits for it. Only when a frame made
+// none is the draw function measured, to tell an empty scene from one out
+// of view, and while it stays so, once a second at most. A scene drawn only
+// in a way that cannot be measured gets no line. The line is one of the controls' overlays; it is
+// never in a saved picture.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 
 #include "frame.h"
+#include "gl_state.h"
 #include "state.h"
 
 namespace q4v {
@@ -30,6 +33,9 @@ bool supported() {
         if (version) std::sscanf(version, "%d.%d", &major, &minor);
         v.support = major * 10 + minor >= 15 ? 1 : 0;
         if (v.support) glGenQueries(2, v.queries);
+        v.target = gl_has_extension("GL_ARB_pipeline_statistics_query")
+                       ? GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+                       : GL_SAMPLES_PASSED;
     }
     return v.support == 1;
 }
@@ -38,11 +44,18 @@ void decide(GLuint samples) {
     State &s = state();
     InViewState &v = iv();
     Notice before = v.notice;
+    bool recount = (v.notice == Notice::Clear && !v.unmeasured) ||
+                   s.frames - v.checked_frame >= kRecountFrames;
     if (samples > 0) {
         v.notice = Notice::Clear;
-    } else if (v.notice == Notice::Clear || s.frames - v.checked_frame >= kRecountFrames) {
+        v.unmeasured = false;
+    } else if (recount) {
         v.checked_frame = s.frames;
-        v.notice = scene_has_vertices() ? Notice::OutOfView : Notice::NothingDrawn;
+        SceneSeen seen = scene_seen();
+        v.notice = seen == SceneSeen::Some      ? Notice::OutOfView
+                   : seen == SceneSeen::Nothing ? Notice::NothingDrawn
+                                                : Notice::Clear;
+        v.unmeasured = seen == SceneSeen::Unknown;
     }
     if (v.notice != before) request_redraw();
 }
@@ -69,13 +82,13 @@ void view_check_read() {
 
 void view_check_begin() {
     if (!supported() || iv().waiting) return;
-    glBeginQuery(GL_SAMPLES_PASSED, iv().queries[iv().next]);
+    glBeginQuery(iv().target, iv().queries[iv().next]);
 }
 
 void view_check_end() {
     if (!supported() || iv().waiting) return;
     InViewState &v = iv();
-    glEndQuery(GL_SAMPLES_PASSED);
+    glEndQuery(v.target);
     v.pending[v.next] = true;
     v.next = 1 - v.next;
 }

@@ -65,6 +65,23 @@
       "is left after each callback")                                                               \
     X(LeftOpen, Once, "%s left a %s open; the toolkit ends it with %s")                            \
     X(LeftRenderMode, Once, "%s left the render mode at %s; the toolkit sets GL_RENDER again")     \
+    X(NegativeRadius, Once, "%s: radius %g is negative; call ignored")                             \
+    X(FrameNothing, Once, "F8: the draw function drew nothing, so there is nothing to frame")      \
+    X(FrameOwnProjection, Once,                                                                    \
+      "F8: the draw function draws everything under a projection of its own, which the toolkit "   \
+      "cannot measure; nothing framed (q4v_SetSceneBounds tells it the scene)")                    \
+    X(FrameRenderMode, Once,                                                                       \
+      "F8: the draw function calls glRenderMode itself, which ends the toolkit's measuring "       \
+      "pass; nothing framed (q4v_SetSceneBounds tells it the scene)")                              \
+    X(FramePart, Once,                                                                             \
+      "F8: the scene sends more vertices than the %d MiB framing may use; framed from the part "   \
+      "it could read (q4v_SetSceneBounds tells it the whole scene)")                               \
+    X(FrameTooLarge, Once,                                                                         \
+      "F8: the draw function's own shaders send %lu primitives, more than framing can measure "    \
+      "in feedback mode (%lu at most); nothing framed (q4v_SetSceneBounds tells it the scene)")    \
+    X(FramePlanesCut, Once,                                                                        \
+      "F8: the draw function sets near %g and far %g at every frame, and they cut the framed "     \
+      "scene (it spans %g to %g from the eye)")                                                    \
     X(LeftColourMask, Once,                                                                        \
       "%s left the colour mask partly off; each frame and the controls start with it all on")      \
     X(LeftPolygonMode, Once,                                                                       \
@@ -98,7 +115,11 @@
     X(UnknownSpecialKey, Once, "%s: key %d is not one of the Q4V_KEY_ constants; call ignored")    \
     X(ChoiceOutOfRange, Once,                                                                      \
       "%s: \"%s\": value %d is outside 0..%d; it shows as %d until the user chooses")              \
-    X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")
+    X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")                 \
+    X(UnknownKey, Once,                                                                            \
+      "%s: key %d is neither a printable character nor Q4V_SPECIAL(Q4V_KEY_...); call ignored")    \
+    X(OutsidePointer, Once, "%s: called outside the pointer and click functions; call ignored")    \
+    X(OutsideOverlay, Once, "%s: called outside the overlay and draw functions; call ignored")
 
 namespace q4v {
 

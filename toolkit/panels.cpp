@@ -69,6 +69,15 @@ std::vector<Section> help_sections() {
         if (use) name += std::string(" (instead of ") + use + ")";
         keys.rows.push_back({name, b.help});
     }
+    // Keys the program watches being held are its own too.
+    for (int id : s.held.asked) {
+        bool special = id >= HeldKeysState::kSpecial;
+        std::string name = special ? special_name(id - HeldKeysState::kSpecial, false)
+                                   : key_name(static_cast<unsigned char>(id));
+        const char *use = special ? special_key_use(id - HeldKeysState::kSpecial) : nullptr;
+        if (use) name += std::string(" (instead of ") + use + ")";
+        keys.rows.push_back({name, "held down: the program's"});
+    }
     if (!keys.rows.empty()) out.push_back(std::move(keys));
     Section viewer{"Keys of the viewer", {}};
     for (const CommandInfo &c : commands())
@@ -79,6 +88,10 @@ std::vector<Section> help_sections() {
     for (const Gesture &g : gestures()) mouse.rows.push_back({g.what, g.help});
     if (s.pick.action)
         mouse.rows.push_back({"Left click in the scene", "the program's click action"});
+    if (s.pointer.function)
+        mouse.rows.push_back({"Press and drag in the scene",
+                              "the program's where it takes them (the camera then stays); "
+                              "elsewhere as above"});
     out.push_back(std::move(mouse));
     if (!s.controls.empty()) {
         Section controls{"Controls", {}};

@@ -15,6 +15,7 @@
  *   [SECTION] Controls
  *   [SECTION] Keys
  *   [SECTION] Clicks and labels in the scene
+ *   [SECTION] Pointer, picking and drawing on top
  *   [SECTION] Colour map
  *   [SECTION] Material
  *   [SECTION] GL state shared with the program
@@ -42,7 +43,7 @@
 /* The toolkit's version, the one the shared library and its packages carry:
  * 0.x releases make no promise across minor versions. */
 #define Q4V_VERSION_MAJOR 0
-#define Q4V_VERSION_MINOR 2
+#define Q4V_VERSION_MINOR 3
 #define Q4V_VERSION_PATCH 0
 
 #ifdef __cplusplus
@@ -97,6 +98,28 @@ typedef void (*q4v_Function)(void);
 #define Q4V_KEY_END 107
 #define Q4V_KEY_INSERT 108
 #define Q4V_KEY_DELETE 111
+
+/* A special key as q4v_IsKeyDown names it: Q4V_KEY_LEFT alone is the
+ * character 'd', as GLUT numbers the two alike. */
+#define Q4V_SPECIAL(key) (0x100 | (key))
+
+/* The mouse buttons, as the pointer function gets them. */
+#define Q4V_BUTTON_NONE (-1)
+#define Q4V_BUTTON_LEFT 0
+#define Q4V_BUTTON_MIDDLE 1
+#define Q4V_BUTTON_RIGHT 2
+
+/* The phases of a pointer gesture, as the pointer function gets them. */
+#define Q4V_PRESS 1
+#define Q4V_DRAG 2
+#define Q4V_RELEASE 3
+#define Q4V_MOVE 4
+
+/* The program's pointer function: `phase` is one of Q4V_PRESS, Q4V_DRAG,
+ * Q4V_RELEASE and Q4V_MOVE, `button` one of the Q4V_BUTTON_ constants
+ * (Q4V_BUTTON_NONE for Q4V_MOVE). What it returns counts for Q4V_PRESS
+ * only: non-zero takes the gesture (see q4v_SetPointerFunction). */
+typedef int (*q4v_PointerFunction)(int phase, int button);
 
 /* The modifier keys, as q4v_GetModifiers reports them. */
 #define Q4V_MOD_SHIFT 1
@@ -164,6 +187,15 @@ Q4V_API void q4v_SetBackground(float r, float g, float b);
  * machine's steady clock. */
 Q4V_API double q4v_GetTime(void);
 
+/* Asks for one more frame, from any callback or from main once the window
+ * is open: for a program without an anim function whose state changed
+ * where the toolkit cannot see it (a pointer function that only sets a
+ * variable, say). The toolkit already draws a frame after its own callbacks
+ * and after input; when a frame is coming anyway this adds none. Called
+ * from the draw function it asks for the frame after the one being drawn.
+ * Before q4v_InitWindow or after the loop it is refused. */
+Q4V_API void q4v_RequestFrame(void);
+
 /* A function that receives the toolkit's lines. */
 typedef void (*q4v_MessageFunction)(const char *line);
 
@@ -192,6 +224,18 @@ Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear);
  * to the camera as the loop started (after the init function and the
  * Q4V_CAMERA setting), whatever this call does later. */
 Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *target);
+
+/* Tells the toolkit the sphere that holds the whole scene, so that F8 (or
+ * `f`) frames it and F10's grid spans it without running the draw function
+ * to measure it: for scenes too large to measure at a keypress, or drawn in
+ * ways the toolkit cannot measure (under the draw function's own projection,
+ * its own shaders or render mode). `*centre` is copied. A radius of 0
+ * forgets the sphere (`centre` may then be null) and framing measures the
+ * scene again. Refused, with one line: before q4v_InitWindow, a negative or
+ * non-finite radius, a null or non-finite centre. May be called at any time
+ * after q4v_InitWindow, also from the draw function at every frame. Without
+ * this call the toolkit measures what the draw function draws. */
+Q4V_API void q4v_SetSceneBounds(const Point3 *centre, double radius);
 
 /* The toolkit's own live camera record: it always shows the camera the
  * window shows. The toolkit owns it; read it in place, never free it. The
@@ -318,6 +362,19 @@ Q4V_API void q4v_SetSpecialKeyAction(int key, q4v_Function action, const char *h
  * click or button was pressed. 0 anywhere else. */
 Q4V_API int q4v_GetModifiers(void);
 
+/* True (1) from the press of `key` to its release, 0 otherwise: the way an
+ * anim function moves something at a steady speed for as long as a key is
+ * held. `key` is a printable character (' ' to '~'; a letter in either
+ * case, and a shifted sign, names the key it is on) or a special key as
+ * Q4V_SPECIAL(Q4V_KEY_...) (Q4V_KEY_F1 .. Q4V_KEY_F12 also work alone).
+ * X's auto-repeat of a held key is no release, and a key still held when
+ * the window loses the keyboard focus counts as released. Keys typed into a
+ * control's text field are not held keys. The first call for a key takes
+ * it from the viewer (Space no longer pauses, the arrows no longer orbit...)
+ * and the help lists it; the program's key actions on it still run at each
+ * press. Any other key number is refused, and gives 0. */
+Q4V_API int q4v_IsKeyDown(int key);
+
 /* [SECTION] Clicks and labels in the scene ------------------------------- */
 
 /* Runs `action` after each left click in the scene: press and release
@@ -341,6 +398,76 @@ Q4V_API int q4v_GetClickPoint(Point3 *point);
  * pictures, also in those without the controls, and when the controls are
  * hidden. Called outside the draw function it is refused. */
 Q4V_API void q4v_DrawText(const Point3 *at, const char *text);
+
+/* [SECTION] Pointer, picking and drawing on top -------------------------- */
+
+/* Registers the pointer function (null unregisters). It runs with
+ * Q4V_PRESS for each button pressed over the scene (not on a control),
+ * before the camera sees the press. Returning non-zero takes the gesture:
+ * the camera does not move until that button's release, which runs it with
+ * Q4V_RELEASE, and each move in between runs it with Q4V_DRAG; such a press
+ * is no click and no double-click for the camera. Returning 0 leaves the
+ * gesture to the camera (and to the click function), and the function hears
+ * nothing more of it. While the function is registered, moves over the
+ * scene with no button down run it with Q4V_MOVE. It runs as its event is
+ * handled, at the start of the frame that follows the event, so what it
+ * changes shows in that frame; q4v_GetModifiers gives the modifiers held
+ * at the press (0 for Q4V_MOVE). */
+Q4V_API void q4v_SetPointerFunction(q4v_PointerFunction f);
+
+/* In the pointer function and the click function: the ray under the pointer
+ * in scene coordinates, under the camera and projection of the last frame
+ * (perspective or orthographic). *origin is on the near clipping plane and
+ * *direction is a unit vector pointing into the scene. Called anywhere else,
+ * or with a null pointer, it is refused and sets nothing. */
+Q4V_API void q4v_GetPointerRay(Point3 *origin, Point3 *direction);
+
+/* In the pointer function and the click function: the scene point drawn
+ * under the pointer, as the last frame's camera shows the scene; returns 1
+ * and sets *point, or returns 0 (and leaves *point) over the background. In
+ * the click function it is the click's point (q4v_GetClickPoint). Refused
+ * elsewhere, or with a null pointer, returning 0. */
+Q4V_API int q4v_GetPointerPoint(Point3 *point);
+
+/* In the pointer function and the click function: where the pointer is, in
+ * window pixels from the top-left corner (y down). Refused elsewhere, and
+ * with a null pointer (the other one is still set). */
+Q4V_API void q4v_GetPointerPixel(int *x, int *y);
+
+/* Called in the draw function before the geometry of one object: what is
+ * drawn from here on carries `name` (any int; 0 means no name, which every
+ * drawing starts with). It costs nothing unless q4v_GetPickName asks. Call
+ * it outside glBegin/glEnd. Called outside the draw function it is refused. */
+Q4V_API void q4v_SetPickName(int name);
+
+/* In the click function and the pointer function: the name of the object
+ * drawn front-most under the pointer (the one whose pixel there is nearest;
+ * of two at the same depth, the later drawn), or 0 when that is the
+ * background or an object drawn without a name. It runs the draw function
+ * once more, off the screen, on the pixel under the pointer only, with the
+ * program's own GL state (lighting, textures, blending) as it sets it, and
+ * never shows in the window or in pictures; nothing is done unless it is
+ * called, and calls for the same event reuse the answer. A GL without
+ * framebuffer objects (before 3.0) gives 0. Refused elsewhere, returning 0. */
+Q4V_API int q4v_GetPickName(void);
+
+/* Registers the overlay function (null unregisters), called at every frame
+ * after the scene and its labels and before the controls, with the viewport
+ * on the whole window, a projection in window pixels (origin at the top-left
+ * corner, y down, one unit a pixel whatever the scale of the controls), the
+ * identity modelview, and depth test and lighting off; the rest of the GL
+ * state is as the draw function left it. What it draws is in the pictures
+ * saved with and without the controls and in videos. */
+Q4V_API void q4v_SetOverlayFunction(q4v_Function f);
+
+/* From the overlay function or the draw function: writes `text` (UTF-8, or
+ * ISO-8859-1) in the controls' font, as q4v_DrawText does, at a window
+ * position in pixels. x >= 0 puts the text's left edge x pixels from the
+ * window's left edge, x < 0 its right edge -x pixels from the window's
+ * right edge; y likewise from the top (y >= 0) or the bottom (y < 0) edge.
+ * The text's box stands on a dark backing 3 pixels wider on each side (at
+ * scale 1). Refused elsewhere, with a null text. */
+Q4V_API void q4v_DrawTextAt(int x, int y, const char *text);
 
 /* [SECTION] Colour map --------------------------------------------------- */
 

@@ -94,12 +94,13 @@ struct EventsState {
     bool pointer_on_ui = false;   // the last move with no button was over a control
 };
 
-// input.cpp: the camera gesture under way.
-enum class Drag { Idle, Orbit, Zoom, Pan };
+// input.cpp: the camera gesture under way, or the program's (Program).
+enum class Drag { Idle, Orbit, Zoom, Pan, Program };
 struct InputState {
     Drag gesture = Drag::Idle;
     int button = -1;  // Dear ImGui's numbering
     int last_x = 0, last_y = 0;
+    int buttons_down = 0;  // pressed and not yet released, on the scene or not
 };
 
 // A panel's rectangle in window pixels.
@@ -235,8 +236,52 @@ struct SceneTextState {
     struct Label {
         double x, y;
         std::string text;
+        // How the text stands at (x, y) on each axis: 0 centred, 1 its left
+        // (top) edge there, -1 its right (bottom) edge there.
+        int align_x = 0, align_y = 0;
     };
     std::vector<Label> labels;
+};
+
+// pointer.cpp: the program's pointer and overlay functions, and the
+// pointer of the callback running now.
+struct PointerState {
+    q4v_PointerFunction function = nullptr;
+    q4v_Function overlay = nullptr;
+    bool in_overlay = false;
+    int gesture_modifiers = 0;  // held at the press of the gesture the program took
+    // Inside the pointer function (Pointer) or the click function (Click):
+    // where the pointer is, and what was already found under it.
+    enum class Context { Outside, Pointer, Click } context = Context::Outside;
+    int x = 0, y = 0;
+    bool picked = false;  // the pass below ran for this event
+    int name = 0;
+    bool hit = false;
+    Point3 point{};
+};
+
+// pick.cpp: the names of the objects drawn, and the pass that finds the one
+// under the pointer.
+struct PickNameState {
+    bool pass = false;                                // the draw function runs for a pick now
+    int name = 0;                                     // the name of what is drawn now, in a pass
+    std::vector<unsigned> queries;                    // one occlusion query per run of a name
+    std::vector<int> names;                           // the name of each run
+    size_t runs = 0;                                  // runs in this pass
+    unsigned framebuffer = 0, colour = 0, depth = 0;  // one pixel, off the screen
+    int support = -1;                                 // -1 not asked yet, 0 no, 1 yes
+};
+
+// held_keys.cpp: the keys down now and the keys the program asks about.
+struct HeldKeysState {
+    // The keys asked about are kept as the character of the key (a letter in
+    // lower case) or kSpecial + a special key; Ctrl+ and Alt+ that key stay
+    // the viewer's.
+    static constexpr int kSpecial = 0x2000;
+    static int asked_character(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+    std::set<int> down;       // by key number (held_keys.cpp)
+    std::set<int> asked;      // the keys q4v_IsKeyDown was called for
+    long focus_checked = -1;  // the frame whose focus was last checked
 };
 
 // widgets.cpp: what buttons and colours remember between frames.
@@ -285,8 +330,21 @@ struct FramingState {
     Point3 centre{};
     double radius = 0.0;
     bool planes_from_program = false;  // q4v_SetPerspective was called
+    bool planes_from_draw = false;     // ... from the draw function, so at every frame
     bool planes_adapted = false;       // near and far were set by framing
     Projection initial_projection;     // as the loop started, where Home goes back to
+    // q4v_SetSceneBounds: the scene as the program gives it (radius 0: none).
+    Point3 given_centre{};
+    double given_radius = 0.0;
+    // The measuring pass's shader and buffer; support -1 while unknown.
+    int support = -1;
+    unsigned program = 0, buffer = 0;
+    int marker_location = -1, guess_location = -1;
+    bool barrier = false;     // glMemoryBarrier is there
+    bool statistics = false;  // pipeline statistics are there
+    // The feedback buffer that last sufficed, where measuring falls back to
+    // feedback mode (floats).
+    int feedback_floats = 0;
 };
 
 // flight.cpp: the camera's eased move under way.
@@ -319,7 +377,9 @@ struct InViewState {
     unsigned queries[2] = {0, 0};
     bool pending[2] = {false, false};
     int next = 0;
-    int support = -1;  // -1 not asked yet, 0 no occlusion queries, 1 yes
+    int support = -1;         // -1 not asked yet, 0 no occlusion queries, 1 yes
+    unsigned target = 0;      // what the queries count
+    bool unmeasured = false;  // the last measure could not tell
     Notice notice = Notice::Clear;
     long checked_frame = -1000;  // when the draw function was last run for a count
     bool waiting = false;        // the last query's answer is not in: no new one until it is
@@ -404,6 +464,9 @@ struct State {
     ClockState clock;
     PickState pick;
     SceneTextState scene_text;
+    PointerState pointer;
+    PickNameState pick_names;
+    HeldKeysState held;
 };
 
 // The one instance.

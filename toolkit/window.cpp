@@ -24,7 +24,9 @@
 #include "gl_state.h"
 #include "keep.h"
 #include "messages.h"
+#include "held_keys.h"
 #include "pick.h"
+#include "pointer.h"
 #include "scene_text.h"
 #include "settings.h"
 #include "state.h"
@@ -346,6 +348,8 @@ void on_display() {
     // 3. Scene: the program's draw function under the camera and light,
     //    the depth under a click or a double-click, the labels.
     draw_scene();
+    //    Then what the program draws on top of it.
+    overlay_draw(s.width, s.height);
     // 4. Capture: the recording and pictures without the controls are read
     //    before the controls are drawn.
     // A loop ended by the program makes this frame the last one counted.
@@ -551,6 +555,12 @@ void request_redraw() {
     post_redisplay();
 }
 
+void request_frame() {
+    State &s = state();
+    if (s.phase != Phase::Open && s.phase != Phase::Running) return;
+    post_redisplay();
+}
+
 void leave_loop() {
     g_in_loop = 0;
     glutLeaveMainLoop();
@@ -641,6 +651,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     glutPassiveMotionFunc(on_passive_motion);
     glutMouseWheelFunc(on_wheel);
     glutCloseFunc(on_close);
+    held_keys_start();
 
     glDisable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);

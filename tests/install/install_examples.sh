@@ -107,6 +107,8 @@ run() {
 # The teapot is gold on a blue tile; the ring holds many hues.
 teapot_rules=(scene\>=0.15 hue:43\>=0.04 hue:230\>=0.04)
 ring_rules=(scene\>=0.05 hues\>=8)
+# The curve editor: its plane and its cyan curve.
+curve_rules=(scene\>=0.3 hue:197\>=0.002)
 
 step "the README shows the example that is built here"
 awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$src/README.md" >"$work/readme.c"
@@ -120,12 +122,13 @@ cmake -S "$src/examples" -B "$work/cmake-build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_EXE_LINKER_FLAGS="$extra_flags" >"$work/cmake-configure.log" ||
   { cat "$work/cmake-configure.log"; fail "configuring the examples failed"; }
 if cmake --build "$work/cmake-build"; then
-  for exe in teapot ring; do
+  for exe in teapot curve ring; do
     # The programs must load the installed library, not the built one.
     ldd "$work/cmake-build/$exe" | grep -F "libq4v.so.0 => $libdir/" >/dev/null ||
       fail "cmake/$exe does not load libq4v from $libdir: $(ldd "$work/cmake-build/$exe" | grep q4v)"
   done
   run cmake "$work/cmake-build/teapot" "${teapot_rules[@]}"
+  run cmake "$work/cmake-build/curve" "${curve_rules[@]}"
   run cmake "$work/cmake-build/ring" "${ring_rules[@]}"
 else
   fail "building the examples with find_package failed"
@@ -140,11 +143,12 @@ if make -C "$work/pc-build" -f "$src/examples/Makefile" CC="$cc" CXX="$cxx" \
     CFLAGS="-O2 $warn_flags $extra_flags" CXXFLAGS="-O2 $warn_flags $extra_flags" \
     LDFLAGS="$extra_flags"; then
   export LD_LIBRARY_PATH=$libdir
-  for exe in teapot ring; do
+  for exe in teapot curve ring; do
     ldd "$work/pc-build/$exe" | grep -F "libq4v.so.0 => $libdir/" >/dev/null ||
       fail "pkg-config/$exe does not load libq4v from $libdir"
   done
   run pkg-config "$work/pc-build/teapot" "${teapot_rules[@]}"
+  run pkg-config "$work/pc-build/curve" "${curve_rules[@]}"
   run pkg-config "$work/pc-build/ring" "${ring_rules[@]}"
   unset LD_LIBRARY_PATH
 else
@@ -155,4 +159,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "installed, built and ran all four programs"
+echo "installed, built and ran all six programs"
