@@ -415,8 +415,12 @@ TEST_P(Flight, InputDuringAFlightEndsIt) {
 
     app.focus();
     Raw raw;
+    Image at_rest = app.grab();
     raw.key(XK_F8);
-    xh::pause_ms(100);
+    // The key goes in once the flight is under way: its picture has begun
+    // to move, however slowly a busy machine draws it.
+    for (double end = xh::now_s() + 30; app.grab().diff(at_rest, 12) < 2000 && xh::now_s() < end;)
+        xh::pause_ms(5);
     raw.key(c.second);
     xh::pause_ms(kFlightWaitMs);
     app.wait_idle(3);
