@@ -407,7 +407,9 @@ void ui_shutdown() {
 namespace {
 
 void new_frame() {
-    ImGui_ImplOpenGL2_NewFrame();
+    // No ImGui_ImplOpenGL2_NewFrame: all it does is make the font texture
+    // under a generated name, which font.cpp makes under one of the
+    // toolkit's own instead.
     ImGui_ImplGLUT_NewFrame();
     ui().panels.clear();
     ui().hovered = -1;

@@ -40,6 +40,12 @@ void request_redraw();
 void request_frame();
 // window.cpp: ends the main loop after the current event.
 void leave_loop();
+// window.cpp: for a wait inside a frame (for the video encoder, say): how
+// many times so far a signal, Escape (while it quits) or the window's close
+// button asked the program to end. Escape and the close button are counted
+// only with `look_at_x`: they are then taken out of X's queue, other events
+// stay queued, and the loop ends after the current event.
+unsigned quit_requests(bool look_at_x);
 // window.cpp: the animation was paused, resumed or re-registered.
 void animation_changed();
 // window.cpp: runs the anim function once now (the step key).
@@ -110,6 +116,12 @@ void panels_cover_texts();
 // capture.cpp: saves the current GL read buffer as the next PNG; false
 // when no picture was saved (and that was said).
 bool capture_now();
+// capture.cpp: saves the current GL read buffer as `name` in the capture
+// folder, replacing a file of that name whole; false when nothing was saved
+// (and that was said).
+bool capture_as(const std::string &name);
+// capture.cpp: where `name` lands in the capture folder.
+std::string capture_path(const std::string &name);
 void record_frame();
 void set_recording(bool on);
 

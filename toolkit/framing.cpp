@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "gl_names.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "state.h"
@@ -184,8 +185,9 @@ bool make_shader_pass() {
     f.program = program;
     f.marker_location = glGetUniformLocation(program, "q4v_marker");
     f.guess_location = glGetUniformLocation(program, "q4v_guess");
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
+    // A name of the toolkit's own: the draw function this pass runs may
+    // bind buffers it names by hand.
+    GLuint buffer = own_gl_name(GlObject::Buffer);
     GLint bound = 0;
     glGetIntegerv(GL_SHADER_STORAGE_BUFFER_BINDING, &bound);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);

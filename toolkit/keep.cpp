@@ -46,17 +46,40 @@ void report(const char *source, const StateError &e) {
     }
 }
 
+// Why a part was not applied, in words of its own: "no control is
+// labelled foo (foo=1)".
+std::string problem_text(const StateError &e) {
+    std::string value = shown_value(e.value.c_str());
+    std::string name = shown_value(e.name.c_str());
+    switch (e.problem) {
+    case StateProblem::Unreadable: return "cannot read \"" + name + "\" (needs label=value)";
+    case StateProblem::Unknown:
+        return "no control is labelled " + name + " (" + name + "=" + value + ")";
+    case StateProblem::WrongKind:
+        return name + "=" + value + " is not a value it takes (" + e.expected + ")";
+    case StateProblem::OutOfRange:
+        return name + "=" + value + " is outside its range (" + e.expected + ")";
+    }
+    return name;
+}
+
 // Applies what can be applied of `line`, each control's value as a user's
 // change writes it, and says in one line each what was skipped. A line
 // that is no state or camera line at all (nothing in it was understood)
 // applies nothing and, when `strict`, says nothing of its parts: false.
 // A camera the user pasted is flown to, as Home flies; one given at the
 // start is placed at once.
-bool apply_state(const char *source, const std::string &line, bool strict, bool fly = false) {
+bool apply_state(const char *source, const std::string &line, bool strict, bool fly = false,
+                 std::vector<std::string> *problems = nullptr) {
     State &s = state();
     ParsedState p = parse_state(line, s.controls, toolkit_now());
     if (strict && !p.recognised) return false;
-    for (const StateError &e : p.errors) report(source, e);
+    for (const StateError &e : p.errors) {
+        if (problems)
+            problems->push_back(problem_text(e));
+        else
+            report(source, e);
+    }
     if (p.camera_set && fly) {
         const View &v = p.toolkit.view;
         Projection to = s.projection;
@@ -175,6 +198,12 @@ void keep_end() {
         if (error) warn(Msg::StateFileFailed, set.state_file.c_str(), std::strerror(error));
     }
     clipboard_stop();
+}
+
+std::vector<std::string> apply_state_line(const std::string &line) {
+    std::vector<std::string> problems;
+    apply_state("", line, false, false, &problems);
+    return problems;
 }
 
 void print_state() {

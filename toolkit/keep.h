@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace q4v {
 
@@ -18,6 +19,12 @@ void keep_end();
 
 // "<program>: state camera ..." as things stand now.
 std::string current_state_line();
+
+// Applies `line` as Q4V_STATE is applied (the camera placed at once, each
+// control's value written as a user's change writes it, so its change
+// function runs before the next frame), saying nothing: returns, in words,
+// each part that could not be applied and was skipped.
+std::vector<std::string> apply_state_line(const std::string &line);
 
 void print_state();  // Shift+F4: on stderr
 void copy_state();   // Ctrl+C: to the clipboard

@@ -35,6 +35,11 @@
     X(CameraLine, Every, "%s")                                                                     \
     X(Saved, Every, "saved %s")                                                                    \
     X(SaveFailed, Every, "cannot save a picture in %s: %s")                                        \
+    X(ShotsUnread, Once, "cannot read the shots from %s: %s")                                      \
+    X(ShotsEmpty, Once, "%s holds no shots; no picture taken")                                     \
+    X(ShotFailed, Every, "%s:%d: shot %s not taken: %s")                                           \
+    X(ShotLineFailed, Every, "%s:%d: not a shot: %s")                                              \
+    X(ShotsSummary, Once, "%d of the %d shots in %s were not taken")                               \
     X(RecordStarted, Every, "recording frames as %s")                                              \
     X(RecordStopped, Every, "recorded %ld frames")                                                 \
     X(LateControl, Once,                                                                           \
@@ -96,6 +101,12 @@
       "cannot record a video in %s: %s; recording numbered PNG files instead")                     \
     X(VideoInterrupted, Every, "the video stops after %ld frames: %s")                             \
     X(VideoLost, Every, "no video was kept of the %ld frames recorded: %s")                        \
+    X(VideoEmpty, Every, "no frame was recorded; no video kept")                                   \
+    X(WindowBuffersLate, Once,                                                                     \
+      "%s: called after q4v_InitWindow; the window keeps the buffers it has")                      \
+    X(WindowBuffersUnknown, Once,                                                                  \
+      "%s: bits 0x%x are none of Q4V_STENCIL, Q4V_ACCUM, Q4V_MULTISAMPLE; ignored")                \
+    X(WindowBuffersRefused, Once, "the display offers no window with %s; the window has none")     \
     X(StateLine, Every, "%s")                                                                      \
     X(StateUnreadable, Every, "%s: cannot read \"%s\" (needs label=value); skipped")               \
     X(StateUnknown, Every, "%s: no control is labelled %s; %s=%s skipped")                         \

@@ -121,6 +121,7 @@ struct AtlasState {
         ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
     bool stale = true;        // a character in `wanted` is not in the atlas yet
     unsigned generation = 0;  // atlases built so far
+    unsigned texture = 0;     // the atlas's GL texture, under one of the toolkit's names
 };
 
 // What the controls showed when Dear ImGui last built them, beyond the
@@ -403,6 +404,8 @@ struct State {
     std::string program;  // base name of the name given to q4v_InitWindow
     int window_id = 0;    // GLUT's number for the window
     int width = 0, height = 0;
+    int window_buffers = 0;   // Q4V_ buffer flags asked for before the window opened
+    int granted_buffers = 0;  // those the window has
 
     q4v_Function init = nullptr;
     q4v_Function draw = nullptr;

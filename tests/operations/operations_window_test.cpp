@@ -579,3 +579,47 @@ TEST(SpecialKeys, TheProgramsBindingWinsAndSeesTheModifiers) {
 }
 
 }  // namespace
+
+// A character first met in the draw function (the "°" of a label) is in
+// the font: the first saved picture and the first frame of a counted video
+// show it, not the mark U+FFFD that a frame drawn before the atlas grew has.
+TEST(Label, ACharacterFirstMetWhileDrawingShowsInTheFirstSavedFrame) {
+    const char *font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    struct Case {
+        const char *name;
+        std::map<std::string, std::string> env;
+        std::string file;  // what the run saves
+    };
+    const std::vector<Case> cases = {
+        {"picture", {{"Q4V_FRAMES", "1"}}, "operations_probe-0001.png"},
+        {"picture-with-controls",
+         {{"Q4V_FRAMES", "1"}, {"Q4V_FRAMES_CONTROLS", "1"}},
+         "operations_probe-0001.png"},
+        {"video", {{"Q4V_FRAMES", "2"}, {"Q4V_RECORD", "mp4"}}, "operations_probe-rec01.mp4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = fresh_dir();
+        std::map<std::string, std::string> env = c.env;
+        env["Q4V_CAPTURE_DIR"] = dir;
+        env["Q4V_SCALE"] = "1";
+        xh::App app(OPERATIONS_PROBE, {"switch", "label=0.5,-1.0,1.4", "text=20\u00b0C"}, env);
+        ASSERT_EQ(app.wait_exit(30), 0) << app.err();
+        std::string png = dir + "/" + c.file;
+        if (c.file.size() > 4 && c.file.substr(c.file.size() - 4) == ".mp4") {
+            png = dir + "/frame0.png";
+            ASSERT_EQ(xh::run_on_display({"ffmpeg", "-v", "error", "-i", dir + "/" + c.file,
+                                          "-frames:v", "1", png}),
+                      0);
+        }
+        Image img = Image::load_png(png);
+        ASSERT_FALSE(img.empty()) << app.err();
+        img.save_png(xh::artifact_path(std::string("operations-first-degree-") + c.name + ".png"));
+        double right = xh::locate_text(img, "20\u00b0C", font, 15).score;
+        double mark = xh::locate_text(img, "20\ufffdC", font, 15).score;
+        std::printf("%s: \"20\u00b0C\" %.3f, with the mark %.3f\n", c.name, right, mark);
+        EXPECT_GT(right, 0.85);
+        EXPECT_GT(right, mark + 0.05);
+        remove_dir(dir);
+    }
+}
