@@ -86,19 +86,16 @@ static void camera_nan_target() {
     Point3 target = {0, nan_value(), 0};
     q4v_SetCameraSpheric(0.5, 0.5, 6, &target);
 }
-static void bounds_negative_radius()
-{
+static void bounds_negative_radius() {
     Point3 centre = {0, 0, 0};
     q4v_SetSceneBounds(&centre, -1);
 }
-static void bounds_nan_radius()
-{
+static void bounds_nan_radius() {
     Point3 centre = {0, 0, 0};
     q4v_SetSceneBounds(&centre, nan_value());
 }
 static void bounds_null_centre() { q4v_SetSceneBounds(NULL, 2); }
-static void bounds_nan_centre()
-{
+static void bounds_nan_centre() {
     Point3 centre = {0, 0, nan_value()};
     q4v_SetSceneBounds(&centre, 2);
 }
