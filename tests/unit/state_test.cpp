@@ -124,8 +124,7 @@ TEST_F(StateRecord, SaidOnceStaysOnceWhateverTheNumberOfTexts) {
     // A line of another message, at every frame: once.
     for (int frame = 0; frame < 100; ++frame)
         warn(q4v::Msg::LeftOpen, "the draw function", "glBegin", "glEnd");
-    for (int frame = 0; frame < 100; ++frame)
-        warn(q4v::Msg::NullArgument, "q4v_Probe", "arg7");
+    for (int frame = 0; frame < 100; ++frame) warn(q4v::Msg::NullArgument, "q4v_Probe", "arg7");
     EXPECT_EQ(g_lines.size(), after_many + 1);
     EXPECT_EQ(g_lines.back(),
               "probe: the draw function left a glBegin open; the toolkit ends it with glEnd");
