@@ -59,17 +59,23 @@ Clock::time_point g_deadline;
 // Made after everything the thread uses, so destroyed before it.
 ThreadOwner g_thread(clipboard_stop);
 
+// The connection whose errors the handlers below ignore. Xlib's handlers
+// are the process's, so they run on whichever thread meets an error (the
+// wake-up's sender too), also while the loop's thread stops the clipboard:
+// they read this, never g_dpy.
+std::atomic<Display *> g_quiet{nullptr};
+
 // Requestors may vanish before the answer reaches them: errors on this
 // connection are expected and mean nothing.
 int on_x_error(Display *dpy, XErrorEvent *ev) {
-    if (dpy == g_dpy) return 0;
+    if (dpy == g_quiet.load()) return 0;
     return g_previous_handler ? g_previous_handler(dpy, ev) : 0;
 }
 
 // A lost server is the loop's to report, on its own connection: this one
 // only stops serving, without a word and without ending the process.
 int on_io_error(Display *dpy) {
-    if (dpy == g_dpy) return 0;
+    if (dpy == g_quiet.load()) return 0;
     return g_previous_io_handler ? g_previous_io_handler(dpy) : 0;
 }
 
@@ -363,6 +369,7 @@ bool clipboard_start() {
         return false;
     }
     g_dpy = dpy;
+    g_quiet = dpy;
     ::fcntl(ConnectionNumber(dpy), F_SETFD, FD_CLOEXEC);
     a_clipboard = XInternAtom(dpy, "CLIPBOARD", False);
     a_targets = XInternAtom(dpy, "TARGETS", False);
@@ -395,6 +402,7 @@ void clipboard_stop() {
         XCloseDisplay(g_dpy);
     }
     g_dpy = nullptr;
+    g_quiet = nullptr;
     // Each handler is put back unless another was set over it since (which
     // then calls this one, now passing everything on).
     XErrorHandler error = XSetErrorHandler(g_previous_handler);
