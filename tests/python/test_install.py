@@ -97,9 +97,9 @@ def test_the_wheel_holds_the_package_and_nothing_of_a_build(tmp_path):
                           timeout=60, env=dict(os.environ, PYTHONPATH=str(source / "build_backend")))
     assert done.returncode == 0, done.stderr
     name = done.stdout.strip()
-    assert name == "q4v-0.2.0-py3-none-any.whl"
+    assert name == "q4v-0.3.0-py3-none-any.whl"
     with zipfile.ZipFile(out / name) as wheel:
         names = sorted(wheel.namelist())
-    assert names == ["q4v-0.2.0.dist-info/METADATA", "q4v-0.2.0.dist-info/RECORD",
-                     "q4v-0.2.0.dist-info/WHEEL", "q4v/__init__.py", "q4v/_docs.py",
+    assert names == ["q4v-0.3.0.dist-info/METADATA", "q4v-0.3.0.dist-info/RECORD",
+                     "q4v-0.3.0.dist-info/WHEEL", "q4v/__init__.py", "q4v/_docs.py",
                      "q4v/py.typed"]
