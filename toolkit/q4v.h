@@ -246,9 +246,10 @@ Q4V_API void q4v_SetScrollWidth(int width);
  * moves it, with the exact value under the pointer, from min to max.
  * `factor` scales the arrow-key step (1.0 is normal): a hundredth of the
  * range, a tenth of that with Ctrl, ten times it with Shift. A step lands
- * on the grid of its size from min (0.1 steps from 1 give 0.9, not
- * 0.8999999999999999), and a typed value (Ctrl+click) on the grid of the
- * Ctrl step; the range's ends are always reachable. The bar is 200 points
+ * on the decimal grid of its size: it keeps no more decimals than the step
+ * and min have (0.1 steps from 1 give 0.9, not 0.8999999999999999), and a
+ * typed value (Ctrl+click) no more than the Ctrl step has; the range's
+ * ends are always reachable. The bar is 200 points
  * tall, or as tall as the window leaves room for. */
 Q4V_API void q4v_CreateScrollv_d(const char *label, double *value, double min, double max,
                                  double factor, const char *help);
@@ -315,6 +316,10 @@ Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function action);
  * not nest), an end without a section open. A section still open when the
  * loop starts ends there, and says so. */
 Q4V_API void q4v_BeginSection(const char *title, int open);
+
+/* Ends the section q4v_BeginSection began: the controls made after it
+ * stand outside every section again. Without a section open it says so in
+ * one line and is ignored. */
 Q4V_API void q4v_EndSection(void);
 
 /* Shows or hides every control bound to `variable` (a variable, a colour,

@@ -35,23 +35,16 @@ int decimals_of(double x) {
     return -1;
 }
 
-// `v` put on the grid of `step` from the control's min, within the range.
-// The grid point is then written with the decimals that the step and min
-// need and read back, so that it is the double that its short text reads
-// as, not one that piled up a rounding error per step.
+// `v` put on the decimal grid of `step`: written with no more decimals
+// than the step and min need and read back, so that it is the double that
+// its short text reads as, not one that piled up a rounding error per step.
+// A step without a short decimal form (a third, say) leaves `v` as it is.
 double on_grid(const Control &c, double v, double step) {
-    if (!(step > 0) || !std::isfinite(step)) return admit(c, v);
-    // Halved so that neither the span nor the offset overflows.
-    double k = std::round((v / 2 - c.min / 2) / (step / 2));
-    double g = c.min + k * step;
-    if (!std::isfinite(k) || !std::isfinite(g)) return admit(c, v);
     int dm = decimals_of(c.min), ds = decimals_of(step);
-    if (dm >= 0 && ds >= 0 && std::fabs(g) < 1e15) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", std::max(dm, ds), g);
-        g = std::strtod(text, nullptr);
-    }
-    return admit(c, g);
+    if (dm < 0 || ds < 0 || !(std::fabs(v) < 1e15)) return admit(c, v);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", std::max(dm, ds), v);
+    return admit(c, std::strtod(text, nullptr));
 }
 
 double step_of(const Control &c, StepSize size) {

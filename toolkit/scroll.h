@@ -58,8 +58,8 @@ struct ControlSection {
 // `why`.
 bool check_format(const std::string &format, bool integer, std::string &why);
 
-// The value a typed number writes: admit()ted, on the grid of the finest
-// arrow step.
+// The value a typed number writes: admit()ted, on the decimal grid of the
+// finest arrow step.
 double admit_typed(const Control &c, double v);
 
 // The variable (or, for a button, the action) that makes a control the
@@ -76,9 +76,9 @@ double admit(const Control &c, double v);
 // tenth of that, coarse steps ten times it. Ints move by at least 1.
 enum class StepSize { Fine, Normal, Coarse };
 
-// The value `steps` steps away from `v`, within the range, on the grid of
-// that step from min, written with no more decimals than the step and min
-// need (0.1 steps from 1 give 0.9, not 0.8999999999999999).
+// The value `steps` steps away from `v`, within the range, on the decimal
+// grid of the step: with no more decimals than the step and min need (0.1
+// steps from 1 give 0.9, not 0.8999999999999999).
 double step_value(const Control &c, double v, int steps, StepSize size);
 
 // Where a value sits along a scrollbar, from 0 at min to 1 at max, and the

@@ -242,7 +242,11 @@ TEST(MisuseEffects, FarTooManyControlsAreRefusedBeyondTheLimit) {
         ProbeRun r = run_probe(name, "");
         ASSERT_FALSE(r.report.empty()) << r.err;
         EXPECT_EQ(r.status, 0);
-        std::vector<std::string> err = lines(r.err);
+        std::vector<std::string> err;
+        // So many controls need more than their share of the window, which
+        // is said once; that line is not about the refused ones.
+        for (const std::string &l : lines(r.err))
+            if (l.find("more than a third of the window") == std::string::npos) err.push_back(l);
         ASSERT_FALSE(err.empty());
         // "... more than N controls; call ignored": N is the limit.
         int limit = 0;
