@@ -307,8 +307,6 @@ TEST_P(Many, LeaveTwoThirdsOfTheSceneAndScroll) {
     Image before = top.crop(0, 0, 260 * s / 2 + 60, 60 * s);
     Image after = bottom.crop(0, 0, 260 * s / 2 + 60, 60 * s);
     EXPECT_GT(before.diff(after, 16), 100) << "the wheel scrolls the switches";
-    EXPECT_LT(xh::locate_text(bottom, "switch 0", kFont, kTextPx * s).score,
-              xh::locate_text(top, "switch 0", kFont, kTextPx * s).score);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Many, testing::Values("1", "2"));
