@@ -36,14 +36,14 @@ int decimals_of(double x) {
 }
 
 // `v` put on the decimal grid of `step`: written with no more decimals
-// than the step and min need and read back, so that it is the double that
-// its short text reads as, not one that piled up a rounding error per step.
-// A step without a short decimal form (a third, say) leaves `v` as it is.
-double on_grid(const Control &c, double v, double step) {
+// than the step, min and the start (`from` of them) need and read back, so that it is the double
+// that its short text reads as, not one that piled up a rounding error per step. A step without a
+// short decimal form (a third, say) leaves `v` as it is.
+double on_grid(const Control &c, double v, double step, int from = 0) {
     int dm = decimals_of(c.min), ds = decimals_of(step);
-    if (dm < 0 || ds < 0 || !(std::fabs(v) < 1e15)) return admit(c, v);
+    if (dm < 0 || ds < 0 || from < 0 || !(std::fabs(v) < 1e15)) return admit(c, v);
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", std::max(dm, ds), v);
+    std::snprintf(text, sizeof text, "%.*f", std::max({dm, ds, from}), v);
     return admit(c, std::strtod(text, nullptr));
 }
 
@@ -65,7 +65,10 @@ double step_value(const Control &c, double v, int steps, StepSize size) {
     if (c.is_int) return moved;
     // The range's ends stay reachable, on the grid or not.
     if (moved == c.min || moved == c.max) return moved;
-    return on_grid(c, moved, step);
+    // A start with a short decimal form keeps its decimals too (0.25 less
+    // 0.8 is -0.55); one without (the exact value under the pointer) is
+    // stepped as it is.
+    return on_grid(c, moved, step, decimals_of(clamp_value(c, v)));
 }
 
 double admit_typed(const Control &c, double v) {

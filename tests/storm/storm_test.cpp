@@ -882,7 +882,9 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         bool known = std::any_of(expected.begin(), expected.end(),
                                  [&](const std::string &form) { return like(l, form); }) ||
                      l.rfind(p + ": state camera target=", 0) == 0 ||
-                     l.rfind(p + ": Ctrl+V: ", 0) == 0;
+                     l.rfind(p + ": Ctrl+V: ", 0) == 0 ||
+                     // A storm that makes the window small crowds the panels.
+                     l.rfind(p + ": the controls need more than a third of the window", 0) == 0;
         EXPECT_TRUE(known) << "unexpected on stderr: " << l;
         if (l.find(": saved ") != std::string::npos) ++saved;
         if (l.find(": recorded ") != std::string::npos)
