@@ -35,9 +35,8 @@ struct Fault {
 static int flag = 1;
 static double value = 0.5;
 static int count = 7;
-static Color map[3] = {{0.25f, 0.25f, 0.25f, 0.25f},
-                       {0.25f, 0.25f, 0.25f, 0.25f},
-                       {0.25f, 0.25f, 0.25f, 0.25f}};
+static Color map[3] = {
+    {0.25f, 0.25f, 0.25f, 0.25f}, {0.25f, 0.25f, 0.25f, 0.25f}, {0.25f, 0.25f, 0.25f, 0.25f}};
 static int which_k = 0;
 static long frames = 0;
 static int nested = -1;  // what a q4v_MainStart made inside the loop returned
@@ -70,8 +69,12 @@ static void scrollh_i_min_above_max() { q4v_CreateScrollh_i("bad", &count, 9, -9
 
 static void scrollv_d_nan_min() { q4v_CreateScrollv_d("bad", &value, nan_value(), 1, 1.0, "help"); }
 static void scrollh_d_nan_max() { q4v_CreateScrollh_d("bad", &value, 0, nan_value(), 1.0, "help"); }
-static void scrollv_d_infinite_max() { q4v_CreateScrollv_d("bad", &value, 0, INFINITY, 1.0, "help"); }
-static void scrollh_d_nan_factor() { q4v_CreateScrollh_d("bad", &value, 0, 1, nan_value(), "help"); }
+static void scrollv_d_infinite_max() {
+    q4v_CreateScrollv_d("bad", &value, 0, INFINITY, 1.0, "help");
+}
+static void scrollh_d_nan_factor() {
+    q4v_CreateScrollh_d("bad", &value, 0, 1, nan_value(), "help");
+}
 static void scrollv_i_negative_factor() { q4v_CreateScrollv_i("bad", &count, 0, 9, -2.0, "help"); }
 
 static void perspective_nan_fovy() { q4v_SetPerspective(NAN, 100, 1); }
@@ -79,8 +82,7 @@ static void perspective_near_beyond_far() { q4v_SetPerspective(40, 1, 10); }
 static void perspective_fovy_180() { q4v_SetPerspective(180, 100, 1); }
 static void camera_nan_angle() { q4v_SetCameraSpheric(nan_value(), 0.5, 6, NULL); }
 static void camera_nan_distance() { q4v_SetCameraSpheric(0.5, 0.5, nan_value(), NULL); }
-static void camera_nan_target()
-{
+static void camera_nan_target() {
     Point3 target = {0, nan_value(), 0};
     q4v_SetCameraSpheric(0.5, 0.5, 6, &target);
 }
@@ -108,8 +110,7 @@ static void choice_null_variable() { q4v_CreateChoice("bad", NULL, shapes, 2, "h
 static void choice_null_names() { q4v_CreateChoice("bad", &choice, NULL, 2, "help"); }
 static void choice_null_name() { q4v_CreateChoice("bad", &choice, holey, 2, "help"); }
 static void choice_count_zero() { q4v_CreateChoice("bad", &choice, shapes, 0, "help"); }
-static void choice_out_of_range()
-{
+static void choice_out_of_range() {
     choice = 5;
     q4v_CreateChoice("shape", &choice, shapes, 2, "help");
 }
@@ -125,13 +126,30 @@ static void text_outside_draw() { q4v_DrawText(&origin, "text"); }
 static void ramp_null() { q4v_FillColorRamp(NULL, 3); }
 static void ramp_count_zero() { q4v_FillColorRamp(ramp, 0); }
 
+static double unbound = 0;
+static void shown_unknown_variable() { q4v_SetControlShown(&unbound, 0); }
+static void enabled_unknown_variable() { q4v_SetControlEnabled(&unbound, 0); }
+static void format_unknown_variable() { q4v_SetControlFormat(&unbound, "%.1f"); }
+static void shown_null_variable() { q4v_SetControlShown(NULL, 0); }
+static void format_bad() { q4v_SetControlFormat(&value, "%d items"); }
+static void format_two_conversions() { q4v_SetControlFormat(&value, "%f of %f"); }
+static void format_on_switch() { q4v_SetControlFormat(&flag, "%d"); }
+static void section_null_title() { q4v_BeginSection(NULL, 1); }
+static void section_empty_title() { q4v_BeginSection("", 1); }
+static void section_end_without_begin() { q4v_EndSection(); }
+static void section_nested() {
+    q4v_BeginSection("outer", 1);
+    q4v_BeginSection("inner", 1);
+    q4v_EndSection();
+}
+static void section_left_open() { q4v_BeginSection("open", 1); }
+
 static void init_window_again() { q4v_InitWindow("again", 300, 200); }
 static void no_call() {}
 
 static void first_k() { which_k = 1; }
 static void second_k() { which_k = 2; }
-static void key_bound_twice()
-{
+static void key_bound_twice() {
     q4v_SetKeyAction('k', first_k, "first");
     q4v_SetKeyAction('k', second_k, "second");
 }
@@ -148,12 +166,10 @@ static void material_null() { q4v_Material(NULL, 0.25, 0.5, 0.5, 0.5, 1); }
 // caller counts the refusals.
 static int many_flags[5000];
 static double many_values[5000];
-static void many_switches()
-{
+static void many_switches() {
     for (int i = 0; i < 5000; i++) q4v_CreateSwitch("s", &many_flags[i], "one of many");
 }
-static void many_scrollbars()
-{
+static void many_scrollbars() {
     for (int i = 0; i < 5000; i++)
         q4v_CreateScrollv_d("v", &many_values[i], 0, 1, 1.0, "one of many");
 }
@@ -162,14 +178,16 @@ static void many_scrollbars()
 static void gl_invalid_enum() { glEnable(0x1234); }
 // GL keeps only the first error until it is read, so the two kinds take
 // turns from frame to frame.
-static void gl_two_errors()
-{
+static void gl_two_errors() {
     if (frames % 2)
         glEnable(0x1234);
     else
         glLineWidth(-1.0f);
 }
-static void gl_stack_underflow() { glPopMatrix(); glPopMatrix(); }
+static void gl_stack_underflow() {
+    glPopMatrix();
+    glPopMatrix();
+}
 
 static const Fault faults[] = {
     {"button-null-label", IN_MAIN, button_null_label},
@@ -180,6 +198,18 @@ static const Fault faults[] = {
     {"choice-null-names", IN_MAIN, choice_null_names},
     {"choice-null-name", IN_MAIN, choice_null_name},
     {"choice-count-zero", IN_MAIN, choice_count_zero},
+    {"shown-unknown-variable", IN_INIT, shown_unknown_variable},
+    {"enabled-unknown-variable", FIRST_FRAME, enabled_unknown_variable},
+    {"format-unknown-variable", IN_INIT, format_unknown_variable},
+    {"shown-null-variable", IN_INIT, shown_null_variable},
+    {"format-bad", IN_INIT, format_bad},
+    {"format-two-conversions", EVERY_FRAME, format_two_conversions},
+    {"format-on-switch", IN_INIT, format_on_switch},
+    {"section-null-title", IN_MAIN, section_null_title},
+    {"section-empty-title", IN_MAIN, section_empty_title},
+    {"section-end-without-begin", IN_MAIN, section_end_without_begin},
+    {"section-nested", IN_MAIN, section_nested},
+    {"section-left-open", IN_MAIN, section_left_open},
     {"choice-out-of-range", IN_MAIN, choice_out_of_range},
     {"value_d-null-variable", IN_MAIN, value_d_null_variable},
     {"value_i-empty-label", IN_MAIN, value_i_empty_label},
@@ -252,25 +282,21 @@ static const Fault faults[] = {
 
 static bool is(const char *name) { return std::strcmp(fault->name, name) == 0; }
 
-static void report()
-{
+static void report() {
     printf("probe flag=%d value=%.17g count=%d map0=%g,%g,%g,%g k=%d frames=%ld nested=%d\n", flag,
            value, count, map[0].r, map[0].g, map[0].b, map[0].a, which_k, frames, nested);
     fflush(stdout);
 }
 
-static void on_m()
-{
+static void on_m() {
     if (fault->when == ON_KEY_M) fault->call();
 }
 
-static void Init()
-{
+static void Init() {
     if (fault->when == IN_INIT) fault->call();
 }
 
-static void Draw()
-{
+static void Draw() {
     frames++;
     if (fault->when == EVERY_FRAME || (fault->when == FIRST_FRAME && frames == 1)) fault->call();
     q4v_Material(&red, 0.25f, 0.5f, 0.5f, 0.5f, 1.0f);
@@ -281,16 +307,14 @@ static void Draw()
 // many times over.
 static void Anim() {}
 
-static void Exit()
-{
+static void Exit() {
     printf("probe exit\n");
     printf("probe frames=%ld\n", frames);
     fflush(stdout);
     if (fault->when == IN_EXIT) fault->call();
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const char *name = argc > 1 ? argv[1] : "none";
     for (const Fault &f : faults)
         if (std::strcmp(f.name, name) == 0) fault = &f;
