@@ -935,21 +935,20 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
                 pictures, takes, frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, InputStorm,
-                         ::testing::Values(Program{"primer", 1, false, ""},
-                                           Program{"bistro", 0, false, ""},
-                                           Program{"showcase", 11, true, "\nbye !\n"},
-                                           // Every newer kind of control, change functions,
-                                           // a click function and a label.
-                                           Program{"operations_probe",
-                                                   6,
-                                                   false,
-                                                   nullptr,
-                                                   STORM_OPERATIONS_PROBE,
-                                                   {"switch", "colour", "choice", "button",
-                                                    "values", "click", "label=0,0,1.3"}}),
-                         [](const ::testing::TestParamInfo<Program> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, InputStorm,
+    ::testing::Values(Program{"primer", 1, false, ""}, Program{"bistro", 0, false, ""},
+                      Program{"showcase", 11, true, "\nbye !\n"},
+                      // Every newer kind of control, change functions,
+                      // a click function, a label, sections, controls
+                      // that come and go and formats.
+                      Program{"operations_probe",
+                              9,
+                              false,
+                              nullptr,
+                              STORM_OPERATIONS_PROBE,
+                              {"switch", "colour", "choice", "button", "values", "click",
+                               "label=0,0,1.3", "sections"}}),
+    [](const ::testing::TestParamInfo<Program> &info) { return std::string(info.param.name); });
 
 }  // namespace
