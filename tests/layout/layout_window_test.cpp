@@ -155,6 +155,15 @@ TEST(Sections, FoldByClickAndByKeyAndComeBackFromTheState) {
     app.key("Left");
     line = app.state_line();
     EXPECT_TRUE(contains(line, " section:Arm=0 ")) << line;
+    // The help lists each section with its state.
+    app.key("F1");
+    // The controls come last in the help: scrolled to its end.
+    for (int i = 0; i < 15; ++i) app.wheel(384, 300, -1);
+    Image help = app.grab_settled();
+    help.save_png(xh::artifact_path("sections-help.png"));
+    EXPECT_GT(xh::locate_text(help, "Arm (section, folded)", kFont, kTextPx).score, 0.7);
+    EXPECT_GT(xh::locate_text(help, "Look (section, open)", kFont, kTextPx).score, 0.7);
+    app.key("F1");
     app.park();
     Image folded = app.grab_settled();
     folded.save_png(xh::artifact_path("sections-folded.png"));
@@ -184,6 +193,18 @@ TEST(ShownAndEnabled, HiddenFreesItsRoomDisabledIgnoresDragAndArrows) {
     EXPECT_LT(xh::locate_text(hidden, "extra", kFont, kTextPx).score, 0.5);
     // The hidden bar's value is still in the state line.
     EXPECT_TRUE(contains(app.state_line(), " extra=0.25 "));
+    // The help lists both, and says how they stand.
+    app.key("F1");
+    // The controls come last in the help: scrolled to its end.
+    for (int i = 0; i < 15; ++i) app.wheel(384, 300, -1);
+    Image help = app.grab_settled();
+    help.save_png(xh::artifact_path("dynamic-help.png"));
+    EXPECT_GT(xh::locate_text(help, "extra (horizontal scrollbar, hidden)", kFont, kTextPx).score,
+              0.7);
+    EXPECT_GT(
+        xh::locate_text(help, "locked (horizontal scrollbar, disabled)", kFont, kTextPx).score,
+        0.7);
+    app.key("F1");
 
     // Showing it makes room above the disabled bar.
     xh::TextMatch more = xh::locate_text(hidden, "more", kFont, kTextPx);
