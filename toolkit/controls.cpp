@@ -46,8 +46,10 @@ constexpr float kPixelsPerWidthStep = 4.0f;
 constexpr float kVerticalLabelShare = 0.15f;
 // How tall a vertical scrollbar is, in points, when the window has room.
 constexpr float kBarPoints = 200.0f;
-// The share of the window the panels may cover together.
-constexpr float kCoveredShare = 1.0f / 3.0f;
+// The share of the window the panels may cover together: a little below a
+// third, for what the estimate of each panel's size leaves out (borders,
+// rounding, the scrollbars).
+constexpr float kCoveredShare = 0.31f;
 // The widest a tooltip grows before it wraps, in lines of text.
 constexpr float kTooltipLines = 35.0f;
 // Panels size themselves to their controls, up to the room they are given;

@@ -332,6 +332,23 @@ TEST_P(Many, LeaveTwoThirdsOfTheSceneAndScroll) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, Many, testing::Values("1", "2"));
 
+// At scale 2 in its 768 x 512 window, showcase's panels leave two thirds of
+// its scene in view.
+TEST(Showcase, AtScaleTwoTheSceneStaysInView) {
+    Probe app({}, {{"Q4V_SCALE", "2"}}, xh::program_path("showcase"));
+    ASSERT_TRUE(app.open());
+    app.key("F5");  // the same frame with and without the controls
+    app.move(384, 256);
+    Image with = app.grab_settled();
+    with.save_png(xh::artifact_path("showcase-scale2.png"));
+    app.key("Tab");
+    app.move(384, 256);
+    Image without = app.grab_settled();
+    double covered = static_cast<double>(with.diff(without, 4)) / (with.w * with.h);
+    std::printf("showcase's controls cover %.1f%% of the window\n", 100 * covered);
+    EXPECT_LE(covered, 1.0 / 3.0);
+}
+
 TEST(Surface, ShowsOnlyTheChosenFunctionsParameters) {
     Probe app({}, {}, SURFACE);
     ASSERT_TRUE(app.open());
