@@ -6,9 +6,10 @@
  * "colour" sets its colour and "shape" chooses what stands on the tile; the
  * button "reset" puts them back, and "frame ms" shows how long a frame
  * takes. The key c gives it the next colour of a small palette; End turns
- * it back to the front, Shift+End also stops it. A click on the scene
- * prints the point clicked. Everything else (orbit, zoom, help on F1,
- * Escape to quit) comes with the toolkit.
+ * it back to the front, Shift+End also stops it. Holding w, a, s or d
+ * moves it on the tile, at a steady speed for as long as the key is held.
+ * A click on the scene prints the point clicked. Everything else (orbit,
+ * zoom, help on F1, Escape to quit) comes with the toolkit.
  */
 #include <GL/glut.h>
 #include <stdio.h>
@@ -30,7 +31,8 @@ static int shape = 0;
 static const char *const shapes[] = {"teapot", "sphere", "cube", "torus"};
 static double frame_ms = 0;
 
-static double angle = 0; /* degrees about the vertical axis */
+static double angle = 0;    /* degrees about the vertical axis */
+static double x = 0, y = 0; /* where it stands on the tile */
 static double spin_start = 0, spin_from = 0;
 static double last_frame = -1;
 
@@ -47,6 +49,7 @@ static void reset(void)
     colour = gold;
     shape = 0;
     angle = spin_from = 0;
+    x = y = 0;
     spin_start = q4v_GetTime();
 }
 
@@ -76,7 +79,7 @@ static void clicked(void)
 
 static void Draw(void)
 {
-    const Point3 top = {0, 0, 1.9 * size};
+    const Point3 top = {x, y, 1.9 * size};
     const Point3 corner = {-2, -2, 0};
 
     q4v_Material(&tile, 0.3f, 0.7f, 0.1f, 0.1f, 1);
@@ -89,6 +92,7 @@ static void Draw(void)
     glEnd();
 
     glPushMatrix();
+    glTranslated(x, y, 0);
     glRotated(angle, 0, 0, 1);
     q4v_Material(&colour, 0.25f, 0.7f, 0.6f, 0.4f, 1);
     switch (shape) {
@@ -118,13 +122,24 @@ static void Draw(void)
     q4v_DrawText(&corner, "tile");
 }
 
+static double keep_on_tile(double v)
+{
+    return v < -1.5 ? -1.5 : v > 1.5 ? 1.5 : v;
+}
+
 static void Anim(void)
 {
     double now = q4v_GetTime();
+    double step = last_frame >= 0 ? now - last_frame : 0;
     /* 60 degrees a second, by the clock: recordings turn as fast as the
        window does. */
     if (SPIN) angle = spin_from + 60 * (now - spin_start);
-    if (last_frame >= 0) frame_ms = 1000 * (now - last_frame);
+    /* 1.5 units a second while a key is held. */
+    if (q4v_IsKeyDown('w')) y = keep_on_tile(y + 1.5 * step);
+    if (q4v_IsKeyDown('s')) y = keep_on_tile(y - 1.5 * step);
+    if (q4v_IsKeyDown('d')) x = keep_on_tile(x + 1.5 * step);
+    if (q4v_IsKeyDown('a')) x = keep_on_tile(x - 1.5 * step);
+    if (last_frame >= 0) frame_ms = 1000 * step;
     last_frame = now;
 }
 

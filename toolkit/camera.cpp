@@ -81,6 +81,9 @@ extern "C" Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear) 
                  fovy < 180 && znear > 0 && znear < zfar;
     if (!valid) return warn(Msg::BadPerspective, __func__, fovy, zfar, znear);
     State &s = state();
+    // Planes set while drawing are set again at every frame: framing cannot
+    // move them.
+    if (in_draw_function()) s.framing.planes_from_draw = true;
     const Projection &p = s.projection;
     bool same = p.fovy == fovy && p.zfar == zfar && p.znear == znear;
     if (same) return;  // a draw function may set it at every frame

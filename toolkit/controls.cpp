@@ -25,13 +25,16 @@
 #include <vector>
 
 #include "clipboard.h"
+#include "paste.h"
 #include "change.h"
 #include "font.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "pick.h"
 #include "scene_text.h"
 #include "state.h"
+#include "state_line.h"
 #include "text.h"
 #include "ui_cache.h"
 #include "widgets.h"
@@ -436,11 +439,7 @@ void ui_init(float scale) {
     ImGui_ImplOpenGL2_Init();
     // Typed values are copied to and pasted from the X clipboard.
     io.SetClipboardTextFn = [](void *, const char *text) { clipboard_copy(text ? text : ""); };
-    io.GetClipboardTextFn = [](void *) -> const char * {
-        static std::string pasted;
-        pasted = clipboard_paste().value_or("");
-        return pasted.c_str();
-    };
+    io.GetClipboardTextFn = [](void *) -> const char * { return paste_for_field(); };
     // Lets a window hold more vertices than 16-bit indices reach; see
     // drawable() for how the renderer is handed them.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
@@ -454,6 +453,7 @@ void ui_shutdown() {
     release_pieces();
     ui_cache_release();
     scene_text_shutdown();
+    pick_shutdown();
     ImGui_ImplOpenGL2_Shutdown();
     ImGui_ImplGLUT_Shutdown();
     ImGui::DestroyContext();
@@ -463,7 +463,9 @@ void ui_shutdown() {
 namespace {
 
 void new_frame() {
-    ImGui_ImplOpenGL2_NewFrame();
+    // No ImGui_ImplOpenGL2_NewFrame: all it does is make the font texture
+    // under a generated name, which font.cpp makes under one of the
+    // toolkit's own instead.
     ImGui_ImplGLUT_NewFrame();
     ui().panels.clear();
     ui().hovered = -1;
@@ -858,7 +860,7 @@ void ui_note_hover(int index, bool activated) {
     }
 }
 
-bool ui_reset_gesture() { return reset_requested(true); }
+bool ui_reset_gesture(bool double_click) { return reset_requested(double_click); }
 void ui_hold_after_reset(int index) { ui().reset_hold = index; }
 bool ui_held(int index) { return ui().reset_hold == index; }
 
@@ -898,6 +900,20 @@ Control &add_control(const char *label, const char *help, ControlKind kind) {
     c.section = s.open_section;
     s.controls.push_back(std::move(c));
     request_redraw();
+    // A state line tells controls of one label apart only by their order.
+    auto holds_value = [](ControlKind k) {
+        return k != ControlKind::Button && k != ControlKind::Value;
+    };
+    const Control &made = s.controls.back();
+    if (holds_value(kind)) {
+        // Said at the second of a label, once: a third is told apart the same way.
+        size_t earlier = 0;
+        for (size_t i = 0; i + 1 < s.controls.size(); ++i)
+            earlier += holds_value(s.controls[i].kind) && s.controls[i].label == made.label;
+        if (earlier == 1)
+            warn(Msg::SameLabel, made.label.c_str(),
+                 state_name(s.controls, s.controls.size() - 1).c_str());
+    }
     return s.controls.back();
 }
 

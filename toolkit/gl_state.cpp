@@ -83,6 +83,7 @@ const Caps &caps() {
 }
 
 const char *culprit_name(Culprit who) {
+    if (who == Culprit::Overlay) return "the overlay function";
     return who == Culprit::Draw ? "the draw function"
                                 : "a callback run between frames (init, anim or a key action)";
 }
@@ -327,16 +328,17 @@ void read_back_buffer(int width, int height, unsigned char *rgb) {
     read_back_pixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 }
 
-void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out) {
+void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out,
+                      unsigned framebuffer, GLuint into) {
     const Caps &c = caps();
     GLint read_framebuffer = 0, pack_buffer = 0;
     if (c.framebuffers) {
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_framebuffer);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     }
     if (c.pack_buffer) {
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, into);
     }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPushAttrib(GL_PIXEL_MODE_BIT);
@@ -359,7 +361,7 @@ void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum
     for (GLenum b : biases) glPixelTransferf(b, 0.0f);
     glPixelTransferf(GL_DEPTH_SCALE, 1.0f);
     glPixelTransferf(GL_DEPTH_BIAS, 0.0f);
-    glReadBuffer(GL_BACK);
+    if (framebuffer == 0) glReadBuffer(GL_BACK);  // a framebuffer of ours reads its own
     glReadPixels(x, y, width, height, format, type, out);
     glPopAttrib();
     glPopClientAttrib();

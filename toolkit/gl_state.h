@@ -20,6 +20,7 @@ bool in_draw_function();
 enum class Culprit {
     BeforeFrame,  // init, anim or key actions, run since the last frame
     Draw,
+    Overlay,
 };
 
 // Ends an open glBegin or glNewList, leaves selection or feedback mode, and
@@ -53,8 +54,12 @@ private:
 // first, whatever pack state, pack buffer, read buffer or framebuffer the
 // program left; restores them afterwards.
 void read_back_buffer(int width, int height, unsigned char *rgb);
-// The same for any rectangle and format (GL_DEPTH_COMPONENT, say).
-void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out);
+// The same for any rectangle and format (GL_DEPTH_COMPONENT, say), from the
+// window or from the toolkit's own `framebuffer`. With a `pack_buffer`, the
+// pixels go into that pixel-buffer object, `out` being the offset in it;
+// pictures, videos and depth reads all come through here.
+void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out,
+                      unsigned framebuffer = 0, GLuint pack_buffer = 0);
 
 // What the context offers: its version as major * 10 + minor, and whether
 // it names an extension.

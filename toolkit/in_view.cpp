@@ -1,18 +1,22 @@
 // The line that says why the window shows no scene: the draw function drew
 // geometry but none of it landed in the window, or it drew nothing at all.
-// An occlusion query around the draw function counts the samples it wrote;
-// its result is read a frame later, so the GL never waits for it. Only when
-// a frame wrote none is the draw function run again in feedback mode, to
-// tell an empty scene from one out of view, and while it stays so, once a
-// second at most. The line is one of the controls' overlays; it is never in
-// a saved picture.
+// A query around the draw function counts the fragments it made (with
+// pipeline statistics, so that a program's own occlusion queries never meet
+// the toolkit's; samples passed where those are missing); its result is
+// read a frame later, so the GL never waits for it. Only when a frame made
+// none is the draw function measured, to tell an empty scene from one out
+// of view, and while it stays so, once a second at most. A scene drawn only
+// in a way that cannot be measured gets no line. The line is one of the controls' overlays; it is
+// never in a saved picture.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "frame.h"
+#include "gl_state.h"
 #include "state.h"
 
 namespace q4v {
@@ -30,19 +34,52 @@ bool supported() {
         if (version) std::sscanf(version, "%d.%d", &major, &minor);
         v.support = major * 10 + minor >= 15 ? 1 : 0;
         if (v.support) glGenQueries(2, v.queries);
+        v.target = gl_has_extension("GL_ARB_pipeline_statistics_query")
+                       ? GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+                       : GL_SAMPLES_PASSED;
     }
     return v.support == 1;
+}
+
+// A scene that is in view and yet wrote no sample is one too small to
+// cover a pixel's centre: the sphere about it, seen by the frame's camera,
+// spans less than a pixel.
+bool below_a_pixel(const Point3 &c, double r) {
+    const State &s = state();
+    const double *v = view_matrix();
+    const double *p = s.gl.projection;
+    double eye[4], clip[4];
+    for (int row = 0; row < 4; ++row)
+        eye[row] = v[row] * c.x + v[4 + row] * c.y + v[8 + row] * c.z + v[12 + row];
+    for (int row = 0; row < 4; ++row)
+        clip[row] =
+            p[row] * eye[0] + p[4 + row] * eye[1] + p[8 + row] * eye[2] + p[12 + row] * eye[3];
+    double w = clip[3];
+    bool inside = w > 0 && std::fabs(clip[0]) <= w && std::fabs(clip[1]) <= w &&
+                  std::fabs(clip[2]) <= w;
+    double pixels = w > 0 ? r * std::fabs(p[5]) / w * s.height / 2.0 : HUGE_VAL;
+    return inside && pixels < 1.0;
 }
 
 void decide(GLuint samples) {
     State &s = state();
     InViewState &v = iv();
     Notice before = v.notice;
+    bool recount = (v.notice == Notice::Clear && !v.unmeasured) ||
+                   s.frames - v.checked_frame >= kRecountFrames;
     if (samples > 0) {
         v.notice = Notice::Clear;
-    } else if (v.notice == Notice::Clear || s.frames - v.checked_frame >= kRecountFrames) {
+        v.unmeasured = false;
+    } else if (recount) {
         v.checked_frame = s.frames;
-        v.notice = scene_has_vertices() ? Notice::OutOfView : Notice::NothingDrawn;
+        Point3 c{};
+        double r = 0;
+        SceneSeen seen = scene_seen(&c, &r);
+        v.notice = seen == SceneSeen::Some
+                       ? (below_a_pixel(c, r) ? Notice::BelowAPixel : Notice::OutOfView)
+                   : seen == SceneSeen::Nothing ? Notice::NothingDrawn
+                                                : Notice::Clear;
+        v.unmeasured = seen == SceneSeen::Unknown;
     }
     if (v.notice != before) request_redraw();
 }
@@ -65,13 +102,13 @@ void view_check_read() {
 
 void view_check_begin() {
     if (!supported()) return;
-    glBeginQuery(GL_SAMPLES_PASSED, iv().queries[iv().next]);
+    glBeginQuery(iv().target, iv().queries[iv().next]);
 }
 
 void view_check_end() {
     if (!supported()) return;
     InViewState &v = iv();
-    glEndQuery(GL_SAMPLES_PASSED);
+    glEndQuery(v.target);
     v.pending[v.next] = true;
     v.next = 1 - v.next;
 }
@@ -86,6 +123,7 @@ const char *view_notice() {
     if (saved_with_controls) return nullptr;
     switch (iv().notice) {
     case Notice::OutOfView: return "nothing of the scene is in view: F8 shows all of it";
+    case Notice::BelowAPixel: return "the scene is smaller than a pixel: F8 frames it";
     case Notice::NothingDrawn: return "the draw function drew nothing";
     case Notice::Clear: break;
     }

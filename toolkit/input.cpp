@@ -11,9 +11,11 @@
 #include "change.h"
 #include "font.h"
 #include "frame.h"
+#include "held_keys.h"
 #include "keep.h"
 #include "messages.h"
 #include "pick.h"
+#include "pointer.h"
 #include "special_keys.h"
 #include "state.h"
 #include "text.h"
@@ -96,6 +98,8 @@ void input_key(unsigned char key, int modifiers) {
         request_redraw();
         return;
     }
+    // A key the program watches being held is not the viewer's.
+    if (modifiers == 0 && held_key_taken(key)) return;
     if (const CommandInfo *c = command_for_key(s.keys, key)) run_command(c->command);
 }
 
@@ -107,6 +111,7 @@ void input_special(int key, bool shift, bool ctrl, bool alt) {
         request_redraw();
         return;
     }
+    if (held_special_taken(key)) return;
     bool arrow = key == special::Left || key == special::Right || key == special::Up ||
                  key == special::Down;
     if (arrow) {
@@ -150,12 +155,35 @@ void input_special(int key, bool shift, bool ctrl, bool alt) {
 void input_button(int button, bool down, int x, int y, Mods m, bool lost) {
     InputState &in = state().input;
     if (!down) {
+        if (in.buttons_down > 0) --in.buttons_down;
+        int still_down = in.buttons_down;
+        if (in.gesture == Drag::Program && button == in.button) {
+            in = InputState{};
+            in.buttons_down = still_down;
+            pointer_release(button, x, y);
+            return;
+        }
         if (button == 0) pick_release(x, y, lost);
-        if (button == in.button) in = InputState{};
+        if (button == in.button) {
+            in = InputState{};
+            in.buttons_down = still_down;
+        }
         return;
     }
+    ++in.buttons_down;
     // A press over a panel of the last frame drawn is the controls'.
     if (in.gesture != Drag::Idle || ui_contains(x, y)) return;
+    // The program's pointer function may take the gesture from the camera.
+    if (pointer_press(button, x, y, modifier_bits(m.shift, m.ctrl, m.alt))) {
+        // Nor is it the first half of a double-click for the next press.
+        if (button == 0) state().events.last_press = -1e9;
+        ui_clear_focus();
+        in.gesture = Drag::Program;
+        in.button = button;
+        in.last_x = x;
+        in.last_y = y;
+        return;
+    }
     // The second press of a double-click is the pivot's; its first press
     // was a click of its own, so the click function runs once for it.
     bool pivot = button == 0 && state().events.double_clicked;
@@ -176,7 +204,17 @@ void input_button(int button, bool down, int x, int y, Mods m, bool lost) {
 void input_motion(int x, int y) {
     State &s = state();
     InputState &in = s.input;
-    if (in.gesture == Drag::Idle) return;
+    if (in.gesture == Drag::Idle) {
+        if (in.buttons_down == 0) pointer_move(x, y);
+        return;
+    }
+    if (in.gesture == Drag::Program) {
+        if (x == in.last_x && y == in.last_y) return;
+        in.last_x = x;
+        in.last_y = y;
+        pointer_drag(in.button, x, y);
+        return;
+    }
     double dx = x - in.last_x, dy = y - in.last_y;
     in.last_x = x;
     in.last_y = y;
@@ -184,7 +222,8 @@ void input_motion(int x, int y) {
     case Drag::Orbit: orbit_drag(s.orbit, dx, dy); break;
     case Drag::Zoom: zoom(s.orbit, -dy / kPixelsPerZoomStep); break;
     case Drag::Pan: pan_drag(s.orbit, s.projection, dx, dy, s.height); break;
-    case Drag::Idle: break;
+    case Drag::Idle:
+    case Drag::Program: break;
     }
     camera_moved();
 }

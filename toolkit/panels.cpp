@@ -72,6 +72,15 @@ std::vector<Section> help_sections() {
         if (use) name += std::string(" (instead of ") + use + ")";
         keys.rows.push_back({name, b.help});
     }
+    // Keys the program watches being held are its own too.
+    for (int id : s.held.asked) {
+        bool special = id >= HeldKeysState::kSpecial;
+        std::string name = special ? special_name(id - HeldKeysState::kSpecial, false)
+                                   : key_name(static_cast<unsigned char>(id));
+        const char *use = special ? special_key_use(id - HeldKeysState::kSpecial) : nullptr;
+        if (use) name += std::string(" (instead of ") + use + ")";
+        keys.rows.push_back({name, "held down: the program's"});
+    }
     if (!keys.rows.empty()) out.push_back(std::move(keys));
     Section viewer{"Keys of the viewer", {}};
     for (const CommandInfo &c : commands())
@@ -82,6 +91,10 @@ std::vector<Section> help_sections() {
     for (const Gesture &g : gestures()) mouse.rows.push_back({g.what, g.help});
     if (s.pick.action)
         mouse.rows.push_back({"Left click in the scene", "the program's click action"});
+    if (s.pointer.function)
+        mouse.rows.push_back({"Press and drag in the scene",
+                              "the program's where it takes them (the camera then stays); "
+                              "elsewhere as above"});
     out.push_back(std::move(mouse));
     if (!s.controls.empty()) {
         Section controls{"Controls", {}};
@@ -241,6 +254,8 @@ std::string recording_time() {
     return buf;
 }
 
+// At the top centre; under the camera panel while that shows, so that
+// neither covers the other.
 void status_line(int width) {
     State &s = state();
     std::string text;
@@ -252,8 +267,9 @@ void status_line(int width) {
     if (s.paused && s.anim) text += text.empty() ? "paused" : "  paused";
     if (s.recording) text += (text.empty() ? "" : "  ") + recording_time();
     if (text.empty()) return;
-    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, 8.0f * s.ui_scale), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.0f));
+    float top = 8.0f * s.ui_scale;
+    if (s.show_camera_panel && s.ui.camera_bottom > 0) top = s.ui.camera_bottom + 4.0f * s.ui_scale;
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, top), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
     ImGui::SetNextWindowBgAlpha(0.35f);
     if (ImGui::Begin("##status", nullptr, kOverlayFlags)) ImGui::TextUnformatted(text.c_str());
     ImGui::End();
@@ -295,10 +311,8 @@ void panels_frame(int width, int height) {
     State &s = state();
     if (!s.show_camera_panel) s.ui.camera_bottom = 0;
     notice_line(width, height);
-    if (s.show_camera_panel)
-        camera_panel(width);
-    else
-        status_line(width);
+    if (s.show_camera_panel) camera_panel(width);
+    status_line(width);
     if (s.show_help) help_panel(width, height);
 }
 

@@ -25,6 +25,16 @@ bool scene_point_under(int x, int y, Point3 &point);
 // After the frame is shown: runs the click function for a click read.
 void pick_run_click_function();
 
+// The name of the object drawn front-most at window pixel (x, y), y down,
+// under the last frame's camera (0 for none or an unnamed one), and the
+// scene point there: runs the draw function once, off the screen. False
+// (point left) on the background.
+bool pick_under(int x, int y, int &name, Point3 &point);
+// Whether the GL can make that pass (framebuffer objects, GL 3.0).
+bool pick_available();
+// The pass's GL objects go with the context.
+void pick_shutdown();
+
 // Where `p` (scene coordinates) shows in the window under this frame's
 // camera and projection (as loaded, orthographic or not): window coordinates, y down. False when
 // the point is behind the camera.

@@ -15,6 +15,7 @@
  *   [SECTION] Controls
  *   [SECTION] Keys
  *   [SECTION] Clicks and labels in the scene
+ *   [SECTION] Pointer, picking and drawing on top
  *   [SECTION] Colour map
  *   [SECTION] Material
  *   [SECTION] GL state shared with the program
@@ -98,6 +99,28 @@ typedef void (*q4v_Function)(void);
 #define Q4V_KEY_INSERT 108
 #define Q4V_KEY_DELETE 111
 
+/* A special key as q4v_IsKeyDown names it: Q4V_KEY_LEFT alone is the
+ * character 'd', as GLUT numbers the two alike. */
+#define Q4V_SPECIAL(key) (0x100 | (key))
+
+/* The mouse buttons, as the pointer function gets them. */
+#define Q4V_BUTTON_NONE (-1)
+#define Q4V_BUTTON_LEFT 0
+#define Q4V_BUTTON_MIDDLE 1
+#define Q4V_BUTTON_RIGHT 2
+
+/* The phases of a pointer gesture, as the pointer function gets them. */
+#define Q4V_PRESS 1
+#define Q4V_DRAG 2
+#define Q4V_RELEASE 3
+#define Q4V_MOVE 4
+
+/* The program's pointer function: `phase` is one of Q4V_PRESS, Q4V_DRAG,
+ * Q4V_RELEASE and Q4V_MOVE, `button` one of the Q4V_BUTTON_ constants
+ * (Q4V_BUTTON_NONE for Q4V_MOVE). What it returns counts for Q4V_PRESS
+ * only: non-zero takes the gesture (see q4v_SetPointerFunction). */
+typedef int (*q4v_PointerFunction)(int phase, int button);
+
 /* The modifier keys, as q4v_GetModifiers reports them. */
 #define Q4V_MOD_SHIFT 1
 #define Q4V_MOD_CTRL 2
@@ -106,9 +129,30 @@ typedef void (*q4v_Function)(void);
 /* [SECTION] Window and main loop ---------------------------------------- */
 
 /* Opens the window, titled with the base name of `name`, `width` x `height`
- * pixels, double-buffered with a depth buffer, resizable. Call it first.
+ * pixels, double-buffered with a depth buffer (and the buffers asked for
+ * with q4v_SetWindowBuffers), resizable. Call it first (only
+ * q4v_SetWindowBuffers comes before it).
  * Without an X display it prints why and ends the process with status 1. */
 Q4V_API void q4v_InitWindow(const char *name, int width, int height);
+
+/* Buffers the window has beyond its colour and depth buffers, for
+ * q4v_SetWindowBuffers; bit flags, combined with |. */
+#define Q4V_STENCIL 1     /* a stencil buffer (8 bits where offered) */
+#define Q4V_ACCUM 2       /* an accumulation buffer */
+#define Q4V_MULTISAMPLE 4 /* multisampled colour and depth (GL_MULTISAMPLE on) */
+
+/* Asks for the buffers in `buffers` (0 or Q4V_ flags above) in the window
+ * that q4v_InitWindow opens: call it before q4v_InitWindow; the last call
+ * made before it counts. Like the colour and depth buffers, what was asked
+ * for is cleared at the start of every frame, before the draw function
+ * runs: the stencil buffer to 0 with every stencil bit written, the
+ * accumulation buffer to 0 (so a draw function that accumulates several
+ * passes and returns them does it within one frame). A buffer that the
+ * display cannot give is said in one line when the window opens, and the
+ * window opens without it. Misuse: called after q4v_InitWindow, it says so
+ * once and changes nothing; bits other than the flags above are said once
+ * and ignored. */
+Q4V_API void q4v_SetWindowBuffers(int buffers);
 
 /* Runs once at the start of q4v_MainStart, before the first frame, with the
  * GL context current; it may create controls. Null unregisters. */
@@ -133,7 +177,11 @@ Q4V_API void q4v_SetExitFunction(q4v_Function exit_function);
 
 /* Runs the init function, then the loop until the user quits (Escape, the
  * close button, SIGINT, SIGTERM), then the exit function, and returns 0.
- * Called before q4v_InitWindow, or a second time, it warns and returns 1. */
+ * Called before q4v_InitWindow, or a second time, it warns and returns 1.
+ * When another program destroys the window, the loop ends as on the close
+ * button, one line says so, and it returns 1. A callback may end the
+ * program with exit(n) instead: the status is n, a recording under way is
+ * finished and the state file written, and the exit function does not run. */
 Q4V_API int q4v_MainStart(void);
 
 /* Ends the loop as Escape does, and makes q4v_MainStart return `status`:
@@ -151,18 +199,29 @@ Q4V_API void q4v_MainEnd(int status);
 
 /* The colour every frame is cleared to, each component from 0 to 1 (values
  * outside are kept within it; the default is a dark blue-grey, 0.13, 0.14,
- * 0.16). Pictures saved by F12, F7 and Q4V_FRAMES show it. May be called at
- * any time after q4v_InitWindow; a call from the draw function applies from
- * the next frame, and a call that changes nothing asks for no frame. */
+ * 0.16). Pictures saved by F12, F7, Q4V_FRAMES and Q4V_SHOTS show it. May
+ * be called at any time after q4v_InitWindow; a call from the draw function
+ * applies from the next frame, and a call that changes nothing asks for no
+ * frame. */
 Q4V_API void q4v_SetBackground(float r, float g, float b);
 
 /* The animation clock: seconds since the loop started (0 before). It stops
  * while the animation is paused (Space, F5) and F6 advances it by 1/60 s.
- * While frames are recorded or counted (F7, Q4V_FRAMES) it advances by
- * exactly 1/60 s per frame drawn, however long drawing takes, so the n-th
- * frame of a Q4V_FRAMES run reads (n - 1) / 60; otherwise it follows the
- * machine's steady clock. */
+ * While frames are recorded or counted (F7, Q4V_FRAMES, Q4V_SHOTS) it
+ * advances by exactly 1/60 s per frame drawn, however long drawing takes, so
+ * the n-th frame of a Q4V_FRAMES run reads (n - 1) / 60; each shot of a
+ * Q4V_SHOTS run starts it at 0 again; otherwise it follows the machine's
+ * steady clock. */
 Q4V_API double q4v_GetTime(void);
+
+/* Asks for one more frame, from any callback or from main once the window
+ * is open: for a program without an anim function whose state changed
+ * where the toolkit cannot see it (a pointer function that only sets a
+ * variable, say). The toolkit already draws a frame after its own callbacks
+ * and after input; when a frame is coming anyway this adds none. Called
+ * from the draw function it asks for the frame after the one being drawn.
+ * Before q4v_InitWindow or after the loop it is refused. */
+Q4V_API void q4v_RequestFrame(void);
 
 /* A function that receives the toolkit's lines. */
 typedef void (*q4v_MessageFunction)(const char *line);
@@ -192,6 +251,18 @@ Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear);
  * to the camera as the loop started (after the init function and the
  * Q4V_CAMERA setting), whatever this call does later. */
 Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *target);
+
+/* Tells the toolkit the sphere that holds the whole scene, so that F8 (or
+ * `f`) frames it and F10's grid spans it without running the draw function
+ * to measure it: for scenes too large to measure at a keypress, or drawn in
+ * ways the toolkit cannot measure (under the draw function's own projection,
+ * its own shaders or render mode). `*centre` is copied. A radius of 0
+ * forgets the sphere (`centre` may then be null) and framing measures the
+ * scene again. Refused, with one line: before q4v_InitWindow, a negative or
+ * non-finite radius, a null or non-finite centre. May be called at any time
+ * after q4v_InitWindow, also from the draw function at every frame. Without
+ * this call the toolkit measures what the draw function draws. */
+Q4V_API void q4v_SetSceneBounds(const Point3 *centre, double radius);
 
 /* The toolkit's own live camera record: it always shows the camera the
  * window shows. The toolkit owns it; read it in place, never free it. The
@@ -299,7 +370,8 @@ Q4V_API void q4v_CreateValue_i(const char *label, const int *value, const char *
  * scrollbar, a colour, a choice) changed it, before the next frame is drawn;
  * several changes between two frames run it once. Writes the program makes
  * itself (in a key action, say) do not run it. A call for the same variable
- * replaces the function; a null action removes it. */
+ * replaces the function; a null action removes it. While no control is
+ * bound to `variable` (the function could never run) that is said once. */
 Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function action);
 
 /* Sections: the controls made between q4v_BeginSection and q4v_EndSection
@@ -369,6 +441,19 @@ Q4V_API void q4v_SetSpecialKeyAction(int key, q4v_Function action, const char *h
  * click or button was pressed. 0 anywhere else. */
 Q4V_API int q4v_GetModifiers(void);
 
+/* True (1) from the press of `key` to its release, 0 otherwise: the way an
+ * anim function moves something at a steady speed for as long as a key is
+ * held. `key` is a printable character (' ' to '~'; a letter in either
+ * case, and a shifted sign, names the key it is on) or a special key as
+ * Q4V_SPECIAL(Q4V_KEY_...) (Q4V_KEY_F1 .. Q4V_KEY_F12 also work alone).
+ * X's auto-repeat of a held key is no release, and a key still held when
+ * the window loses the keyboard focus counts as released. Keys typed into a
+ * control's text field are not held keys. The first call for a key takes
+ * it from the viewer (Space no longer pauses, the arrows no longer orbit...)
+ * and the help lists it; the program's key actions on it still run at each
+ * press. Any other key number is refused, and gives 0. */
+Q4V_API int q4v_IsKeyDown(int key);
+
 /* [SECTION] Clicks and labels in the scene ------------------------------- */
 
 /* Runs `action` after each left click in the scene: press and release
@@ -390,8 +475,79 @@ Q4V_API int q4v_GetClickPoint(Point3 *point);
  * over the scene and under the controls, for this frame only. Not shown
  * when the point is behind the camera or outside the window. Labels show in
  * pictures, also in those without the controls, and when the controls are
- * hidden. Called outside the draw function it is refused. */
+ * hidden. Called outside the draw function it is refused. At most 10000
+ * labels show in one frame: the calls past them draw nothing, said once. */
 Q4V_API void q4v_DrawText(const Point3 *at, const char *text);
+
+/* [SECTION] Pointer, picking and drawing on top -------------------------- */
+
+/* Registers the pointer function (null unregisters). It runs with
+ * Q4V_PRESS for each button pressed over the scene (not on a control),
+ * before the camera sees the press. Returning non-zero takes the gesture:
+ * the camera does not move until that button's release, which runs it with
+ * Q4V_RELEASE, and each move in between runs it with Q4V_DRAG; such a press
+ * is no click and no double-click for the camera. Returning 0 leaves the
+ * gesture to the camera (and to the click function), and the function hears
+ * nothing more of it. While the function is registered, moves over the
+ * scene with no button down run it with Q4V_MOVE. It runs as its event is
+ * handled, at the start of the frame that follows the event, so what it
+ * changes shows in that frame; q4v_GetModifiers gives the modifiers held
+ * at the press (0 for Q4V_MOVE). */
+Q4V_API void q4v_SetPointerFunction(q4v_PointerFunction f);
+
+/* In the pointer function and the click function: the ray under the pointer
+ * in scene coordinates, under the camera and projection of the last frame
+ * (perspective or orthographic). *origin is on the near clipping plane and
+ * *direction is a unit vector pointing into the scene. Called anywhere else,
+ * or with a null pointer, it is refused and sets nothing. */
+Q4V_API void q4v_GetPointerRay(Point3 *origin, Point3 *direction);
+
+/* In the pointer function and the click function: the scene point drawn
+ * under the pointer, as the last frame's camera shows the scene; returns 1
+ * and sets *point, or returns 0 (and leaves *point) over the background. In
+ * the click function it is the click's point (q4v_GetClickPoint). Refused
+ * elsewhere, or with a null pointer, returning 0. */
+Q4V_API int q4v_GetPointerPoint(Point3 *point);
+
+/* In the pointer function and the click function: where the pointer is, in
+ * window pixels from the top-left corner (y down). Refused elsewhere, and
+ * with a null pointer (the other one is still set). */
+Q4V_API void q4v_GetPointerPixel(int *x, int *y);
+
+/* Called in the draw function before the geometry of one object: what is
+ * drawn from here on carries `name` (any int; 0 means no name, which every
+ * drawing starts with). It costs nothing unless q4v_GetPickName asks. Call
+ * it outside glBegin/glEnd. Called outside the draw function it is refused. */
+Q4V_API void q4v_SetPickName(int name);
+
+/* In the click function and the pointer function: the name of the object
+ * drawn front-most under the pointer (the one whose pixel there is nearest;
+ * of two at the same depth, the later drawn), or 0 when that is the
+ * background or an object drawn without a name. It runs the draw function
+ * once more, off the screen, on the pixel under the pointer only, with the
+ * program's own GL state (lighting, textures, blending) as it sets it, and
+ * never shows in the window or in pictures; nothing is done unless it is
+ * called, and calls for the same event reuse the answer. A GL without
+ * framebuffer objects (before 3.0) gives 0. Refused elsewhere, returning 0. */
+Q4V_API int q4v_GetPickName(void);
+
+/* Registers the overlay function (null unregisters), called at every frame
+ * after the scene and its labels and before the controls, with the viewport
+ * on the whole window, a projection in window pixels (origin at the top-left
+ * corner, y down, one unit a pixel whatever the scale of the controls), the
+ * identity modelview, and depth test and lighting off; the rest of the GL
+ * state is as the draw function left it. What it draws is in the pictures
+ * saved with and without the controls and in videos. */
+Q4V_API void q4v_SetOverlayFunction(q4v_Function f);
+
+/* From the overlay function or the draw function: writes `text` (UTF-8, or
+ * ISO-8859-1) in the controls' font, as q4v_DrawText does, at a window
+ * position in pixels. x >= 0 puts the text's left edge x pixels from the
+ * window's left edge, x < 0 its right edge -x pixels from the window's
+ * right edge; y likewise from the top (y >= 0) or the bottom (y < 0) edge.
+ * The text's box stands on a dark backing 3 pixels wider on each side (at
+ * scale 1). Refused elsewhere, with a null text. */
+Q4V_API void q4v_DrawTextAt(int x, int y, const char *text);
 
 /* [SECTION] Colour map --------------------------------------------------- */
 
@@ -428,7 +584,8 @@ Q4V_API void q4v_Material(const Color *color, float ambient, float diffuse, floa
  * At every frame, before the draw function: the window as the draw
  * framebuffer with its back buffer, the colour and depth write masks all on,
  * the scissor test off, clear depth 1, the viewport on the whole window; then
- * the colour and depth buffers are cleared, the projection and the camera's
+ * the colour and depth buffers (and those asked for with
+ * q4v_SetWindowBuffers) are cleared, the projection and the camera's
  * view are loaded (the matrix mode is left at GL_MODELVIEW), GL_LIGHT0's
  * position (GL_POSITION: the light's place, or its direction for a distant
  * light) is given under the view, lighting, depth test and GL_NORMALIZE are
@@ -449,7 +606,14 @@ Q4V_API void q4v_Material(const Color *color, float ambient, float diffuse, floa
  * polygon mode, culling or blending functions, is the program's and stays as
  * it leaves it from one frame to the next. In builds that check GL errors,
  * a colour mask or polygon mode left changed by the draw function is also
- * said once, since the controls do not show it. */
+ * said once, since the controls do not show it.
+ *
+ * The toolkit's own GL objects (the font's texture, the controls' texture
+ * and framebuffer, a video's pixel buffers) have names from the top of the
+ * name space, so they never meet a name a program picks by hand without
+ * glGen* (texture 1, say). The draw function may run more than once for a
+ * frame (to find the scene's bounds, or to draw a saved frame again), so it
+ * should draw what the program's variables say and change none of them. */
 
 #ifdef __cplusplus
 }

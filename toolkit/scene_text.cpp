@@ -92,8 +92,11 @@ void scene_text_render(int width, int height) {
         if (list->VtxBuffer.Size + need > kMaxVertices) list = start_list(used, width, height);
         ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0.0f, l.text.c_str());
         // On whole pixels: the font is sampled without filtering.
-        ImVec2 at(std::round(static_cast<float>(l.x) - extent.x * 0.5f),
-                  std::round(static_cast<float>(l.y) - extent.y * 0.5f));
+        auto place = [](double at, float extent, int align) {
+            float shift = align == 0 ? extent * 0.5f : align < 0 ? extent : 0.0f;
+            return std::round(static_cast<float>(at) - shift);
+        };
+        ImVec2 at(place(l.x, extent.x, l.align_x), place(l.y, extent.y, l.align_y));
         list->AddRectFilled(ImVec2(at.x - pad, at.y - pad),
                             ImVec2(at.x + extent.x + pad, at.y + extent.y + pad),
                             IM_COL32(0, 0, 0, 150), pad);
@@ -134,7 +137,9 @@ extern "C" Q4V_API void q4v_DrawText(const Point3 *at, const char *text) {
     if (!std::isfinite(at->x) || !std::isfinite(at->y) || !std::isfinite(at->z))
         return warn(Msg::BadNumber, __func__, "the point");
     SceneTextState &t = state().scene_text;
-    if (!*text || t.labels.size() >= kMaxLabels) return;
+    if (!*text) return;
+    if (t.labels.size() >= kMaxLabels)
+        return warn(Msg::TooManyLabels, __func__, static_cast<int>(kMaxLabels));
     double x = 0, y = 0;
     if (!project_to_window(*at, x, y)) return;  // behind the camera
     const State &s = state();
@@ -142,5 +147,22 @@ extern "C" Q4V_API void q4v_DrawText(const Point3 *at, const char *text) {
     t.labels.push_back(Label{x, y, cut_text(to_utf8(text))});
     // A character new to the atlas shows as the mark in this frame and as
     // itself from the next one on.
+    font_cover(t.labels.back().text);
+}
+
+extern "C" Q4V_API void q4v_DrawTextAt(int x, int y, const char *text) {
+    using namespace q4v;
+    if (!check_ready(__func__)) return;
+    if (!text) return warn(Msg::NullArgument, __func__, "the text");
+    if (!in_draw_function() && !state().pointer.in_overlay)
+        return warn(Msg::OutsideOverlay, __func__);
+    SceneTextState &t = state().scene_text;
+    if (!*text || t.labels.size() >= kMaxLabels) return;
+    const State &s = state();
+    Label l{x >= 0 ? x : static_cast<double>(s.width) + x,
+            y >= 0 ? y : static_cast<double>(s.height) + y, cut_text(to_utf8(text))};
+    l.align_x = x >= 0 ? 1 : -1;
+    l.align_y = y >= 0 ? 1 : -1;
+    t.labels.push_back(std::move(l));
     font_cover(t.labels.back().text);
 }

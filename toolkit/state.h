@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct WindowState {
     bool blink_pending = false;          // the text cursor's timer is set
     bool step_frame_pending = false;     // a fixed-step frame's timer is set
     bool window_gone = false;            // GLUT destroyed the window (the close button)
+    bool paste_watch = false;            // a timer looks for a paste's answer
     bool frames_saved = false;           // the picture that Q4V_FRAMES asks for was saved
     bool end_requested = false;          // q4v_MainEnd: the frame under way is the last
     bool in_frame = false;               // on_display is running
@@ -94,14 +96,21 @@ struct EventsState {
     int last_press_x = 0, last_press_y = 0;
     bool double_clicked = false;  // by the left button, in this frame
     bool pointer_on_ui = false;   // the last move with no button was over a control
+    // Presses waiting in the queue, and the buttons whose press was dropped
+    // (their release goes with it).
+    int presses_waiting = 0;
+    int keys_waiting = 0;  // key presses waiting in the queue
+    bool drop_release[3] = {false, false, false};
+    double last_drop = -1e9;  // when a press was last dropped
 };
 
-// input.cpp: the camera gesture under way.
-enum class Drag { Idle, Orbit, Zoom, Pan };
+// input.cpp: the camera gesture under way, or the program's (Program).
+enum class Drag { Idle, Orbit, Zoom, Pan, Program };
 struct InputState {
     Drag gesture = Drag::Idle;
     int button = -1;  // Dear ImGui's numbering
     int last_x = 0, last_y = 0;
+    int buttons_down = 0;  // pressed and not yet released, on the scene or not
 };
 
 // A panel's rectangle in window pixels.
@@ -122,6 +131,7 @@ struct AtlasState {
         ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
     bool stale = true;        // a character in `wanted` is not in the atlas yet
     unsigned generation = 0;  // atlases built so far
+    unsigned texture = 0;     // the atlas's GL texture, under one of the toolkit's names
 };
 
 // What the controls showed when Dear ImGui last built them, beyond the
@@ -211,6 +221,9 @@ struct ChangeState {
     };
     std::vector<Entry> entries;
     std::vector<const void *> pending;
+    // What the check for functions no control runs last looked at.
+    bool entries_changed = true;
+    size_t controls_checked = 0;
 };
 
 // clock.cpp: the animation clock behind q4v_GetTime.
@@ -241,8 +254,52 @@ struct SceneTextState {
     struct Label {
         double x, y;
         std::string text;
+        // How the text stands at (x, y) on each axis: 0 centred, 1 its left
+        // (top) edge there, -1 its right (bottom) edge there.
+        int align_x = 0, align_y = 0;
     };
     std::vector<Label> labels;
+};
+
+// pointer.cpp: the program's pointer and overlay functions, and the
+// pointer of the callback running now.
+struct PointerState {
+    q4v_PointerFunction function = nullptr;
+    q4v_Function overlay = nullptr;
+    bool in_overlay = false;
+    int gesture_modifiers = 0;  // held at the press of the gesture the program took
+    // Inside the pointer function (Pointer) or the click function (Click):
+    // where the pointer is, and what was already found under it.
+    enum class Context { Outside, Pointer, Click } context = Context::Outside;
+    int x = 0, y = 0;
+    bool picked = false;  // the pass below ran for this event
+    int name = 0;
+    bool hit = false;
+    Point3 point{};
+};
+
+// pick.cpp: the names of the objects drawn, and the pass that finds the one
+// under the pointer.
+struct PickNameState {
+    bool pass = false;                                // the draw function runs for a pick now
+    int name = 0;                                     // the name of what is drawn now, in a pass
+    std::vector<unsigned> queries;                    // one occlusion query per run of a name
+    std::vector<int> names;                           // the name of each run
+    size_t runs = 0;                                  // runs in this pass
+    unsigned framebuffer = 0, colour = 0, depth = 0;  // one pixel, off the screen
+    int support = -1;                                 // -1 not asked yet, 0 no, 1 yes
+};
+
+// held_keys.cpp: the keys down now and the keys the program asks about.
+struct HeldKeysState {
+    // The keys asked about are kept as the character of the key (a letter in
+    // lower case) or kSpecial + a special key; Ctrl+ and Alt+ that key stay
+    // the viewer's.
+    static constexpr int kSpecial = 0x2000;
+    static int asked_character(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+    std::set<int> down;       // by key number (held_keys.cpp)
+    std::set<int> asked;      // the keys q4v_IsKeyDown was called for
+    long focus_checked = -1;  // the frame whose focus was last checked
 };
 
 // widgets.cpp: what buttons and colours remember between frames.
@@ -291,8 +348,21 @@ struct FramingState {
     Point3 centre{};
     double radius = 0.0;
     bool planes_from_program = false;  // q4v_SetPerspective was called
+    bool planes_from_draw = false;     // ... from the draw function, so at every frame
     bool planes_adapted = false;       // near and far were set by framing
     Projection initial_projection;     // as the loop started, where Home goes back to
+    // q4v_SetSceneBounds: the scene as the program gives it (radius 0: none).
+    Point3 given_centre{};
+    double given_radius = 0.0;
+    // The measuring pass's shader and buffer; support -1 while unknown.
+    int support = -1;
+    unsigned program = 0, buffer = 0;
+    int marker_location = -1, guess_location = -1;
+    bool barrier = false;     // glMemoryBarrier is there
+    bool statistics = false;  // pipeline statistics are there
+    // The feedback buffer that last sufficed, where measuring falls back to
+    // feedback mode (floats).
+    int feedback_floats = 0;
 };
 
 // flight.cpp: the camera's eased move under way.
@@ -320,12 +390,14 @@ struct AidsState {
 };
 
 // in_view.cpp: whether the last frames drew anything into the window.
-enum class Notice { Clear, OutOfView, NothingDrawn };
+enum class Notice { Clear, OutOfView, BelowAPixel, NothingDrawn };
 struct InViewState {
     unsigned queries[2] = {0, 0};
     bool pending[2] = {false, false};
     int next = 0;
-    int support = -1;  // -1 not asked yet, 0 no occlusion queries, 1 yes
+    int support = -1;         // -1 not asked yet, 0 no occlusion queries, 1 yes
+    unsigned target = 0;      // what the queries count
+    bool unmeasured = false;  // the last measure could not tell
     Notice notice = Notice::Clear;
     long checked_frame = -1000;  // when the draw function was last run for a count
 };
@@ -341,6 +413,7 @@ struct StoredView {
 struct LogState {
     LogSink sink = nullptr;  // null: stderr
     std::unordered_set<std::string> said;
+    std::unordered_map<int, size_t> texts;  // distinct lines remembered, per message
 };
 
 struct State {
@@ -348,6 +421,8 @@ struct State {
     std::string program;  // base name of the name given to q4v_InitWindow
     int window_id = 0;    // GLUT's number for the window
     int width = 0, height = 0;
+    int window_buffers = 0;   // Q4V_ buffer flags asked for before the window opened
+    int granted_buffers = 0;  // those the window has
 
     q4v_Function init = nullptr;
     q4v_Function draw = nullptr;
@@ -411,6 +486,9 @@ struct State {
     ClockState clock;
     PickState pick;
     SceneTextState scene_text;
+    PointerState pointer;
+    PickNameState pick_names;
+    HeldKeysState held;
 };
 
 // The one instance.

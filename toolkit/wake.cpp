@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include "thread_owner.h"
+
 namespace q4v {
 namespace {
 
@@ -21,11 +23,13 @@ namespace {
 // the toolkit's own runs.
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_write_fd = -1;  // what the handler writes to
-std::thread g_thread;
 Display *g_dpy = nullptr;
 Window g_window = 0;
 std::atomic<bool> g_answered{false};
 std::atomic<bool> g_asked{false};  // a wake-up went out and waits for the server's answer
+
+// Made after everything the thread uses, so destroyed before it.
+ThreadOwner g_thread(wake_stop);
 
 constexpr char kSignal = 's', kStop = 'q';
 
@@ -89,16 +93,11 @@ void watch(int grace_ms, void (*give_up)()) {
 }  // namespace
 
 void wake_start(Display *dpy, Window window, int grace_ms, void (*give_up)()) {
-    if (g_thread.joinable() || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (g_thread.running() || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     g_dpy = dpy;
     g_window = window;
     g_previous_handler = XSetErrorHandler(on_x_error);
-    // The signals go to the main thread, so that they also cut its wait short.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    g_thread = std::thread(watch, grace_ms, give_up);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    g_thread.start(watch, grace_ms, give_up);
     g_write_fd = g_pipe[1];
 }
 
@@ -113,7 +112,13 @@ void wake_signal() {
 }
 
 void wake_stop() {
-    if (!g_thread.joinable()) return;
+    if (!g_thread.running()) return;
+    if (g_thread.is_current()) {
+        // give_up() ends the process from the thread itself.
+        g_write_fd = -1;
+        g_thread.detach();
+        return;
+    }
     g_write_fd = -1;
     char c = kStop;
     // The thread drains the pipe, so a full one has room again soon.
@@ -125,6 +130,10 @@ void wake_stop() {
     g_pipe[0] = g_pipe[1] = -1;
     if (!g_asked || g_answered) XCloseDisplay(g_dpy);
     g_dpy = nullptr;
+    // The handler is put back unless another was set over it since (which
+    // then calls this one, now passing everything on).
+    XErrorHandler current = XSetErrorHandler(g_previous_handler);
+    if (current != on_x_error) XSetErrorHandler(current);
 }
 
 }  // namespace q4v

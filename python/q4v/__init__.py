@@ -100,11 +100,13 @@ class _CCamera(ctypes.Structure):
 
 _FUNCTION = ctypes.CFUNCTYPE(None)
 _MESSAGE_FUNCTION = ctypes.CFUNCTYPE(None, ctypes.c_char_p)
+_POINTER_FUNCTION = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_int, ctypes.c_int)
 
 _c = ctypes
 _P = ctypes.POINTER
 _SIGNATURES = {
     "q4v_InitWindow": (None, [_c.c_char_p, _c.c_int, _c.c_int]),
+    "q4v_SetWindowBuffers": (None, [_c.c_int]),
     "q4v_SetInitFunction": (None, [_FUNCTION]),
     "q4v_SetDrawFunction": (None, [_FUNCTION]),
     "q4v_SetAnimFunction": (None, [_FUNCTION]),
@@ -117,6 +119,7 @@ _SIGNATURES = {
     "q4v_SetPerspective": (None, [_c.c_float] * 3),
     "q4v_SetCameraSpheric": (None, [_c.c_double] * 3 + [_P(_CPoint3)]),
     "q4v_GetCamera": (_P(_CCamera), []),
+    "q4v_SetSceneBounds": (None, [_P(_CPoint3), _c.c_double]),
     "q4v_SetLightAmbient": (None, [_c.c_float] * 3),
     "q4v_SetLightDiffuse": (None, [_c.c_float] * 3),
     "q4v_SetLightSpecular": (None, [_c.c_float] * 3),
@@ -153,6 +156,16 @@ _SIGNATURES = {
     "q4v_FillColorMap": (None, [_P(_CColor), _c.c_int]),
     "q4v_FillColorRamp": (None, [_P(_CColor), _c.c_int]),
     "q4v_Material": (None, [_P(_CColor)] + [_c.c_float] * 5),
+    "q4v_RequestFrame": (None, []),
+    "q4v_IsKeyDown": (_c.c_int, [_c.c_int]),
+    "q4v_SetPointerFunction": (None, [_POINTER_FUNCTION]),
+    "q4v_GetPointerRay": (None, [_P(_CPoint3), _P(_CPoint3)]),
+    "q4v_GetPointerPoint": (_c.c_int, [_P(_CPoint3)]),
+    "q4v_GetPointerPixel": (None, [_P(_c.c_int), _P(_c.c_int)]),
+    "q4v_SetPickName": (None, [_c.c_int]),
+    "q4v_GetPickName": (_c.c_int, []),
+    "q4v_SetOverlayFunction": (None, [_FUNCTION]),
+    "q4v_DrawTextAt": (None, [_c.c_int, _c.c_int, _c.c_char_p]),
 }
 
 for _name, (_res, _args) in _SIGNATURES.items():
@@ -194,8 +207,30 @@ Q4V_MOD_SHIFT = 1
 Q4V_MOD_CTRL = 2
 Q4V_MOD_ALT = 4
 
+Q4V_STENCIL = 1
+Q4V_ACCUM = 2
+Q4V_MULTISAMPLE = 4
+
+Q4V_BUTTON_NONE = -1
+Q4V_BUTTON_LEFT = 0
+Q4V_BUTTON_MIDDLE = 1
+Q4V_BUTTON_RIGHT = 2
+
+Q4V_PRESS = 1
+Q4V_DRAG = 2
+Q4V_RELEASE = 3
+Q4V_MOVE = 4
+
+
+def Q4V_SPECIAL(key: int) -> int:  # noqa: N802 - the header's macro
+    """A special key as q4v.is_key_down names it (the header's macro)."""
+    return 0x100 | key
+
+
 _SPECIAL_KEYS = frozenset(v for k, v in list(globals().items()) if k.startswith("Q4V_KEY_"))
-__all__ += [k for k in list(globals()) if k.startswith(("Q4V_KEY_", "Q4V_MOD_"))]
+__all__ += [k for k in list(globals()) if k.startswith(("Q4V_KEY_", "Q4V_MOD_", "Q4V_BUTTON_"))]
+__all__ += ["Q4V_PRESS", "Q4V_DRAG", "Q4V_RELEASE", "Q4V_MOVE", "Q4V_SPECIAL"]
+__all__ += ["Q4V_STENCIL", "Q4V_ACCUM", "Q4V_MULTISAMPLE"]
 
 
 # --- types ----------------------------------------------------------------------
@@ -374,6 +409,7 @@ def _end_with(status: int) -> None:
 
 
 _drawing = False  # the draw function is running
+_overlaying = False  # the overlay function is running
 
 
 def _callback(cname: str, fn: Optional[Callback], runs_after_failure=False):
@@ -386,12 +422,13 @@ def _callback(cname: str, fn: Optional[Callback], runs_after_failure=False):
         _fail(cname, f"the function must be callable (or None), not {type(fn).__name__}",
               TypeError)
     draws = cname == "q4v_SetDrawFunction"
-    key = (id(fn), runs_after_failure, draws)
+    overlays = cname == "q4v_SetOverlayFunction"
+    key = (id(fn), runs_after_failure, draws, overlays)
     if key in _kept:
         return _kept[key][1]
 
     def trampoline():
-        global _drawing
+        global _drawing, _overlaying
         if _failure is not None and not runs_after_failure:
             return  # after an uncaught exception only the exit function runs
         try:
@@ -401,6 +438,12 @@ def _callback(cname: str, fn: Optional[Callback], runs_after_failure=False):
                     fn()
                 finally:
                     _drawing = False
+            elif overlays:
+                _overlaying = True
+                try:
+                    fn()
+                finally:
+                    _overlaying = False
             else:
                 fn()
         except SystemExit as e:
@@ -446,6 +489,15 @@ def init_window(name: Optional[Text] = None, width: int = 768, height: int = 512
     height = _integer(cname, "the height", height)
     _call(cname, name_b, width, height)
     _phase = "open"
+
+
+def set_window_buffers(buffers: int) -> None:
+    """Called after q4v.init_window it raises q4v.Error."""
+    cname = "q4v_SetWindowBuffers"
+    if _phase != "before":
+        _fail(cname, "called after q4v.init_window (q4v_InitWindow); the window keeps the "
+              "buffers it has")
+    _call(cname, _integer(cname, "buffers", buffers))
 
 
 def set_init_function(function: Optional[Callback]) -> Optional[Callback]:
@@ -537,6 +589,22 @@ def set_camera_spheric(theta: float, phi: float, d: float,
     args = _triple(cname, "theta, phi and d", (theta, phi, d))
     t = None if target is None else ctypes.byref(_point(_triple(cname, "the target", target)))
     _call(cname, *args, t)
+
+
+def set_scene_bounds(centre: Optional[Sequence[float]], radius: float) -> None:
+    """The sphere that holds the whole scene, for F8 and F10 to use without
+    measuring; a radius of 0 forgets it (centre may then be None)."""
+    cname = "q4v_SetSceneBounds"
+    _ready(cname)
+    r = _number(cname, "the radius", radius)
+    if r < 0:
+        _fail(cname, f"radius {r:g} is negative", ValueError)
+    if r == 0:
+        _call(cname, None, 0.0)
+        return
+    if centre is None:
+        _fail(cname, "the centre is None", TypeError)
+    _call(cname, ctypes.byref(_point(_triple(cname, "the centre", centre))), r)
 
 
 def get_camera() -> Camera:
@@ -1016,6 +1084,134 @@ def draw_text(at: Sequence[float], text: Text) -> None:
     _call(cname, ctypes.byref(p), _text(cname, "the text", text))
 
 
+def request_frame() -> None:
+    cname = "q4v_RequestFrame"
+    _ready(cname)
+    _call(cname)
+
+
+def is_key_down(key) -> bool:
+    """The key is a str of one character or a number (q4v.Q4V_SPECIAL(k) for
+    a special key); returns a bool."""
+    cname = "q4v_IsKeyDown"
+    _ready(cname)
+    if isinstance(key, str) and len(key) == 1:
+        k = ord(key)
+    elif isinstance(key, (bytes, bytearray)) and len(key) == 1:
+        k = key[0]
+    else:
+        k = _integer(cname, "the key", key)
+    return bool(_call(cname, k))
+
+
+# --- the pointer in the scene, picking, drawing on top --------------------------------------
+
+_in_pointer = False  # the pointer function is running
+
+
+def set_pointer_function(function: Optional[Callable[[int, int], Any]]):
+    """The function gets (phase, button) and returns a truth value for a
+    press it takes; returns the function (see q4v.pointer)."""
+    cname = "q4v_SetPointerFunction"
+    _ready(cname)
+    if function is None:
+        _call(cname, _POINTER_FUNCTION())
+        return None
+    if not callable(function):
+        _fail(cname, f"the function must be callable (or None), not {type(function).__name__}",
+              TypeError)
+    key = (id(function), "pointer")
+    if key not in _kept:
+        def trampoline(phase, button):
+            global _in_pointer
+            if _failure is not None:
+                return 0
+            _in_pointer = True
+            try:
+                return 1 if function(phase, button) else 0
+            except SystemExit as e:
+                code = e.code
+                _end_with(code if isinstance(code, int) else 0 if code is None else 1)
+            except BaseException as e:
+                traceback.print_exception(type(e), e, e.__traceback__.tb_next, file=sys.stderr)
+                sys.stderr.flush()
+                _end_with(1)
+            finally:
+                _in_pointer = False
+            return 0
+        _kept[key] = (function, _POINTER_FUNCTION(trampoline))
+    _call(cname, _kept[key][1])
+    return function
+
+
+def pointer(function: Callable[[int, int], Any]):
+    """Decorator: ``@q4v.pointer`` registers the pointer function."""
+    return set_pointer_function(function)
+
+
+def get_pointer_ray() -> tuple:
+    """Returns (origin, direction) as two Point3."""
+    cname = "q4v_GetPointerRay"
+    _ready(cname)
+    o, d = _CPoint3(), _CPoint3()
+    _call(cname, ctypes.byref(o), ctypes.byref(d))
+    return Point3(o.x, o.y, o.z), Point3(d.x, d.y, d.z)
+
+
+def get_pointer_point() -> Optional[Point3]:
+    """Returns the point, or None where C returns 0."""
+    cname = "q4v_GetPointerPoint"
+    _ready(cname)
+    p = _CPoint3()
+    if _call(cname, ctypes.byref(p)):
+        return Point3(p.x, p.y, p.z)
+    return None
+
+
+def get_pointer_pixel() -> tuple:
+    """Returns (x, y)."""
+    cname = "q4v_GetPointerPixel"
+    _ready(cname)
+    x, y = ctypes.c_int(0), ctypes.c_int(0)
+    _call(cname, ctypes.byref(x), ctypes.byref(y))
+    return x.value, y.value
+
+
+def set_pick_name(name: int) -> None:
+    cname = "q4v_SetPickName"
+    if not _drawing:  # the toolkit says so only once; this says it every time
+        _ready(cname)
+        _fail(cname, "called outside the draw function; call ignored")
+    try:  # at every object of every frame, kept short
+        _lib.q4v_SetPickName(name)
+    except ctypes.ArgumentError:
+        _integer(cname, "the name", name)
+        raise
+
+
+def get_pick_name() -> int:
+    cname = "q4v_GetPickName"
+    _ready(cname)
+    return _call(cname)
+
+
+def set_overlay_function(function: Optional[Callback]) -> Optional[Callback]:
+    return _registrar("q4v_SetOverlayFunction", function)
+
+
+def overlay(function: Callback) -> Callback:
+    """Decorator: ``@q4v.overlay`` registers the overlay function."""
+    return set_overlay_function(function)
+
+
+def draw_text_at(x: int, y: int, text: Text) -> None:
+    cname = "q4v_DrawTextAt"
+    _ready(cname)
+    if not (_drawing or _overlaying):  # said every time, as draw_text does
+        _fail(cname, "called outside the overlay and draw functions; call ignored")
+    _call(cname, _integer(cname, "x", x), _integer(cname, "y", y), _text(cname, "the text", text))
+
+
 # --- colour map and material -----------------------------------------------------------------
 
 
@@ -1090,6 +1286,7 @@ def click(function: Callback) -> Callback:
 
 OPERATIONS = {
     "q4v_InitWindow": init_window,
+    "q4v_SetWindowBuffers": set_window_buffers,
     "q4v_SetInitFunction": set_init_function,
     "q4v_SetDrawFunction": set_draw_function,
     "q4v_SetAnimFunction": set_anim_function,
@@ -1101,6 +1298,7 @@ OPERATIONS = {
     "q4v_SetMessageFunction": set_message_function,
     "q4v_SetPerspective": set_perspective,
     "q4v_SetCameraSpheric": set_camera_spheric,
+    "q4v_SetSceneBounds": set_scene_bounds,
     "q4v_GetCamera": get_camera,
     "q4v_SetLightAmbient": set_light_ambient,
     "q4v_SetLightDiffuse": set_light_diffuse,
@@ -1133,6 +1331,16 @@ OPERATIONS = {
     "q4v_FillColorMap": fill_color_map,
     "q4v_FillColorRamp": fill_color_ramp,
     "q4v_Material": material,
+    "q4v_RequestFrame": request_frame,
+    "q4v_IsKeyDown": is_key_down,
+    "q4v_SetPointerFunction": set_pointer_function,
+    "q4v_GetPointerRay": get_pointer_ray,
+    "q4v_GetPointerPoint": get_pointer_point,
+    "q4v_GetPointerPixel": get_pointer_pixel,
+    "q4v_SetPickName": set_pick_name,
+    "q4v_GetPickName": get_pick_name,
+    "q4v_SetOverlayFunction": set_overlay_function,
+    "q4v_DrawTextAt": draw_text_at,
 }
 
 for _cname, _face in OPERATIONS.items():
@@ -1141,4 +1349,4 @@ for _cname, _face in OPERATIONS.items():
         "\n\nIn Python: " + _own.strip() if _own else "")
     __all__.append(_face.__name__)
 __all__ += ["button", "key", "special_key", "init", "draw", "anim", "exit", "click",
-            "section", "VERSION"]
+            "pointer", "overlay", "section", "VERSION"]

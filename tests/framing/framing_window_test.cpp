@@ -38,6 +38,7 @@ constexpr int kWidth = 768, kHeight = 512;
 constexpr int kFlightWaitMs = 700;
 const char *const kOutOfView = "nothing of the scene is in view: F8 shows all of it";
 const char *const kNothingDrawn = "the draw function drew nothing";
+const char *const kBelowAPixel = "the scene is smaller than a pixel: F8 frames it";
 
 bool cube_colour(Rgb c) { return c.r > 60 && c.r > c.b + 35 && c.g > c.b; }
 
@@ -467,11 +468,12 @@ TEST_P(Notice, SaysWhyNothingShowsAndIsNeverSaved) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Notice,
-                         ::testing::Values(NoticeCase{"out_of_view", "scale=2", kOutOfView,
-                                                      kNothingDrawn},
-                                           NoticeCase{"empty", "empty", kNothingDrawn, kOutOfView}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, Notice,
+    ::testing::Values(NoticeCase{"out_of_view", "scale=2", kOutOfView, kNothingDrawn},
+                      NoticeCase{"below_a_pixel", "tiny=1e-6", kBelowAPixel, kOutOfView},
+                      NoticeCase{"empty", "empty", kNothingDrawn, kOutOfView}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Notice, NotShownWhileTheSceneShows) {
     Probe app;
@@ -528,6 +530,28 @@ TEST(TakenKeys, ProgramsF8F9F10WinAndTheHelpSaysSo) {
                              "F9 (instead of orthographic)", "F10 (instead of axes and grid)",
                              "f (F8 is taken by the program)", "none (F9 is taken by the program)"})
         EXPECT_GT(text_score(help, text), 0.8) << text;
+}
+
+// A program that takes the arrows and the paging keys: no part of the help
+// still offers them for the camera.
+TEST(TakenKeys, ArrowsAndPagingTakenAreSaidSoInTheMouseRowsToo) {
+    Probe app({"arrows"});
+    ASSERT_TRUE(app.wait_window());
+    Cam start = app.camera();
+    app.key("Left");
+    app.key("Prior");
+    for (int i = 0; i < 100 && app.out().find("program key\nprogram key") == std::string::npos; ++i)
+        xh::pause_ms(20);
+    EXPECT_NE(app.out().find("program key\nprogram key"), std::string::npos) << app.out();
+    EXPECT_EQ(app.camera().line, start.line) << "the viewer moved the camera";
+    app.key("F1");
+    app.wheel(kWidth / 2, kHeight / 2, -30);  // down to the mouse's rows
+    Image help = app.grab_settled();
+    save(help, "help-arrows-taken");
+    for (const char *text :
+         {"zoom (PageUp and PageDown are taken by the program)", "taken by the program"})
+        EXPECT_GT(text_score(help, text), 0.8) << text;
+    EXPECT_LT(text_score(help, "orbit; over a scrollbar, step it"), 0.6);
 }
 
 TEST(Help, ListsTheNewKeys) {

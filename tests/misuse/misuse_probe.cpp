@@ -86,6 +86,19 @@ static void camera_nan_target() {
     Point3 target = {0, nan_value(), 0};
     q4v_SetCameraSpheric(0.5, 0.5, 6, &target);
 }
+static void bounds_negative_radius() {
+    Point3 centre = {0, 0, 0};
+    q4v_SetSceneBounds(&centre, -1);
+}
+static void bounds_nan_radius() {
+    Point3 centre = {0, 0, 0};
+    q4v_SetSceneBounds(&centre, nan_value());
+}
+static void bounds_null_centre() { q4v_SetSceneBounds(NULL, 2); }
+static void bounds_nan_centre() {
+    Point3 centre = {0, 0, nan_value()};
+    q4v_SetSceneBounds(&centre, 2);
+}
 static void light_nan_position() { q4v_SetLightPosition(1, NAN, 1); }
 static void light_nan_colour() { q4v_SetLightAmbient(NAN, 1, 1); }
 static void light_nan_direction() { q4v_SetLightDirection(0, 0, NAN); }
@@ -123,10 +136,45 @@ static void click_point_null() { q4v_GetClickPoint(NULL); }
 static void text_null_point() { q4v_DrawText(NULL, "text"); }
 static void text_null_text() { q4v_DrawText(&origin, NULL); }
 static void text_outside_draw() { q4v_DrawText(&origin, "text"); }
+static void ray_outside_pointer() {
+    Point3 o, d;
+    q4v_GetPointerRay(&o, &d);
+}
+static void point_outside_pointer() {
+    Point3 p;
+    q4v_GetPointerPoint(&p);
+}
+static void pixel_outside_pointer() {
+    int x, y;
+    q4v_GetPointerPixel(&x, &y);
+}
+static void pick_name_outside_pointer() { q4v_GetPickName(); }
+static void set_pick_name_outside_draw() { q4v_SetPickName(3); }
+static void text_at_outside_overlay() { q4v_DrawTextAt(10, 10, "text"); }
+static void text_at_null_text() { q4v_DrawTextAt(10, 10, NULL); }
+static void key_down_unknown() { q4v_IsKeyDown(300); }
+static void key_down_negative() { q4v_IsKeyDown(-5); }
+static void request_frame_after_loop() { q4v_RequestFrame(); }
+static void pointer_after_loop() { q4v_SetPointerFunction(NULL); }
+static void overlay_after_loop() { q4v_SetOverlayFunction(NULL); }
 static void ramp_null() { q4v_FillColorRamp(NULL, 3); }
 static void ramp_count_zero() { q4v_FillColorRamp(ramp, 0); }
 
-static double unbound = 0;
+static void text_too_many() {
+    for (int i = 0; i < 10001; i++) q4v_DrawText(&origin, "x");
+}
+static Color shade = {0.2f, 0.4f, 0.6f, 1.0f};
+static double size_a = 1, size_b = 2, unbound = 0;
+static void colour_nan_made() { q4v_CreateColor("shade", &shade, "a colour"); }
+static void colour_nan() { shade.g = NAN; }
+static void scroll_nan_made() { q4v_CreateScrollh_d("level", &size_a, 0, 4, 1, "a level"); }
+static void scroll_nan() { size_a = NAN; }
+static void nothing_changed() {}
+static void change_unbound() { q4v_SetChangeFunction(&unbound, nothing_changed); }
+static void same_label() {
+    q4v_CreateScrollh_d("size", &size_a, 0, 4, 1, "one size");
+    q4v_CreateScrollh_d("size", &size_b, 0, 4, 1, "another size");
+}
 static void shown_unknown_variable() { q4v_SetControlShown(&unbound, 0); }
 static void enabled_unknown_variable() { q4v_SetControlEnabled(&unbound, 0); }
 static void format_unknown_variable() { q4v_SetControlFormat(&unbound, "%.1f"); }
@@ -220,8 +268,25 @@ static const Fault faults[] = {
     {"text-null-point", FIRST_FRAME, text_null_point},
     {"text-null-text", FIRST_FRAME, text_null_text},
     {"text-outside-draw", IN_INIT, text_outside_draw},
+    {"ray-outside-pointer", IN_INIT, ray_outside_pointer},
+    {"point-outside-pointer", EVERY_FRAME, point_outside_pointer},
+    {"pixel-outside-pointer", IN_MAIN, pixel_outside_pointer},
+    {"pick-name-outside-pointer", FIRST_FRAME, pick_name_outside_pointer},
+    {"set-pick-name-outside-draw", IN_INIT, set_pick_name_outside_draw},
+    {"text-at-outside-overlay", IN_INIT, text_at_outside_overlay},
+    {"text-at-null-text", EVERY_FRAME, text_at_null_text},
+    {"key-down-unknown", EVERY_FRAME, key_down_unknown},
+    {"key-down-negative", IN_MAIN, key_down_negative},
+    {"request-frame-after-loop", AFTER_LOOP, request_frame_after_loop},
+    {"pointer-after-loop", AFTER_LOOP, pointer_after_loop},
+    {"overlay-after-loop", IN_EXIT, overlay_after_loop},
     {"ramp-null", IN_MAIN, ramp_null},
     {"ramp-count-zero", IN_MAIN, ramp_count_zero},
+    {"text-too-many", EVERY_FRAME, text_too_many},
+    {"colour-nan", FIRST_FRAME, colour_nan},
+    {"scroll-nan", FIRST_FRAME, scroll_nan},
+    {"change-unbound", IN_MAIN, change_unbound},
+    {"same-label", IN_MAIN, same_label},
 
     {"none", NEVER, no_call},
     {"switch-null-label", IN_MAIN, switch_null_label},
@@ -251,6 +316,10 @@ static const Fault faults[] = {
     {"perspective-nan-fovy", IN_MAIN, perspective_nan_fovy},
     {"perspective-near-beyond-far", IN_MAIN, perspective_near_beyond_far},
     {"perspective-fovy-180", IN_MAIN, perspective_fovy_180},
+    {"bounds-negative-radius", IN_MAIN, bounds_negative_radius},
+    {"bounds-nan-radius", IN_MAIN, bounds_nan_radius},
+    {"bounds-null-centre", IN_MAIN, bounds_null_centre},
+    {"bounds-nan-centre", IN_MAIN, bounds_nan_centre},
     {"camera-nan-angle", IN_MAIN, camera_nan_angle},
     {"camera-nan-distance", IN_MAIN, camera_nan_distance},
     {"camera-nan-target", IN_MAIN, camera_nan_target},
@@ -335,6 +404,8 @@ int main(int argc, char **argv) {
     q4v_CreateScrollh_i("count", &count, 0, 9, 1.0, "an int");
     q4v_SetKeyAction('p', report, "print the variables");
     q4v_SetKeyAction('m', on_m, "start the loop again");
+    if (is("colour-nan")) colour_nan_made();
+    if (is("scroll-nan")) scroll_nan_made();
     if (fault->when == IN_MAIN) fault->call();
 
     q4v_SetInitFunction(Init);

@@ -151,6 +151,10 @@ const Case kCases[] = {
     {"perspective-nan-fovy", {"q4v_SetPerspective", "fovy nan", "ignored"}},
     {"perspective-near-beyond-far", {"q4v_SetPerspective", "far 1, near 10", "ignored"}},
     {"perspective-fovy-180", {"q4v_SetPerspective", "fovy 180", "ignored"}},
+    {"bounds-negative-radius", {"q4v_SetSceneBounds", "radius -1 is negative", "ignored"}},
+    {"bounds-nan-radius", {"q4v_SetSceneBounds", "radius is not a finite number", "ignored"}},
+    {"bounds-null-centre", {"q4v_SetSceneBounds", "centre is null", "ignored"}},
+    {"bounds-nan-centre", {"q4v_SetSceneBounds", "centre is not a finite number", "ignored"}},
     {"camera-nan-angle", {"q4v_SetCameraSpheric", "angle", "not a finite number"}},
     {"camera-nan-distance", {"q4v_SetCameraSpheric", "distance", "not a finite number"}},
     {"camera-nan-target", {"q4v_SetCameraSpheric", "target", "not a finite number"}},
@@ -215,6 +219,32 @@ const Case kCases[] = {
     {"text-outside-draw", {"q4v_DrawText: called outside the draw function", "ignored"}},
     {"ramp-null", {"q4v_FillColorRamp:", "colour array is null", "ignored"}},
     {"ramp-count-zero", {"q4v_FillColorRamp:", "count 0 is not positive", "ignored"}},
+    // Said once, though made at every frame or silent before: labels past
+    // the limit, values no control can show, a change function no control
+    // runs, two controls of one label.
+    {"text-too-many", {"q4v_DrawText: more than 10000 labels in one frame", "not drawn"}},
+    {"colour-nan", {"the colour \"shade\" holds a G that is not a number", "shows 0"}},
+    {"scroll-nan", {"scrollbar \"level\" is not a number", "shows 0"}},
+    {"change-unbound", {"q4v_SetChangeFunction: no control is bound", "never runs"}},
+    {"same-label", {"two controls are labelled \"size\"", "names the later one size#2"}},
+    {"ray-outside-pointer",
+     {"q4v_GetPointerRay: called outside the pointer and click functions", "ignored"}},
+    {"point-outside-pointer",
+     {"q4v_GetPointerPoint: called outside the pointer and click functions", "ignored"}},
+    {"pixel-outside-pointer",
+     {"q4v_GetPointerPixel: called outside the pointer and click functions", "ignored"}},
+    {"pick-name-outside-pointer",
+     {"q4v_GetPickName: called outside the pointer and click functions", "ignored"}},
+    {"set-pick-name-outside-draw",
+     {"q4v_SetPickName: called outside the draw function", "ignored"}},
+    {"text-at-outside-overlay",
+     {"q4v_DrawTextAt: called outside the overlay and draw functions", "ignored"}},
+    {"text-at-null-text", {"q4v_DrawTextAt:", "text is null", "ignored"}},
+    {"key-down-unknown", {"q4v_IsKeyDown:", "key 300", "Q4V_SPECIAL", "ignored"}},
+    {"key-down-negative", {"q4v_IsKeyDown:", "key -5", "ignored"}},
+    {"request-frame-after-loop", {"q4v_RequestFrame: called after the main loop ended", "ignored"}},
+    {"pointer-after-loop", {"q4v_SetPointerFunction: called after the main loop ended", "ignored"}},
+    {"overlay-after-loop", {"q4v_SetOverlayFunction: called after the main loop ended", "ignored"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(WithTheWindowOpen, Misuse, ::testing::ValuesIn(kCases),
@@ -258,11 +288,18 @@ TEST(MisuseEffects, FarTooManyControlsAreRefusedBeyondTheLimit) {
         ProbeRun r = run_probe(name, "");
         ASSERT_FALSE(r.report.empty()) << r.err;
         EXPECT_EQ(r.status, 0);
-        std::vector<std::string> err;
+        std::vector<std::string> err = lines(r.err);
+        // Controls of one label are said first, once.
+        if (!err.empty() && err[0].find("two controls are labelled") != std::string::npos)
+            err.erase(err.begin());
         // So many controls need more than their share of the window, which
         // is said once; that line is not about the refused ones.
-        for (const std::string &l : lines(r.err))
-            if (l.find("more than a third of the window") == std::string::npos) err.push_back(l);
+        err.erase(std::remove_if(err.begin(), err.end(),
+                                 [](const std::string &l) {
+                                     return l.find("more than a third of the window") !=
+                                            std::string::npos;
+                                 }),
+                  err.end());
         ASSERT_FALSE(err.empty());
         // "... more than N controls; call ignored": N is the limit.
         int limit = 0;

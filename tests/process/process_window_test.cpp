@@ -390,7 +390,12 @@ TEST_P(FramesPicture, NotWrittenMeansAFailureStatus) {
     EXPECT_EQ(status, 1) << app->err();
     std::vector<std::string> err = lines(app->err());
     ASSERT_EQ(err.size(), 1u) << app->err();
-    EXPECT_EQ(err[0], kPrefix + "cannot save a picture in " + folder + ": " + c.why);
+    if (name == "missing") {
+        EXPECT_EQ(err[0],
+                  kPrefix + "the capture folder " + folder + " does not exist; no picture saved");
+    } else {
+        EXPECT_EQ(err[0], kPrefix + "cannot save a picture in " + folder + ": " + c.why);
+    }
     EXPECT_EQ(starting(app->out(), "probe exit").size(), 1u) << app->out();
     if (fs::exists(folder)) {
         EXPECT_EQ(names_in(folder), std::vector<std::string>{});

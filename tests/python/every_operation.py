@@ -19,6 +19,8 @@ def ok(name):
 
 q4v.set_message_function(None)
 ok("set_message_function")
+q4v.set_window_buffers(q4v.Q4V_STENCIL)
+ok("set_window_buffers")
 q4v.init_window(sys.argv[0], 480, 360)
 ok("init_window")
 q4v.set_background(0.1, 0.1, 0.2)
@@ -27,6 +29,9 @@ q4v.set_perspective(45, 50, 0.5)
 ok("set_perspective")
 q4v.set_camera_spheric(0.3, 0.4, 5, (0, 0, 0.1))
 ok("set_camera_spheric")
+q4v.set_scene_bounds((0, 0, 0.5), 2)
+q4v.set_scene_bounds(None, 0)
+ok("set_scene_bounds")
 for f in (q4v.set_light_ambient, q4v.set_light_diffuse, q4v.set_light_specular):
     f(0.9, 0.9, 0.9)
     ok(f.__name__)
@@ -90,6 +95,17 @@ ok("fill_color_ramp")
 colours = q4v.fill_color_map(3)
 assert colours[0] == (1, 0, 0, 1)
 ok("fill_color_map")
+q4v.request_frame()
+ok("request_frame")
+q4v.set_pointer_function(lambda phase, button: phase == q4v.Q4V_PRESS)
+ok("set_pointer_function")
+# Outside the pointer and click functions the toolkit refuses these.
+for f in (q4v.get_pointer_ray, q4v.get_pointer_point, q4v.get_pointer_pixel, q4v.get_pick_name):
+    try:
+        f()
+    except q4v.Error as e:
+        assert "called outside the pointer and click functions" in str(e), e
+        ok(f.__name__)
 cam = q4v.get_camera()
 assert abs(cam.d - 5) < 1e-9 and abs(cam.theta - 0.3) < 1e-9 and cam.target == (0, 0, 0.1)
 p = cam.position
@@ -103,6 +119,9 @@ def init():
 
 def anim():
     ok("set_anim_function")
+    assert q4v.is_key_down("w") is False
+    assert q4v.is_key_down(q4v.Q4V_SPECIAL(q4v.Q4V_KEY_LEFT)) is False
+    ok("is_key_down")
 
 
 def draw():
@@ -114,7 +133,10 @@ def draw():
     ok("get_modifiers")
     q4v.material(tint, 0.3, 0.7, 0.5, 0.5, 1)
     ok("material")
+    q4v.set_pick_name(7)
     glutSolidTeapot(1)
+    q4v.set_pick_name(0)
+    ok("set_pick_name")
     q4v.draw_text((0, 0, 1.2), "teapot")
     ok("draw_text")
     if shown_i.value == 3:
@@ -126,10 +148,17 @@ def bye():
     ok("set_exit_function")
 
 
+def on_top():
+    ok("set_overlay_function")
+    q4v.draw_text_at(10, -10, "on top")
+    ok("draw_text_at")
+
+
 q4v.set_init_function(init)
 q4v.set_draw_function(draw)
 q4v.set_anim_function(anim)
 q4v.set_exit_function(bye)
+q4v.set_overlay_function(on_top)
 status = q4v.main_start()
 ok("main_start")
 sys.exit(status)

@@ -167,6 +167,8 @@ SNIPPETS = [
      "q4v.create_scrollv_d (q4v_CreateScrollv_d): 'x': min (1) is not below max (0)"),
     ("q4v.create_switch(3)", "TypeError", "q4v_CreateSwitch): the label must be a str"),
     ("q4v.set_perspective(40, 1, 10)", "ValueError", "q4v_SetPerspective): fovy 40"),
+    ("q4v.set_scene_bounds((0, 0, 0), -1)", "ValueError",
+     "q4v_SetSceneBounds): radius -1 is negative"),
     ("q4v.set_special_key_action(5000, print)", "ValueError", "key 5000 is not one"),
     ("q4v.set_key_action('ab', print)", "ValueError", "the key must be one character"),
     ("q4v.set_change_function(3, print)", "TypeError", "q4v_SetChangeFunction"),

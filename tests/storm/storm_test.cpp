@@ -868,6 +868,10 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         "cible    (x:~,y:~,z:~)",
         "coord. spheriques (d:~,theta:~,phi:~)",
         "watch frames=~",
+        // Clicks come faster here than a hand makes them.
+        p + ": clicks came faster than a hand makes them; new ones are dropped while older ones "
+            "wait 10 s",
+        p + ": keys came faster than a hand types them; beyond 32 waiting the oldest are dropped",
     };
     std::vector<WatchLine> watched;
     long saved = 0, recorded = 0, frames = 0;
@@ -950,5 +954,85 @@ INSTANTIATE_TEST_SUITE_P(
                               {"switch", "colour", "choice", "button", "values", "click",
                                "label=0,0,1.3", "sections"}}),
     [](const ::testing::TestParamInfo<Program> &info) { return std::string(info.param.name); });
+
+// Thousands of drags with every button on a program whose pointer function
+// takes every other press: each press in the scene reaches it once, each
+// one it took ends with one release and hears its moves in between, one it
+// left is heard of no more (its drag moves the camera), and the program
+// still answers and ends normally.
+TEST(PointerStorm, ThousandsOfDragsEveryOtherOneTaken) {
+    xh::App app(STORM_POINTER_PROBE, {"claim=odd", "light"}, {{"Q4V_SCALE", "1"}});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    Display *d = XOpenDisplay(xh::display().c_str());
+    ASSERT_NE(d, nullptr);
+    std::uint64_t seed = storm_seed();
+    std::printf("pointer storm seed %llu\n", static_cast<unsigned long long>(seed));
+    std::mt19937_64 rng(seed);
+    auto uniform = [&rng](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(rng);
+    };
+    xh::App::Place at = app.place();
+    const long drags = std::max(200L, storm_events() / 3);
+    const int buttons[] = {1, 1, 1, 2, 3};
+    double t0 = now_s();
+    for (long i = 0; i < drags; ++i) {
+        int b = buttons[uniform(0, 4)];
+        int x = uniform(0, at.w - 1), y = uniform(0, at.h - 1);
+        XTestFakeMotionEvent(d, DefaultScreen(d), at.x + x, at.y + y, CurrentTime);
+        XTestFakeButtonEvent(d, b, True, CurrentTime);
+        for (int m = uniform(0, 6); m > 0; --m) {
+            // Now and then beyond the window's edges.
+            x = uniform(-40, at.w + 40), y = uniform(-40, at.h + 40);
+            XTestFakeMotionEvent(d, DefaultScreen(d), at.x + x, at.y + y, CurrentTime);
+        }
+        XTestFakeButtonEvent(d, b, False, CurrentTime);
+        if (i % 40 == 39) {
+            XSync(d, False);
+            app.wait_idle(10);
+        }
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+    double sent_s = now_s() - t0;
+    // Each press and release has a frame of its own: wait for the last
+    // release, with a ceiling only a hang reaches.
+    auto heard = [&app](const char *what) { return count_of(app.out(), what); };
+    while (heard("pointer phase=1") < drags && app.running() && now_s() - t0 < 90) xh::pause_ms(50);
+    app.wait_idle(10);
+    std::printf("[ figure ] %ld drags sent in %.1f s, handled in %.1f s\n", drags, sent_s,
+                now_s() - t0);
+    ASSERT_TRUE(app.running()) << app.err();
+
+    // Each press, in order: taken ones are followed by their drags and one
+    // release before anything else; no drag or release follows one left.
+    long presses = 0, releases = 0, drags_heard = 0, bad = 0;
+    bool in_gesture = false;
+    for (const std::string &l : lines(app.out())) {
+        if (l.compare(0, 14, "pointer phase=") != 0) continue;
+        int phase = l[14] - '0';
+        if (phase == 1) {
+            if (in_gesture) ++bad;
+            ++presses;
+            in_gesture = presses % 2 == 1;
+        } else if (phase == 2) {
+            ++drags_heard;
+            if (!in_gesture) ++bad;
+        } else if (phase == 3) {
+            ++releases;
+            if (!in_gesture) ++bad;
+            in_gesture = false;
+        } else if (phase == 4 && in_gesture) {
+            ++bad;
+        }
+    }
+    EXPECT_EQ(presses, drags);
+    EXPECT_EQ(releases, (drags + 1) / 2);
+    EXPECT_GT(drags_heard, 0);
+    EXPECT_EQ(bad, 0) << "pointer calls out of order";
+    EXPECT_FALSE(in_gesture);
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(20), 0) << app.err();
+    EXPECT_EQ(app.err(), "");
+}
 
 }  // namespace

@@ -1,0 +1,187 @@
+// The pointer in the scene and drawing on top (see pointer.h).
+#include "pointer.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "actions.h"
+#include "frame.h"
+#include "gl_state.h"
+#include "messages.h"
+#include "pick.h"
+#include "scene_text.h"
+
+namespace q4v {
+namespace {
+
+PointerState &ptr() { return state().pointer; }
+
+// Dear ImGui numbers the buttons left, right, middle; the program gets
+// GLUT's order, left, middle, right.
+int public_button(int button) {
+    switch (button) {
+    case 0: return Q4V_BUTTON_LEFT;
+    case 1: return Q4V_BUTTON_RIGHT;
+    case 2: return Q4V_BUTTON_MIDDLE;
+    default: return Q4V_BUTTON_NONE;
+    }
+}
+
+// Runs the pointer function with the pointer at (x, y); its answer.
+int run_pointer(int phase, int button, int x, int y, int modifiers) {
+    PointerState &p = ptr();
+    q4v_PointerFunction f = p.function;
+    if (!f) return 0;
+    ActionsState &a = state().actions;
+    int outer = a.modifiers;
+    a.modifiers = modifiers;
+    state().window.callbacks_ran = true;
+    pointer_context_begin(PointerState::Context::Pointer, x, y);
+    int answer = f(phase, button);
+    pointer_context_end();
+    state().actions.modifiers = outer;
+    return answer;
+}
+
+bool in_context(const char *what) {
+    if (!check_ready(what)) return false;
+    if (ptr().context == PointerState::Context::Outside)
+        return warn(Msg::OutsidePointer, what), false;
+    return true;
+}
+
+// The name and point under the pointer, found once per event.
+void pick_once() {
+    PointerState &p = ptr();
+    if (p.picked) return;
+    p.picked = true;
+    p.hit = pick_under(p.x, p.y, p.name, p.point);
+    // Without the pass, the point still comes from the last frame's depth.
+    if (!pick_available()) p.hit = scene_point_under(p.x, p.y, p.point);
+}
+
+}  // namespace
+
+bool pointer_press(int button, int x, int y, int modifiers) {
+    if (!ptr().function) return false;
+    ptr().gesture_modifiers = modifiers;
+    bool taken = run_pointer(Q4V_PRESS, public_button(button), x, y, modifiers) != 0;
+    request_redraw();
+    return taken;
+}
+
+void pointer_drag(int button, int x, int y) {
+    run_pointer(Q4V_DRAG, public_button(button), x, y, ptr().gesture_modifiers);
+    request_redraw();
+}
+
+void pointer_release(int button, int x, int y) {
+    run_pointer(Q4V_RELEASE, public_button(button), x, y, ptr().gesture_modifiers);
+    request_redraw();
+}
+
+void pointer_move(int x, int y) {
+    if (!ptr().function || ui_contains(x, y)) return;
+    run_pointer(Q4V_MOVE, Q4V_BUTTON_NONE, x, y, 0);
+}
+
+bool pointer_wants_moves() { return ptr().function != nullptr; }
+
+void pointer_context_begin(PointerState::Context context, int x, int y) {
+    PointerState &p = ptr();
+    p.context = context;
+    p.x = x;
+    p.y = y;
+    p.picked = false;
+}
+
+void pointer_context_end() { ptr().context = PointerState::Context::Outside; }
+
+void overlay_draw(int width, int height) {
+    PointerState &p = ptr();
+    if (!p.overlay) return;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    scene_text_begin();
+    state().window.callbacks_ran = true;
+    p.in_overlay = true;
+    p.overlay();
+    p.in_overlay = false;
+    repair_after_callbacks(Culprit::Overlay);
+    scene_text_render(width, height);
+}
+
+}  // namespace q4v
+
+using namespace q4v;
+
+extern "C" Q4V_API void q4v_SetPointerFunction(q4v_PointerFunction f) {
+    if (!check_ready(__func__)) return;
+    ptr().function = f;
+    request_redraw();  // the help's mouse section says what is taken
+}
+
+extern "C" Q4V_API void q4v_GetPointerRay(Point3 *origin, Point3 *direction) {
+    if (!in_context(__func__)) return;
+    if (!origin) return warn(Msg::NullArgument, __func__, "the origin");
+    if (!direction) return warn(Msg::NullArgument, __func__, "the direction");
+    const State &s = state();
+    const PointerState &p = ptr();
+    const GLint viewport[4] = {0, 0, s.width, s.height};
+    double wx = p.x + 0.5, wy = s.height - 1 - p.y + 0.5;
+    double n[3], f[3];
+    if (gluUnProject(wx, wy, 0.0, s.gl.view, s.gl.projection, viewport, &n[0], &n[1], &n[2]) !=
+            GL_TRUE ||
+        gluUnProject(wx, wy, 1.0, s.gl.view, s.gl.projection, viewport, &f[0], &f[1], &f[2]) !=
+            GL_TRUE)
+        return;
+    double d[3] = {f[0] - n[0], f[1] - n[1], f[2] - n[2]};
+    double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(len > 0) || !std::isfinite(len)) return;
+    *origin = Point3{n[0], n[1], n[2]};
+    *direction = Point3{d[0] / len, d[1] / len, d[2] / len};
+}
+
+extern "C" Q4V_API int q4v_GetPointerPoint(Point3 *point) {
+    if (!in_context(__func__)) return 0;
+    if (!point) return warn(Msg::NullArgument, __func__, "the point"), 0;
+    PointerState &p = ptr();
+    if (p.context == PointerState::Context::Click) return q4v_GetClickPoint(point);
+    pick_once();
+    if (!p.hit) return 0;
+    *point = p.point;
+    return 1;
+}
+
+extern "C" Q4V_API void q4v_GetPointerPixel(int *x, int *y) {
+    if (!in_context(__func__)) return;
+    if (x) *x = ptr().x;
+    if (y) *y = ptr().y;
+    if (!x) warn(Msg::NullArgument, __func__, "x");
+    if (!y) warn(Msg::NullArgument, __func__, "y");
+}
+
+extern "C" Q4V_API int q4v_GetPickName(void) {
+    if (!in_context(__func__)) return 0;
+    pick_once();
+    return ptr().name;
+}
+
+extern "C" Q4V_API void q4v_SetOverlayFunction(q4v_Function f) {
+    if (!check_ready(__func__)) return;
+    ptr().overlay = f;
+    request_redraw();
+}
+
+extern "C" Q4V_API void q4v_RequestFrame(void) {
+    if (!check_ready(__func__)) return;
+    request_frame();
+}
