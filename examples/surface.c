@@ -7,9 +7,9 @@
  * unit; the section "Grid" holds the square's size and the number of
  * cells; the section "Look" holds the wireframe switch and the colour
  * ramp's switch (dimmed while the wireframe shows), and starts folded;
- * "z low" and "z high" show the lowest and highest values plotted. Keys: w switches the wireframe, f goes to the next
- * function. Everything else (orbit, zoom, help on F1, Tab to hide the
- * controls, Escape to quit) comes with the toolkit.
+ * "z low" and "z high" show the lowest and highest values plotted. Keys: w switches the wireframe,
+ * f goes to the next function. Everything else (orbit, zoom, help on F1, Tab to hide the controls,
+ * Escape to quit) comes with the toolkit.
  */
 #include <GL/glut.h>
 #include <math.h>
@@ -24,13 +24,13 @@ static const char *const functions[NFUNCTIONS] = {"ripple", "saddle", "bump"};
 
 /* The controls write these directly; Draw reads them at every frame. */
 static int function = RIPPLE;
-static double amplitude = 0.5;   /* ripple: m */
-static double wavelength = 1.5;  /* ripple: m */
-static double curvature = 0.15;  /* saddle: 1/m */
-static double height = 1.2;      /* bump: m */
-static double spread = 0.8;      /* bump: m */
-static double half_size = 3.0;   /* the square: m from the centre */
-static int cells = 60;           /* along each side */
+static double amplitude = 0.5;  /* ripple: m */
+static double wavelength = 1.5; /* ripple: m */
+static double curvature = 0.15; /* saddle: 1/m */
+static double height = 1.2;     /* bump: m */
+static double spread = 0.8;     /* bump: m */
+static double half_size = 3.0;  /* the square: m from the centre */
+static int cells = 60;          /* along each side */
 static int wireframe = 0;
 static int ramp_colours = 1;
 static double z_low = 0, z_high = 0;
@@ -65,7 +65,10 @@ static void next_function(void)
 }
 
 /* The colour ramp only means something for filled faces. */
-static void wireframe_changed(void) { q4v_SetControlEnabled(&ramp_colours, !wireframe); }
+static void wireframe_changed(void)
+{
+    q4v_SetControlEnabled(&ramp_colours, !wireframe);
+}
 
 static void switch_wireframe(void)
 {

@@ -232,13 +232,13 @@ ShaderPass shader_pass(const Point3 (&guesses)[kGuesses]) {
     glShaderStorageBlockBinding(f.program, 0, index);
     glUseProgram(f.program);
     glUniformMatrix4fv(f.marker_location, 1, GL_FALSE, kMarker);
-    GLfloat g[3 * kGuesses];
+    GLfloat g[kGuesses][3];
     for (int i = 0; i < kGuesses; ++i) {
-        g[3 * i] = static_cast<GLfloat>(guesses[i].x);
-        g[3 * i + 1] = static_cast<GLfloat>(guesses[i].y);
-        g[3 * i + 2] = static_cast<GLfloat>(guesses[i].z);
+        g[i][0] = static_cast<GLfloat>(guesses[i].x);
+        g[i][1] = static_cast<GLfloat>(guesses[i].y);
+        g[i][2] = static_cast<GLfloat>(guesses[i].z);
     }
-    glUniform3fv(f.guess_location, kGuesses, g);
+    glUniform3fv(f.guess_location, kGuesses, &g[0][0]);
     glEnable(GL_RASTERIZER_DISCARD);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(kMarker);

@@ -93,7 +93,11 @@ void view_check_read() {
     if (!v.pending[last]) return;
     GLuint available = 0;
     glGetQueryObjectuiv(v.queries[last], GL_QUERY_RESULT_AVAILABLE, &available);
-    if (!available) return;
+    // Not there yet (a busy GL): this frame starts no query of its own, and
+    // the next frame, asked for here so that the line never waits for input
+    // to be put right, asks again about the same one.
+    v.waiting = !available;
+    if (v.waiting) return request_redraw();
     GLuint samples = 0;
     glGetQueryObjectuiv(v.queries[last], GL_QUERY_RESULT, &samples);
     v.pending[last] = false;
@@ -101,12 +105,12 @@ void view_check_read() {
 }
 
 void view_check_begin() {
-    if (!supported()) return;
+    if (!supported() || iv().waiting) return;
     glBeginQuery(iv().target, iv().queries[iv().next]);
 }
 
 void view_check_end() {
-    if (!supported()) return;
+    if (!supported() || iv().waiting) return;
     InViewState &v = iv();
     glEndQuery(v.target);
     v.pending[v.next] = true;

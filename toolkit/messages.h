@@ -154,7 +154,7 @@
     X(ControlsCrowded, Once,                                                                       \
       "the controls need more than a third of the window, so their panels scroll; to see "         \
       "everything, Tab hides and shows the controls, a click on a section's title folds it and "   \
-      "the mouse wheel scrolls a panel") \
+      "the mouse wheel scrolls a panel")                                                           \
     X(SameLabel, Once, "two controls are labelled \"%s\"; the state line names the later one %s")  \
     X(ColourNotANumber, Once,                                                                      \
       "the colour \"%s\" holds a %s that is not a number; its control shows 0, GL may draw "       \

@@ -60,8 +60,6 @@ struct WindowState {
     std::vector<double> frame_times_ms;  // the last second or so
     std::vector<float> intervals_ms;     // every interval, when a statistics file is wanted
     double last_frame_ms = -1.0;
-    // The other connection to the X server, kept for waking the loop.
-    struct _XDisplay *wake_display = nullptr;
     unsigned long window_xid = 0;
     // GLUT keeps the argument vector it was given.
     std::string argv0;
@@ -400,6 +398,7 @@ struct InViewState {
     bool unmeasured = false;  // the last measure could not tell
     Notice notice = Notice::Clear;
     long checked_frame = -1000;  // when the draw function was last run for a count
+    bool waiting = false;        // the last query's answer is not in: no new one until it is
 };
 
 // views.cpp: the views stored with Ctrl+1 .. Ctrl+9.

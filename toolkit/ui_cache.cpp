@@ -92,7 +92,13 @@ bool load_framebuffers() {
            g_fb.blend_separate;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+std::uint64_t bits_of(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+bool same_bits(double a, double b) { return bits_of(a) == bits_of(b); }
 
 bool same_orbit(const Orbit &a, const Orbit &b) {
     return same_bits(a.theta, b.theta) && same_bits(a.phi, b.phi) && same_bits(a.d, b.d) &&
@@ -106,7 +112,7 @@ unsigned program_keys(const State &s) {
     for (int id : s.held.asked) n += 13u * static_cast<unsigned>(id);
     if (s.pointer.function) n += 0x9e3779b9u;
     for (const auto &[key, b] : s.special_keys.table)
-        n += 31u * static_cast<unsigned>(key) + 7u * b.help.size();
+        n += 31u * static_cast<unsigned>(key) + 7u * static_cast<unsigned>(b.help.size());
     return n;
 }
 

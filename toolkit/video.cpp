@@ -244,6 +244,7 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
 
     std::vector<std::string> args = encoder_arguments(ffmpeg, width, height);
     std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
     for (std::string &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 

@@ -35,24 +35,29 @@ constexpr char kSignal = 's', kStop = 'q';
 
 // The window may be gone by the time the wake-up reaches the server (the
 // loop ended on its own meanwhile): errors on this connection mean nothing.
+// The connection the handler ignores is kept apart from g_dpy, which
+// wake_stop clears while a wake-up may still be under way on it.
 XErrorHandler g_previous_handler = nullptr;
+std::atomic<Display *> g_quiet_dpy{nullptr};
 
 int on_x_error(Display *dpy, XErrorEvent *ev) {
-    if (dpy == g_dpy) return 0;
+    if (dpy == g_quiet_dpy) return 0;
     return g_previous_handler ? g_previous_handler(dpy, ev) : 0;
 }
 
 // Sends the window an event that GLUT reads and drops, then waits for the
 // server to have handled it. Blocks for ever on a stopped server, which is
-// why it has a thread of its own.
-void send_wake() {
+// why it has a thread of its own. The thread may start after the loop has
+// ended and wake_stop has let go of the globals: it works only on the
+// connection and window it was started with, which stay open for it.
+void send_wake(Display *dpy, Window window) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;
-    ev.xclient.window = g_window;
-    ev.xclient.message_type = XInternAtom(g_dpy, "Q4V_WAKE", False);
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(dpy, "Q4V_WAKE", False);
     ev.xclient.format = 32;
-    XSendEvent(g_dpy, g_window, False, NoEventMask, &ev);
-    XSync(g_dpy, False);
+    XSendEvent(dpy, window, False, NoEventMask, &ev);
+    XSync(dpy, False);
     g_answered = true;
 }
 
@@ -76,7 +81,7 @@ void watch(int grace_ms, void (*give_up)()) {
     char c = next_byte(-1);
     if (c != kSignal) return;
     g_asked = true;
-    std::thread(send_wake).detach();
+    std::thread(send_wake, g_dpy, g_window).detach();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
     for (;;) {
         int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -96,6 +101,7 @@ void wake_start(Display *dpy, Window window, int grace_ms, void (*give_up)()) {
     if (g_thread.running() || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     g_dpy = dpy;
     g_window = window;
+    g_quiet_dpy = dpy;
     g_previous_handler = XSetErrorHandler(on_x_error);
     g_thread.start(watch, grace_ms, give_up);
     g_write_fd = g_pipe[1];
@@ -128,7 +134,11 @@ void wake_stop() {
     ::close(g_pipe[1]);
     ::close(g_pipe[0]);
     g_pipe[0] = g_pipe[1] = -1;
-    if (!g_asked || g_answered) XCloseDisplay(g_dpy);
+    // A wake-up still under way keeps its connection, and its errors quiet.
+    if (!g_asked || g_answered) {
+        g_quiet_dpy = nullptr;
+        XCloseDisplay(g_dpy);
+    }
     g_dpy = nullptr;
     // The handler is put back unless another was set over it since (which
     // then calls this one, now passing everything on).

@@ -167,6 +167,11 @@ void bad_setting(const char *name, const char *value, const char *expected) {
 // it stays outside the state record.
 volatile std::sig_atomic_t g_in_loop = 0;
 
+// The other connection to the X server, opened with the window and handed
+// to the wake-up thread when the loop starts. Xlib's type, which the state
+// record's header does not see.
+Display *g_wake_display = nullptr;
+
 // Signals so far, for waits inside a frame that a signal cuts short.
 volatile std::sig_atomic_t g_signals = 0;
 
@@ -408,12 +413,9 @@ void schedule_next_frame() {
         if (!s.paused) clock_step();
         if (s.anim && !s.paused) win().callbacks_ran = true, s.anim();
         post_redisplay();
-    } else if (s.settings.continuous) {
-        post_redisplay();
-    } else if (win().extra_frames > 0) {
-        --win().extra_frames;
-        post_redisplay();
-    } else if (flight_under_way()) {
+    } else if (s.settings.continuous || win().extra_frames > 0 || flight_under_way()) {
+        // Continuous frames leave the settling frames for later.
+        if (!s.settings.continuous && win().extra_frames > 0) --win().extra_frames;
         post_redisplay();
     }
     if (ui_typing() && !win().blink_pending) {
@@ -825,7 +827,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
              buffer_names(s.window_buffers & ~s.granted_buffers).c_str());
     // Kept open: it wakes the loop after a signal. (Were it closed before
     // GLUT connected, and the server's last client, the server could reset.)
-    w.wake_display = probe;
+    g_wake_display = probe;
     w.window_xid = glXGetCurrentDrawable();
     s.width = width;
     s.height = height;
@@ -884,7 +886,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     g_loop_thread = std::this_thread::get_id();
     static bool exit_hook = std::atexit(at_program_exit) == 0;
     (void)exit_hook;
-    wake_start(s.window.wake_display, s.window.window_xid, kSignalGraceMs, give_up);
+    wake_start(g_wake_display, s.window.window_xid, kSignalGraceMs, give_up);
     install_signal_handlers();
     run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);

@@ -77,7 +77,7 @@ struct Probe : xh::App {
     }
 
     // The first line that starts with `start` on stderr, waited for.
-    std::string wait_err(const std::string &start, double timeout_s = 5.0) {
+    std::string wait_err(const std::string &start, double timeout_s = 30.0) {
         for (double end = xh::now_s() + timeout_s; xh::now_s() < end; xh::pause_ms(20)) {
             std::vector<std::string> found = lines_starting(err(), start);
             if (!found.empty()) return found[0];

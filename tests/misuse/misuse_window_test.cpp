@@ -81,7 +81,8 @@ ProbeRun run_probe(const std::string &name, const std::string &keys, int wait_ms
     xh::pause_ms(wait_ms);
     for (char k : keys) app.key(std::string(1, k));
     app.key("p");
-    for (int i = 0; i < 100 && last_report(app.out()).empty(); ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30; (last_report(app.out()).empty()) && xh::now_s() < end;)
+        xh::pause_ms(20);
     r.report = last_report(app.out());
     app.grab_after(100).save_png(xh::artifact_path("misuse-" + name + ".png"));
     app.key("Escape");

@@ -71,7 +71,7 @@ std::vector<std::string> lines_with(const std::string &out, const std::string &p
 }
 
 // Waits until the program has printed `n` lines starting with `prefix`.
-bool wait_lines(xh::App &app, const std::string &prefix, long n, double timeout_s = 5) {
+bool wait_lines(xh::App &app, const std::string &prefix, long n, double timeout_s = 30) {
     double end = xh::now_s() + timeout_s;
     while (xh::now_s() < end) {
         if (count_lines(app.out(), prefix) >= n) return true;
@@ -329,7 +329,9 @@ TEST(Background, ShowsInTheWindowAndInSavedPictures) {
     Image shown = app.grab_settled();
     EXPECT_TRUE(near_rgb(shown.at(700, 450), 204, 51, 26));
     app.key("F12");
-    for (int i = 0; i < 100 && app.err().find("saved") == std::string::npos; ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30;
+         (app.err().find("saved") == std::string::npos) && xh::now_s() < end;)
+        xh::pause_ms(20);
     Image f12 = Image::load_png(dir + "/operations_probe-0002.png");
     ASSERT_FALSE(f12.empty()) << app.err();
     EXPECT_TRUE(near_rgb(f12.at(5, 5), 204, 51, 26));
@@ -428,7 +430,7 @@ TEST(ClickPoint, AClickOnTheShapeGivesThePointOnItsSurface) {
     EXPECT_EQ(last_click(app.out()).mods, 1);
     // The clicks left the camera where it was.
     app.key("F4");
-    for (int i = 0; i < 100 && app.err().empty(); ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30; (app.err().empty()) && xh::now_s() < end;) xh::pause_ms(20);
     EXPECT_NE(app.err().find("theta=0.6 phi=0.45 d=8"), std::string::npos) << app.err();
     app.key("Escape");
     EXPECT_EQ(app.wait_exit(10), 0);

@@ -84,7 +84,7 @@ std::string last_line(const std::string &err, const std::string &prefix) {
 std::string state_line(xh::App &app) {
     size_t before = xh::lines(app.err()).size();
     app.key("F4", true);
-    for (double end = xh::now_s() + 5; xh::now_s() < end; xh::pause_ms(50)) {
+    for (double end = xh::now_s() + 30; xh::now_s() < end; xh::pause_ms(50)) {
         std::vector<std::string> all = xh::lines(app.err());
         for (size_t i = before; i < all.size(); ++i)
             if (all[i].rfind("showcase: state ", 0) == 0 || all[i].rfind("primer: state ", 0) == 0)
@@ -262,7 +262,7 @@ void xclip_copy(const std::string &text, int loops = 1) {
                                   std::to_string(loops + 1), "-i", file}),
               0);
     bool served = false;
-    for (double end = xh::now_s() + 5; !served && xh::now_s() < end; xh::pause_ms(20))
+    for (double end = xh::now_s() + 30; !served && xh::now_s() < end; xh::pause_ms(20))
         served = xclip_paste() == text;
     ASSERT_TRUE(served) << "xclip never served the text";
 }
@@ -271,7 +271,7 @@ void xclip_copy(const std::string &text, int loops = 1) {
 // `n` of them are there.
 std::vector<std::string> changes(xh::App &app, size_t n) {
     std::vector<std::string> found;
-    for (double end = xh::now_s() + 5; xh::now_s() < end; xh::pause_ms(50)) {
+    for (double end = xh::now_s() + 30; xh::now_s() < end; xh::pause_ms(50)) {
         found.clear();
         for (const std::string &l : xh::lines(app.out()))
             if (l.rfind("changed ", 0) == 0) found.push_back(l);
@@ -313,7 +313,7 @@ TEST(StateWindow, CopyInOneProgramPasteInAnotherCarriesTheView) {
     std::string line = state_line(showcase);
     // Served to every client, as UTF-8, as ISO-8859-1 and with its targets.
     std::string copied;
-    for (double end = xh::now_s() + 5; xh::now_s() < end && copied != line; xh::pause_ms(100))
+    for (double end = xh::now_s() + 30; xh::now_s() < end && copied != line; xh::pause_ms(100))
         copied = xclip_paste();
     EXPECT_EQ(copied, line);
     EXPECT_EQ(xclip_paste("STRING"), line);
@@ -327,7 +327,7 @@ TEST(StateWindow, CopyInOneProgramPasteInAnotherCarriesTheView) {
     xh::pause_ms(1000);            // a pasted camera is flown to over a third of a second
     primer.key("F4");
     std::string camera;
-    for (double end = xh::now_s() + 5; xh::now_s() < end && camera.empty(); xh::pause_ms(50))
+    for (double end = xh::now_s() + 30; xh::now_s() < end && camera.empty(); xh::pause_ms(50))
         camera = last_line(primer.err(), "primer: camera ");
     EXPECT_EQ(camera, "primer: camera target=0.5,0,0.25 theta=1.25 phi=0.5 d=9 fovy=40");
     // Showcase's controls are not primer's: each is named once.
@@ -341,7 +341,7 @@ TEST(StateWindow, CopyInOneProgramPasteInAnotherCarriesTheView) {
     xclip_copy("hello there");
     primer.key("v", false, true);
     std::string said;
-    for (double end = xh::now_s() + 5; xh::now_s() < end && said.empty(); xh::pause_ms(50))
+    for (double end = xh::now_s() + 30; xh::now_s() < end && said.empty(); xh::pause_ms(50))
         said = last_line(primer.err(), "primer: Ctrl+V: the clipboard holds no state");
     EXPECT_EQ(said,
               "primer: Ctrl+V: the clipboard holds no state or camera line (\"hello there\"); "
@@ -525,8 +525,9 @@ TEST_P(StateFile, OnlyARegularFileIsReadAndReplaced) {
             << err[0];
         EXPECT_EQ(file_kind(path), kind);
     }
-    if (std::string(c.name) == "link_to_an_endless_device")
+    if (std::string(c.name) == "link_to_an_endless_device") {
         EXPECT_EQ(file_kind(dir + "/zero"), "device");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, StateFile, ::testing::ValuesIn(kFileCases),

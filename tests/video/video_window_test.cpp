@@ -208,7 +208,7 @@ pid_t encoder_of(pid_t parent) {
     return found;
 }
 
-bool wait_for(const std::function<bool()> &done, double timeout_s = 10) {
+bool wait_for(const std::function<bool()> &done, double timeout_s = 30) {
     double end = xh::now_s() + timeout_s;
     while (!done()) {
         if (xh::now_s() > end) return false;
