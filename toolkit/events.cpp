@@ -220,15 +220,15 @@ void drop_waiting_pointer() {
     std::deque<Event> kept;
     for (const Event &e : q.queue) {
         bool button = e.type == Event::Button && e.code >= 0 && e.code < 3;
+        bool keep = e.type == Event::Char || e.type == Event::Special;
         if (button && e.down) {
             press_dropped[e.code] = true;
-        } else if (button && !e.down && !press_dropped[e.code]) {
-            kept.push_back(e);
         } else if (button) {
-            press_dropped[e.code] = false;  // the pair is gone
-        } else if (e.type == Event::Char || e.type == Event::Special) {
-            kept.push_back(e);
+            // A release stays unless its press was dropped: then the pair is gone.
+            keep = !press_dropped[e.code];
+            press_dropped[e.code] = false;
         }
+        if (keep) kept.push_back(e);
     }
     for (int b = 0; b < 3; ++b)
         if (press_dropped[b]) q.drop_release[b] = true;

@@ -93,6 +93,9 @@ void create_texture() {
     glPopClientAttrib();
     if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    // Dear ImGui keeps a texture as a pointer-sized handle that its backend
+    // turns back into the GL name: the cast holds no address.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(a.texture)));
 }
 

@@ -203,7 +203,7 @@ std::string link_target(std::string path) {
         if (n <= 0) return path;
         std::string to(buf.data(), static_cast<size_t>(n));
         size_t slash = path.find_last_of('/');
-        if (to[0] != '/' && slash != std::string::npos) to = path.substr(0, slash + 1) + to;
+        if (to[0] != '/' && slash != std::string::npos) to.insert(0, path, 0, slash + 1);
         path = to;
     }
     return path;

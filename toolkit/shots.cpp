@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -155,6 +156,39 @@ Start take_start() {
     return t;
 }
 
+// Values compared by their bits: a NaN put back over a NaN is no change,
+// and -0 over 0 is one.
+bool same_bits(double a, double b) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+bool same_bits(float a, float b) {
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+template <size_t N>
+bool same_floats(const float (&a)[N], const float (&b)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (!same_bits(a[i], b[i])) return false;
+    return true;
+}
+
+bool same_colour(const Color &a, const Color &b) {
+    return same_bits(a.r, b.r) && same_bits(a.g, b.g) && same_bits(a.b, b.b) && same_bits(a.a, b.a);
+}
+
+bool same_light(const Light &a, const Light &b) {
+    return same_floats(a.ambient, b.ambient) && same_floats(a.diffuse, b.diffuse) &&
+           same_floats(a.specular, b.specular) && same_floats(a.position, b.position) &&
+           same_floats(a.direction, b.direction);
+}
+
 // Every control's variable back to its start, as it was, not through the
 // range (a program may start a value outside it); a variable that changed
 // gets its change function run before the next frame, as a user's change
@@ -167,10 +201,10 @@ void put_back_controls(const Start &t) {
         if (c.ivar && *c.ivar != static_cast<int>(v)) {
             *c.ivar = static_cast<int>(v);
             note_change(control_variable(c));
-        } else if (c.dvar && std::memcmp(c.dvar, &v, sizeof v) != 0) {
+        } else if (c.dvar && !same_bits(*c.dvar, v)) {
             *c.dvar = v;
             note_change(control_variable(c));
-        } else if (c.colour && std::memcmp(c.colour, &t.colours[i], sizeof(Color)) != 0) {
+        } else if (c.colour && !same_colour(*c.colour, t.colours[i])) {
             *c.colour = t.colours[i];
             note_change(c.colour);
         }
@@ -183,7 +217,7 @@ void put_back(const Start &t) {
     s.orbit = t.orbit;
     s.projection = t.projection;
     sync_camera();
-    bool light_changed = std::memcmp(&s.light, &t.light, sizeof(Light)) != 0;
+    bool light_changed = !same_light(s.light, t.light);
     s.light = t.light;
     if (light_changed) init_light();
     s.background = t.background;

@@ -134,12 +134,14 @@ void wake_stop() {
     ::close(g_pipe[1]);
     ::close(g_pipe[0]);
     g_pipe[0] = g_pipe[1] = -1;
-    // A wake-up still under way keeps its connection, and its errors quiet.
-    if (!g_asked || g_answered) {
-        g_quiet_dpy = nullptr;
-        XCloseDisplay(g_dpy);
-    }
+    // A wake-up still under way keeps its connection, and its errors quiet:
+    // the handler stays (it passes every other connection's errors on to the
+    // one it replaced) until the process ends.
+    Display *dpy = g_dpy;
     g_dpy = nullptr;
+    if (g_asked && !g_answered) return;
+    g_quiet_dpy = nullptr;
+    XCloseDisplay(dpy);
     // The handler is put back unless another was set over it since (which
     // then calls this one, now passing everything on).
     XErrorHandler current = XSetErrorHandler(g_previous_handler);
