@@ -37,8 +37,9 @@ shot showcase 40 ""
 # toolkit installed into a prefix of its own.
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 cmake -S "$root/examples" -B "$tmp/examples" -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
-cmake --build "$tmp/examples" --target teapot >/dev/null
+cmake --build "$tmp/examples" --target teapot surface >/dev/null
 shot teapot 3 "" "$tmp/examples/teapot"
+shot surface 3 "" "$tmp/examples/surface"
 
 # Labels in Greek, with a sign and an arrow, on the windowed tests' own probe.
 cmake --build "$build" --target labels_probe >/dev/null

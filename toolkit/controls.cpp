@@ -4,7 +4,9 @@
 // public calls that create controls. Switches stand in a column at the top
 // left, vertical scrollbars side by side along the right edge and
 // horizontal ones stacked along the bottom, so the centre of the scene
-// stays clear.
+// stays clear; sections fold under their titles below the switches. All
+// the panels together cover at most about a third of the window: past
+// that, they scroll.
 #include <imgui.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +47,12 @@ constexpr float kPixelsPerWidthStep = 4.0f;
 // The widest a vertical scrollbar's label makes its column, as a share of
 // the window; a longer label is cut.
 constexpr float kVerticalLabelShare = 0.15f;
+// How tall a vertical scrollbar is, in points, when the window has room.
+constexpr float kBarPoints = 200.0f;
+// The share of the window the panels may cover together: a little below a
+// third, for what the estimate of each panel's size leaves out (borders,
+// rounding, the scrollbars).
+constexpr float kCoveredShare = 0.31f;
 // The widest a tooltip grows before it wraps, in lines of text.
 constexpr float kTooltipLines = 35.0f;
 // Panels size themselves to their controls, up to the room they are given;
@@ -91,9 +100,8 @@ void tooltip(const Control &c, bool cut = false) {
     ImGui::EndTooltip();
 }
 
-// Shows which scrollbar the arrow keys step: a frame around the last item.
-void focus_highlight(int index) {
-    if (ui_arrow_target() != index || ui().editing == index) return;
+// A frame around the last item: the one the arrow keys act on.
+void frame_item() {
     // Four solid strips on whole pixels just outside the item: the same
     // pixels however the controls are drawn (a stroked outline samples the
     // atlas's line texture at texel edges, where the result may flip).
@@ -107,6 +115,12 @@ void focus_highlight(int index) {
     list->AddRectFilled(ImVec2(a.x - t, b.y), ImVec2(b.x + t, b.y + t), colour);
     list->AddRectFilled(ImVec2(a.x - t, a.y), ImVec2(a.x, b.y), colour);
     list->AddRectFilled(ImVec2(b.x, a.y), ImVec2(b.x + t, b.y), colour);
+}
+
+// Shows which scrollbar the arrow keys step.
+void focus_highlight(int index) {
+    if (ui_arrow_target() != index || ui().editing == index) return;
+    frame_item();
 }
 
 float thickness(const Control &c) {
@@ -153,7 +167,7 @@ void draw_editor(Control &c, float width) {
                                           ImGuiInputTextFlags_AutoSelectAll);
     ui_note_text_field();
     if (entered) {
-        change_value(c, admit(c, ui().edit_value));
+        change_value(c, admit_typed(c, ui().edit_value));
         ui().editing = -1;
     } else if (ui().edit_started && !ImGui::IsItemActive()) {
         ui().editing = -1;
@@ -168,6 +182,7 @@ void scrollbar_behaviour(Control &c, int index, bool changed, double t) {
     if (ImGui::IsItemHovered()) ui().hovered = index;
     if (ImGui::IsItemActivated()) {
         ui().focused = index;
+        ui().section_focused = -1;
         if (io.KeyCtrl) {
             ui().editing = index;
             ui().edit_started = false;
@@ -195,7 +210,13 @@ constexpr ImGuiSliderFlags kSliderFlags = ImGuiSliderFlags_AlwaysClamp |
 float vertical_column(const Control &c) {
     float label_w = ImGui::CalcTextSize(c.label.c_str()).x;
     float share = kVerticalLabelShare * ImGui::GetIO().DisplaySize.x;
-    return std::max({thickness(c), ImGui::CalcTextSize("0.000").x, std::min(label_w, share)});
+    float value_w = ImGui::CalcTextSize("0.000").x;
+    // A program's format may write more (a unit, say) at either end.
+    if (!c.format.empty())
+        value_w = std::max({ImGui::CalcTextSize(value_text(c, c.min).c_str()).x,
+                            ImGui::CalcTextSize(value_text(c, c.max).c_str()).x,
+                            std::min(value_w, share)});
+    return std::max({thickness(c), value_w, std::min(label_w, share)});
 }
 
 // Slides a copy of the value so that nothing outside the range ever reaches
@@ -255,30 +276,67 @@ void draw_horizontal(Control &c, int index, float length, float room) {
     tooltip(c, label != c.label);
 }
 
+// Whether a control stands in `column` itself: shown and in no section.
+bool stands_in(const Control &c, Column column) {
+    return c.shown && c.section < 0 && column_of(c.kind) == column;
+}
+
+// A disabled control is drawn dimmed and takes no input.
+template <class Draw>
+void with_state(Control &c, Draw draw) {
+    if (!c.enabled) ImGui::BeginDisabled();
+    draw();
+    if (!c.enabled) ImGui::EndDisabled();
+}
+
 template <class Draw>
 void panel(const char *name, ImVec2 pos, ImVec2 pivot, ImVec2 room, ImGuiWindowFlags flags,
-           Column column, Draw draw) {
-    State &s = state();
-    bool any = std::any_of(s.controls.begin(), s.controls.end(),
-                           [column](const Control &c) { return column_of(c.kind) == column; });
+           bool any, Draw draw) {
     if (!any) return;
     ImGui::SetNextWindowPos(pos, ImGuiCond_Always, pivot);
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
                                         ImVec2(std::max(room.x, 1.0f), std::max(room.y, 1.0f)));
     ImGui::SetNextWindowBgAlpha(0.35f);
     if (ImGui::Begin(name, nullptr, kPanelFlags | flags)) {
-        bool first = true;
-        for (size_t i = 0; i < s.controls.size(); ++i) {
-            Control &c = s.controls[i];
-            if (column_of(c.kind) != column) continue;
-            ImGui::PushID(static_cast<int>(i));
-            draw(c, static_cast<int>(i), first);
-            first = false;
-            ImGui::PopID();
-        }
+        draw();
         ui_remember_panel();
     }
     ImGui::End();
+}
+
+// Each section's shown controls, by index, in the order they were made.
+std::vector<std::vector<int>> section_members(const State &s) {
+    std::vector<std::vector<int>> out(s.sections.size());
+    for (size_t i = 0; i < s.controls.size(); ++i) {
+        const Control &c = s.controls[i];
+        if (c.shown && c.section >= 0 && c.section < static_cast<int>(out.size()))
+            out[static_cast<size_t>(c.section)].push_back(static_cast<int>(i));
+    }
+    return out;
+}
+
+// A section's title: a click folds or unfolds it, and so do the arrow keys
+// (Left folds, Right unfolds) once it was clicked or while the pointer is
+// over it.
+bool section_title(int k) {
+    ControlSection &sec = state().sections[static_cast<size_t>(k)];
+    ImGui::PushID(k);
+    ImGui::SetNextItemOpen(sec.open, ImGuiCond_Always);
+    bool open = ImGui::TreeNodeEx(
+        "##section", ImGuiTreeNodeFlags_CollapsingHeader | ImGuiTreeNodeFlags_NoTreePushOnOpen,
+        "%s", sec.title.c_str());
+    if (ImGui::IsItemHovered()) ui().section_hovered = k;
+    if (ImGui::IsItemActivated()) {
+        ui().section_focused = k;
+        ui().focused = -1;
+    }
+    if (ui_section_target() == k) frame_item();
+    ImGui::PopID();
+    if (open != sec.open) {
+        sec.open = open;
+        request_redraw();
+    }
+    return open;
 }
 
 // Dear ImGui starts a new vertex offset (VtxOffset) in a window's list
@@ -411,6 +469,7 @@ void new_frame() {
     ImGui_ImplGLUT_NewFrame();
     ui().panels.clear();
     ui().hovered = -1;
+    ui().section_hovered = -1;
     ui().text_active = false;
     // Held through the frame of the release too: a checkbox toggles then.
     if (!ImGui::IsAnyMouseDown() && !ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
@@ -425,33 +484,104 @@ float vertical_panel_width(const State &s) {
     float value_w = ImGui::CalcTextSize("0.000").x;
     float total = 2 * style.WindowPadding.x;
     for (const Control &c : s.controls)
-        if (c.kind == ControlKind::ScrollV)
+        if (stands_in(c, Column::Right))
             total += std::max(vertical_column(c), value_w) + style.ItemSpacing.x;
     return total;
 }
 
-// The width the switches want, their labels whole.
-float switch_panel_width(const State &s) {
+// The widest a row of the left column is: a switch's label, another
+// widget with its label, a section's horizontal bar or row of vertical bars.
+float left_row_width(const Control &c, float hlen) {
     const ImGuiStyle &style = ImGui::GetStyle();
-    float widest = 0;
+    float label = ImGui::CalcTextSize(c.label.c_str()).x;
     // Buttons, colours, choices and values share the column; their widgets
     // are wider than a switch's box.
     float widget = 200.0f * ui().scale;
-    for (const Control &c : s.controls) {
-        if (column_of(c.kind) != Column::Left) continue;
-        float label = ImGui::CalcTextSize(c.label.c_str()).x;
-        widest = std::max(widest, c.kind == ControlKind::Switch ? label : label + widget);
+    switch (c.kind) {
+    case ControlKind::Switch: return label;
+    case ControlKind::ScrollH: return hlen + style.ItemSpacing.x + label;
+    case ControlKind::ScrollV: return vertical_column(c) + style.ItemSpacing.x;
+    default: return label + widget;
+    }
+}
+
+// The width the switches want, their labels whole, with the sections'
+// rows.
+float switch_panel_width(const State &s, const std::vector<std::vector<int>> &members, float hlen) {
+    const ImGuiStyle &style = ImGui::GetStyle();
+    float widest = 0;
+    for (const Control &c : s.controls)
+        if (stands_in(c, Column::Left)) widest = std::max(widest, left_row_width(c, hlen));
+    for (size_t k = 0; k < members.size(); ++k) {
+        if (members[k].empty()) continue;
+        widest = std::max(widest, ImGui::CalcTextSize(s.sections[k].title.c_str()).x +
+                                      ImGui::GetFontSize());
+        if (!s.sections[k].open) continue;
+        float row = 0;
+        for (int i : members[k]) {
+            const Control &c = s.controls[static_cast<size_t>(i)];
+            if (c.kind == ControlKind::ScrollV) {
+                row += left_row_width(c, hlen);
+                widest = std::max(widest, row - ImGui::GetFrameHeight());
+            } else {
+                row = 0;
+                widest = std::max(widest, left_row_width(c, hlen));
+            }
+        }
     }
     if (widest == 0) return 0;
     return 2 * style.WindowPadding.x + ImGui::GetFrameHeight() + style.ItemSpacing.x + widest +
            style.ScrollbarSize;
 }
 
+// The height the left column wants.
+float switch_panel_height(const State &s, const std::vector<std::vector<int>> &members,
+                          float vlen) {
+    const ImGuiStyle &style = ImGui::GetStyle();
+    float row = ImGui::GetFrameHeightWithSpacing();
+    float line = ImGui::GetTextLineHeightWithSpacing();
+    float h = 2 * style.WindowPadding.y;
+    for (const Control &c : s.controls)
+        if (stands_in(c, Column::Left)) h += row;
+    for (size_t k = 0; k < members.size(); ++k) {
+        if (members[k].empty()) continue;
+        h += row;
+        if (!s.sections[k].open) continue;
+        bool after_vertical = false;
+        for (int i : members[k]) {
+            const Control &c = s.controls[static_cast<size_t>(i)];
+            if (c.kind == ControlKind::ScrollV) {
+                if (!after_vertical) h += vlen + 2 * line + 2 * style.ItemSpacing.y;
+            } else if (c.kind == ControlKind::ScrollH) {
+                h += std::max(thickness(c), line) + style.ItemSpacing.y;
+            } else {
+                h += row;
+            }
+            after_vertical = c.kind == ControlKind::ScrollV;
+        }
+    }
+    return h;
+}
+
 // How many controls stand in a column.
 int count(const State &s, Column column) {
     return static_cast<int>(
         std::count_if(s.controls.begin(), s.controls.end(),
-                      [column](const Control &c) { return column_of(c.kind) == column; }));
+                      [column](const Control &c) { return stands_in(c, column); }));
+}
+
+// One control of the left column, or of a section.
+void draw_left(Control &c, int i, float room, float hlen, float vlen) {
+    ImGui::PushID(i);
+    with_state(c, [&] {
+        switch (c.kind) {
+        case ControlKind::Switch: draw_switch(c, i, room); break;
+        case ControlKind::ScrollH: draw_horizontal(c, i, hlen, room); break;
+        case ControlKind::ScrollV: draw_vertical(c, i, vlen); break;
+        default: draw_widget(c, i, room); break;
+        }
+    });
+    ImGui::PopID();
 }
 
 void build(int width, int height) {
@@ -461,58 +591,133 @@ void build(int width, int height) {
         float line = ImGui::GetTextLineHeightWithSpacing();
         float margin = kMargin * ui().scale;
         float w = static_cast<float>(width), h = static_cast<float>(height);
+        std::vector<std::vector<int>> members = section_members(s);
+        bool any_section = std::any_of(members.begin(), members.end(),
+                                       [](const std::vector<int> &m) { return !m.empty(); });
 
         // The horizontal bars take the bottom, up to almost half the height.
-        float hbar_area = 0.0f;
+        float hbar_area = 0.0f, hbar_label = 0.0f;
         for (const Control &c : s.controls)
-            if (c.kind == ControlKind::ScrollH)
+            if (stands_in(c, Column::Bottom)) {
                 hbar_area += std::max(thickness(c), line) + style.ItemSpacing.y;
+                hbar_label = std::max(hbar_label, ImGui::CalcTextSize(c.label.c_str()).x);
+            }
         if (hbar_area > 0) {
             hbar_area += 2 * style.WindowPadding.y;
             hbar_area = std::min(hbar_area, 0.45f * h);
         }
         float above = std::max(1.0f, h - 2 * margin - (hbar_area > 0 ? hbar_area + margin : 0.0f));
 
+        // Vertical bars are as tall as a fixed length, or the room there is.
+        float vbar_room = above - 2 * style.WindowPadding.y - 2 * line - 2 * style.ItemSpacing.y;
+        float vlen = std::min(kBarPoints * ui().scale, vbar_room);
+        // In a section they share the left column's room.
+        float hlen = std::clamp(w * 0.3f, 40.0f * ui().scale, 360.0f * ui().scale);
+        float section_hlen = std::clamp(w * 0.2f, 40.0f * ui().scale, 200.0f * ui().scale);
+
         // Above them, the switches at the left take what they need, up to
         // almost half the width; the vertical bars get the rest. A margin
         // stays between any two panels, and each scrolls past its room.
         float across = std::max(1.0f, w - 2 * margin);
-        int switches = count(s, Column::Left), verticals = count(s, Column::Right);
+        int switches = count(s, Column::Left) + (any_section ? 1 : 0);
+        int verticals = count(s, Column::Right);
         float sroom = 0;
         if (switches > 0)
-            sroom = verticals > 0 ? std::min(switch_panel_width(s), 0.45f * (across - margin))
+            sroom = verticals > 0 ? std::min(switch_panel_width(s, members, section_hlen),
+                                             0.45f * (across - margin))
                                   : across;
         float vroom_w = std::max(1.0f, across - (switches > 0 ? sroom + margin : 0.0f));
+        float sroom_h = above, vroom_h = above, hroom_h = hbar_area;
 
-        bool switches_scroll =
-            switches * ImGui::GetFrameHeightWithSpacing() + 2 * style.WindowPadding.y > above;
+        // What each panel would cover, and the share of the window they may
+        // cover together: past it, each gives up the same part of its
+        // length and scrolls (the vertical bars across, then down).
+        float swant_h = switches > 0 ? std::min(switch_panel_height(s, members, vlen), above) : 0;
+        float swant_w = switches > 0 ? std::min(switch_panel_width(s, members, section_hlen), sroom)
+                                     : 0;
+        float vwant_w = verticals > 0 ? std::min(vertical_panel_width(s), vroom_w) : 0;
+        float vwant_h = verticals > 0
+                            ? 2 * style.WindowPadding.y + 2 * line + 2 * style.ItemSpacing.y + vlen
+                            : 0;
+        float hwant_w = hbar_area > 0
+                            ? std::min(across, hlen + hbar_label + 2 * style.WindowPadding.x +
+                                                   style.ItemSpacing.x)
+                            : 0;
+        float covered = swant_w * swant_h + vwant_w * vwant_h + hwant_w * hbar_area;
+        float budget = kCoveredShare * w * h;
+        if (covered > budget && covered > 0) {
+            float f = budget / covered;
+            float least = ImGui::GetFrameHeightWithSpacing() + 2 * style.WindowPadding.y;
+            sroom_h = std::max(least, swant_h * f);
+            hroom_h = std::min(hbar_area, std::max(least, hbar_area * f));
+            if (verticals > 0) {
+                float column = vertical_panel_width(s) / static_cast<float>(verticals);
+                float vw = std::max(column + 2 * style.WindowPadding.x, vwant_w * f);
+                vroom_w = std::min(vroom_w, vw);
+                // One column narrower than its share: the bars get shorter.
+                float rest = vwant_w * vwant_h * f / std::max(1.0f, vroom_w);
+                if (rest < vwant_h) {
+                    vlen = std::max(16.0f * ui().scale, vlen - (vwant_h - rest));
+                    vroom_h = std::min(above, rest + style.ScrollbarSize);
+                }
+            }
+            if (!ui().said_crowded) {
+                ui().said_crowded = true;
+                warn(Msg::ControlsCrowded);
+            }
+        }
+
+        bool switches_scroll = swant_h > sroom_h || switch_panel_height(s, members, vlen) > sroom_h;
         float slabel = sroom - style.WindowPadding.x - (switches_scroll ? style.ScrollbarSize : 0);
-        panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ImVec2(sroom, above), 0,
-              Column::Left, [slabel](Control &c, int i, bool) {
-                  if (c.kind == ControlKind::Switch)
-                      draw_switch(c, i, slabel);
-                  else
-                      draw_widget(c, i, slabel);
+        float svlen = std::max(8.0f * ui().scale, vlen);
+        panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ImVec2(sroom, sroom_h), 0,
+              switches > 0, [&] {
+                  for (size_t i = 0; i < s.controls.size(); ++i)
+                      if (stands_in(s.controls[i], Column::Left))
+                          draw_left(s.controls[i], static_cast<int>(i), slabel, section_hlen,
+                                    svlen);
+                  for (size_t k = 0; k < members.size(); ++k) {
+                      if (members[k].empty() || !section_title(static_cast<int>(k))) continue;
+                      bool after_vertical = false;
+                      for (int i : members[k]) {
+                          Control &c = s.controls[static_cast<size_t>(i)];
+                          bool vertical = c.kind == ControlKind::ScrollV;
+                          if (vertical && after_vertical) ImGui::SameLine();
+                          draw_left(c, i, slabel, section_hlen, svlen);
+                          after_vertical = vertical;
+                      }
+                  }
               });
 
-        ImVec2 vroom(vroom_w, above);
-        float vlen = std::max(16.0f * ui().scale, above - 2 * style.WindowPadding.y - 2 * line -
-                                                      2 * style.ItemSpacing.y);
+        ImVec2 vroom(vroom_w, vroom_h);
         if (vertical_panel_width(s) > vroom.x) vlen -= style.ScrollbarSize;
         vlen = std::max(8.0f * ui().scale, vlen);
         panel("##vertical", ImVec2(w - margin, margin), ImVec2(1, 0), vroom,
-              ImGuiWindowFlags_HorizontalScrollbar, Column::Right,
-              [vlen](Control &c, int i, bool first) {
-                  if (!first) ImGui::SameLine();
-                  draw_vertical(c, i, vlen);
+              ImGuiWindowFlags_HorizontalScrollbar, verticals > 0, [&] {
+                  bool first = true;
+                  for (size_t i = 0; i < s.controls.size(); ++i) {
+                      Control &c = s.controls[i];
+                      if (!stands_in(c, Column::Right)) continue;
+                      if (!first) ImGui::SameLine();
+                      first = false;
+                      ImGui::PushID(static_cast<int>(i));
+                      with_state(c, [&] { draw_vertical(c, static_cast<int>(i), vlen); });
+                      ImGui::PopID();
+                  }
               });
 
-        float hlen = std::clamp(w * 0.3f, 40.0f * ui().scale, 360.0f * ui().scale);
-        bool hbars_scroll = hbar_area >= 0.45f * h;
+        bool hbars_scroll = hbar_area >= 0.45f * h || hroom_h < hbar_area;
         float hlabel = across - style.WindowPadding.x - (hbars_scroll ? style.ScrollbarSize : 0);
-        panel("##horizontal", ImVec2(margin, h - margin), ImVec2(0, 1), ImVec2(across, hbar_area),
-              0, Column::Bottom,
-              [hlen, hlabel](Control &c, int i, bool) { draw_horizontal(c, i, hlen, hlabel); });
+        panel("##horizontal", ImVec2(margin, h - margin), ImVec2(0, 1), ImVec2(across, hroom_h), 0,
+              hbar_area > 0, [&] {
+                  for (size_t i = 0; i < s.controls.size(); ++i) {
+                      Control &c = s.controls[i];
+                      if (!stands_in(c, Column::Bottom)) continue;
+                      ImGui::PushID(static_cast<int>(i));
+                      with_state(c, [&] { draw_horizontal(c, static_cast<int>(i), hlen, hlabel); });
+                      ImGui::PopID();
+                  }
+              });
     }
     panels_frame(width, height);
 }
@@ -593,16 +798,66 @@ bool ui_typing() {
     return ui().live && (ui().text_active || ui().editing >= 0 || widgets_typing());
 }
 
-int ui_arrow_target() {
-    if (state().controls_hidden) return -1;
-    return ui().hovered >= 0 ? ui().hovered : ui().focused;
+namespace {
+
+// A control the arrow keys may step: shown, enabled, and not folded away.
+bool steppable(int index) {
+    const State &s = state();
+    if (index < 0 || index >= static_cast<int>(s.controls.size())) return false;
+    const Control &c = s.controls[static_cast<size_t>(index)];
+    if (!c.shown || !c.enabled) return false;
+    return c.section < 0 || s.sections[static_cast<size_t>(c.section)].open;
 }
 
-void ui_clear_focus() { ui().focused = -1; }
+}  // namespace
+
+int ui_arrow_target() {
+    if (state().controls_hidden) return -1;
+    if (ui().hovered >= 0) return steppable(ui().hovered) ? ui().hovered : -1;
+    if (ui().section_hovered >= 0) return -1;
+    return steppable(ui().focused) ? ui().focused : -1;
+}
+
+int ui_section_target() {
+    const State &s = state();
+    if (s.controls_hidden || ui().hovered >= 0) return -1;
+    int k = ui().section_hovered >= 0 ? ui().section_hovered
+            : ui().focused >= 0       ? -1
+                                      : ui().section_focused;
+    return k >= 0 && k < static_cast<int>(s.sections.size()) ? k : -1;
+}
+
+void ui_fold_section(int index, bool open) {
+    State &s = state();
+    if (index < 0 || index >= static_cast<int>(s.sections.size())) return;
+    s.sections[static_cast<size_t>(index)].open = open;
+    request_redraw();
+}
+
+void ui_clear_focus() {
+    ui().focused = -1;
+    ui().section_focused = -1;
+}
+
+size_t ui_layout_signature() {
+    const State &s = state();
+    size_t h = s.sections.size();
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    for (const ControlSection &sec : s.sections) mix(sec.open);
+    for (const Control &c : s.controls) {
+        mix((c.shown ? 1u : 0u) | (c.enabled ? 2u : 0u) | static_cast<size_t>(c.section + 1) << 2);
+        if (!c.format.empty()) mix(std::hash<std::string>{}(c.format));
+    }
+    mix(static_cast<size_t>(ui_section_target() + 1));
+    return h;
+}
 
 void ui_note_hover(int index, bool activated) {
     if (ImGui::IsItemHovered()) ui().hovered = index;
-    if (activated) ui().focused = index;
+    if (activated) {
+        ui().focused = index;
+        ui().section_focused = -1;
+    }
 }
 
 bool ui_reset_gesture(bool double_click) { return reset_requested(double_click); }
@@ -644,6 +899,7 @@ Control &add_control(const char *label, const char *help, ControlKind kind) {
     font_cover(c.label);
     font_cover(c.help);
     c.width = s.scroll_width;
+    c.section = s.open_section;
     s.controls.push_back(std::move(c));
     request_redraw();
     // A state line tells controls of one label apart only by their order.
@@ -726,4 +982,94 @@ extern "C" Q4V_API void q4v_CreateScrollv_i(const char *label, int *value, int m
 extern "C" Q4V_API void q4v_CreateScrollh_i(const char *label, int *value, int min, int max,
                                             double factor, const char *help) {
     add_scroll(__func__, ControlKind::ScrollH, label, value, nullptr, min, max, factor, help);
+}
+
+extern "C" Q4V_API void q4v_BeginSection(const char *title, int open) {
+    if (!check_ready(__func__)) return;
+    if (!title) return warn(Msg::NullArgument, __func__, "the title");
+    if (!*title) return warn(Msg::EmptyTitle, __func__);
+    State &s = state();
+    std::string shown = cut_text(to_utf8(title));
+    if (s.open_section >= 0) {
+        const std::string &now = s.sections[static_cast<size_t>(s.open_section)].title;
+        return warn(Msg::SectionNested, __func__, shown.c_str(), now.c_str());
+    }
+    // The same title again goes on with that section, as the same control
+    // made again adds nothing: its state stays the user's.
+    for (size_t k = 0; k < s.sections.size(); ++k)
+        if (s.sections[k].title == shown) {
+            s.open_section = static_cast<int>(k);
+            return;
+        }
+    font_cover(shown);
+    s.sections.push_back(ControlSection{shown, open != 0});
+    s.open_section = static_cast<int>(s.sections.size()) - 1;
+    request_redraw();
+}
+
+extern "C" Q4V_API void q4v_EndSection(void) {
+    if (!check_ready(__func__)) return;
+    State &s = state();
+    if (s.open_section < 0) return warn(Msg::SectionNotOpen, __func__);
+    s.open_section = -1;
+}
+
+namespace {
+
+// The controls bound to `variable`, after the checks these calls share;
+// empty when the call is ignored (and said why).
+std::vector<Control *> bound_to(const char *what, const void *variable) {
+    std::vector<Control *> out;
+    if (!check_ready(what)) return out;
+    if (!variable) return warn(Msg::NullArgument, what, "the variable pointer"), out;
+    for (Control &c : state().controls)
+        if (control_variable(c) == variable) out.push_back(&c);
+    if (out.empty()) warn(Msg::UnknownVariable, what);
+    return out;
+}
+
+}  // namespace
+
+extern "C" Q4V_API void q4v_SetControlShown(const void *variable, int shown) {
+    for (Control *c : bound_to(__func__, variable)) c->shown = shown != 0;
+    request_redraw();
+}
+
+extern "C" Q4V_API void q4v_SetControlEnabled(const void *variable, int enabled) {
+    std::vector<Control *> controls = bound_to(__func__, variable);
+    for (Control *c : controls) c->enabled = enabled != 0;
+    // A disabled control lets go of the arrow keys and of a typed value.
+    if (!enabled) {
+        State &s = state();
+        for (Control *c : controls) {
+            int index = static_cast<int>(c - s.controls.data());
+            if (ui().editing == index) ui().editing = -1;
+            if (ui().focused == index) ui().focused = -1;
+        }
+    }
+    request_redraw();
+}
+
+extern "C" Q4V_API void q4v_SetControlFormat(const void *variable, const char *format) {
+    std::vector<Control *> controls = bound_to(__func__, variable);
+    if (controls.empty()) return;
+    std::vector<Control *> numbers;
+    for (Control *c : controls)
+        if (c->kind == ControlKind::ScrollV || c->kind == ControlKind::ScrollH ||
+            c->kind == ControlKind::Value)
+            numbers.push_back(c);
+    if (numbers.empty())
+        return warn(Msg::NoNumberToFormat, __func__, controls.front()->label.c_str());
+    // Null puts the default back.
+    std::string text = format ? cut_text(to_utf8(format)) : std::string();
+    if (format) {
+        bool integer = numbers.front()->is_int || numbers.front()->shown_i;
+        std::string why;
+        if (!check_format(text, integer, why))
+            return warn(Msg::BadFormat, __func__, numbers.front()->label.c_str(), text.c_str(),
+                        why.c_str());
+        font_cover(text);
+    }
+    for (Control *c : numbers) c->format = text;
+    request_redraw();
 }

@@ -78,7 +78,12 @@ void ui_remember_panel();        // inside Begin/End: this window takes the mous
 void ui_note_text_field();       // after a text field: it may hold the keyboard
 bool ui_typing();                // does a text field have the keyboard?
 int ui_arrow_target();           // control that arrow keys step, or -1
+int ui_section_target();         // section that arrow keys fold, or -1
+void ui_fold_section(int index, bool open);
 void ui_clear_focus();
+// What decides the controls' layout besides their number: the sections'
+// states and each control's shown, enabled and format.
+size_t ui_layout_signature();
 // Used by widgets.cpp, the other controls: the pointer is over control
 // `index` (the arrow keys step it), or it was pressed on it (they keep
 // stepping it); a double-click or right-click on the last item asks for

@@ -116,6 +116,11 @@ void input_special(int key, bool shift, bool ctrl, bool alt) {
                  key == special::Down;
     if (arrow) {
         int steps = (key == special::Right || key == special::Up) ? 1 : -1;
+        int section = ui_section_target();
+        if (section >= 0 && (key == special::Left || key == special::Right)) {
+            ui_fold_section(section, key == special::Right);
+            return;
+        }
         int target = ui_arrow_target();
         StepSize size = shift ? StepSize::Coarse : ctrl ? StepSize::Fine : StepSize::Normal;
         bool valid = target >= 0 && target < static_cast<int>(s.controls.size());

@@ -47,6 +47,7 @@ ToolkitState toolkit_now() {
     t.view = current_view();
     t.controls_hidden = s.controls_hidden;
     t.paused = s.paused;
+    t.sections = s.sections;
     return t;
 }
 
@@ -135,6 +136,8 @@ bool apply_state(const char *source, const std::string &line, bool strict, bool 
         s.paused = p.toolkit.paused;
         animation_changed();
     }
+    for (size_t k = 0; k < s.sections.size() && k < p.toolkit.sections.size(); ++k)
+        s.sections[k].open = p.toolkit.sections[k].open;
     for (const Assignment &a : p.assignments) apply_assignment(s.controls, a);
     request_redraw();
     return true;

@@ -141,6 +141,20 @@
     X(ChoiceOutOfRange, Once,                                                                      \
       "%s: \"%s\": value %d is outside 0..%d; it shows as %d until the user chooses")              \
     X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")                 \
+    X(UnknownVariable, Once, "%s: no control is bound to that variable; call ignored")             \
+    X(BadFormat, Once, "%s: \"%s\": format \"%s\" refused: %s; the default format stays")          \
+    X(NoNumberToFormat, Once,                                                                      \
+      "%s: \"%s\" shows no number (only scrollbars and values take a format); call ignored")       \
+    X(SectionNested, Once,                                                                         \
+      "%s: \"%s\": section \"%s\" is still open and sections do not nest; call ignored")           \
+    X(EmptyTitle, Once, "%s: the title is empty; call ignored")                                    \
+    X(SectionNotOpen, Once, "%s: no section is open; call ignored")                                \
+    X(SectionLeftOpen, Once,                                                                       \
+      "section \"%s\" was not closed by q4v_EndSection; it ends where the loop starts")            \
+    X(ControlsCrowded, Once,                                                                       \
+      "the controls need more than a third of the window, so their panels scroll; to see "         \
+      "everything, Tab hides and shows the controls, a click on a section's title folds it and "   \
+      "the mouse wheel scrolls a panel")                                                           \
     X(SameLabel, Once, "two controls are labelled \"%s\"; the state line names the later one %s")  \
     X(ColourNotANumber, Once,                                                                      \
       "the colour \"%s\" holds a %s that is not a number; its control shows 0, GL may draw "       \

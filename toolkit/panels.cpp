@@ -43,6 +43,9 @@ std::string control_name(const Control &c) {
         kind += ":";
         for (size_t i = 0; i < c.names.size(); ++i) kind += (i ? ", " : " ") + c.names[i];
     }
+    if (!c.format.empty()) kind += ", format " + c.format;
+    if (!c.shown) kind += ", hidden";
+    if (!c.enabled) kind += ", disabled";
     return c.label + " (" + kind + ")";
 }
 
@@ -95,7 +98,18 @@ std::vector<Section> help_sections() {
     out.push_back(std::move(mouse));
     if (!s.controls.empty()) {
         Section controls{"Controls", {}};
-        for (const Control &c : s.controls) controls.rows.push_back({control_name(c), c.help});
+        for (const Control &c : s.controls)
+            if (c.section < 0) controls.rows.push_back({control_name(c), c.help});
+        // Then each section, its controls under its title.
+        for (size_t k = 0; k < s.sections.size(); ++k) {
+            const ControlSection &sec = s.sections[k];
+            controls.rows.push_back(
+                {sec.title + (sec.open ? " (section, open)" : " (section, folded)"),
+                 "a click on its title, or Left and Right over it, folds and unfolds it"});
+            for (const Control &c : s.controls)
+                if (c.section == static_cast<int>(k))
+                    controls.rows.push_back({"    " + control_name(c), c.help});
+        }
         out.push_back(std::move(controls));
     }
     // Rows put together here (a special key with what it took) are new texts.

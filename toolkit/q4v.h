@@ -315,7 +315,13 @@ Q4V_API void q4v_SetScrollWidth(int width);
  * any finite range). It shows the variable's value, kept within the range
  * and rounded for display only, and writes the variable only when the user
  * moves it, with the exact value under the pointer, from min to max.
- * `factor` scales the arrow-key step (1.0 is normal). */
+ * `factor` scales the arrow-key step (1.0 is normal): a hundredth of the
+ * range, a tenth of that with Ctrl, ten times it with Shift. A step lands
+ * on the decimal grid of its size: it keeps no more decimals than the step
+ * and min have (0.1 steps from 1 give 0.9, not 0.8999999999999999), and a
+ * typed value (Ctrl+click) no more than the Ctrl step has; the range's
+ * ends are always reachable. The bar is 200 points
+ * tall, or as tall as the window leaves room for. */
 Q4V_API void q4v_CreateScrollv_d(const char *label, double *value, double min, double max,
                                  double factor, const char *help);
 
@@ -367,6 +373,51 @@ Q4V_API void q4v_CreateValue_i(const char *label, const int *value, const char *
  * replaces the function; a null action removes it. While no control is
  * bound to `variable` (the function could never run) that is said once. */
 Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function action);
+
+/* Sections: the controls made between q4v_BeginSection and q4v_EndSection
+ * stand in the left column under `title` (copied; UTF-8 or ISO-8859-1),
+ * below the controls made outside every section, which stay where they
+ * are. A click on the title folds or unfolds the section, and so do Left
+ * and Right while the pointer is over the title or after it was clicked.
+ * Inside a section every kind of control stands in its order, vertical
+ * scrollbars made one after another side by side in one row. `open` is
+ * how the section starts; its state is part of the state line, as
+ * section:<title>=1 or 0. A title given again goes on with that section
+ * (its state stays as it is). Misuse, one line each and the call ignored:
+ * a null or empty title, a section begun while one is open (sections do
+ * not nest), an end without a section open. A section still open when the
+ * loop starts ends there, and says so. */
+Q4V_API void q4v_BeginSection(const char *title, int open);
+
+/* Ends the section q4v_BeginSection began: the controls made after it
+ * stand outside every section again. Without a section open it says so in
+ * one line and is ignored. */
+Q4V_API void q4v_EndSection(void);
+
+/* Shows or hides every control bound to `variable` (a variable, a colour,
+ * or a button's action), at any time: from a change function, say, to
+ * show only the parameters that apply. A hidden control takes no room and
+ * no input; the state line still carries its value, and the F1 help lists
+ * it as hidden. A variable no control is bound to is refused with one line;
+ * a null one too. */
+Q4V_API void q4v_SetControlShown(const void *variable, int shown);
+
+/* Enables or disables every control bound to `variable`, at any time. A
+ * disabled control is drawn dimmed and still shows its value, but neither
+ * the mouse nor the arrow keys change it; the program, Q4V_STATE and a
+ * pasted state line still may. Misuse as for q4v_SetControlShown. */
+Q4V_API void q4v_SetControlEnabled(const void *variable, int enabled);
+
+/* How the scrollbars and values bound to `variable` write their number: a
+ * printf format (copied) with exactly one conversion that suits the
+ * variable, %d or %i for an int, %f, %e, %g or %a for a double, with flags,
+ * a width and a precision of at most two digits each, and any other text
+ * ("%.1f °", "%d px", "%.3g"; %% writes a percent sign). A format that
+ * does not qualify is refused with one line saying why, and the format in
+ * use stays; so is a variable bound to no number (a switch, a choice, a
+ * colour). Null puts the default format back. The state line always
+ * writes the number itself. */
+Q4V_API void q4v_SetControlFormat(const void *variable, const char *format);
 
 /* [SECTION] Keys --------------------------------------------------------- */
 

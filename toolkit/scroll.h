@@ -37,7 +37,30 @@ struct Control {
     std::vector<std::string> names;  // UTF-8, a choice's
     const double *shown_d = nullptr;
     const int *shown_i = nullptr;
+
+    // How the program lays it out and shows it.
+    int section = -1;     // index into the sections, -1 outside every section
+    bool shown = true;    // a hidden control takes no room
+    bool enabled = true;  // a disabled one is dimmed and takes no input
+    std::string format;   // a checked printf format for its number, empty for the default
 };
+
+// A titled group of controls that folds and unfolds.
+struct ControlSection {
+    std::string title;  // UTF-8, shown as given
+    bool open = true;
+};
+
+// Whether `format` holds exactly one conversion that suits a number of the
+// given kind (d or i for an int; f, F, e, E, g, G, a or A for a double),
+// with only flags, a width and a precision of at most two digits each, and
+// any other text, "%%" for a percent sign. Otherwise false, with why in
+// `why`.
+bool check_format(const std::string &format, bool integer, std::string &why);
+
+// The value a typed number writes: admit()ted, on the decimal grid of the
+// finest arrow step.
+double admit_typed(const Control &c, double v);
 
 // The variable (or, for a button, the action) that makes a control the
 // same control when created again.
@@ -53,7 +76,9 @@ double admit(const Control &c, double v);
 // tenth of that, coarse steps ten times it. Ints move by at least 1.
 enum class StepSize { Fine, Normal, Coarse };
 
-// The value `steps` steps away from `v`, within the range.
+// The value `steps` steps away from `v`, within the range, on the decimal
+// grid of the step: with no more decimals than the step and min need (0.1
+// steps from 1 give 0.9, not 0.8999999999999999).
 double step_value(const Control &c, double v, int steps, StepSize size);
 
 // Where a value sits along a scrollbar, from 0 at min to 1 at max, and the
@@ -64,7 +89,8 @@ double position_of(const Control &c, double v);
 double value_at(const Control &c, double t);
 
 // The text a scrollbar shows for `v`: rounded for reading only, never for
-// what is written into the variable.
+// what is written into the variable; through the control's format when it
+// has one.
 std::string value_text(const Control &c, double v);
 
 // Reads and writes the variable behind a scrollbar, switch or choice; the

@@ -57,6 +57,10 @@ void loop_starts() {
     s.initial_fovy = s.projection.fovy;
     s.framing.initial_projection = s.projection;
     if (!s.draw) warn(Msg::NoDrawFunction);
+    if (s.open_section >= 0) {
+        warn(Msg::SectionLeftOpen, s.sections[static_cast<size_t>(s.open_section)].title.c_str());
+        s.open_section = -1;
+    }
 }
 
 bool check_ready(const char *what) {

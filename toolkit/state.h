@@ -148,6 +148,7 @@ struct UiLook {
     int arrow_target = -1;         // the bar highlighted as the arrow keys'
     const char *notice = nullptr;  // the line saying why nothing of the scene shows
     std::vector<double> values;    // each number the controls show, in order
+    size_t layout = 0;             // the sections' states, what is shown, enabled, formatted
 };
 
 // ui_cache.cpp: the controls' pixels, kept in a texture between the frames
@@ -177,7 +178,10 @@ struct UiState {
     // click, which would otherwise toggle it or drag it away again.
     int reset_hold = -1;
     double edit_value = 0.0;
-    float camera_bottom = 0;  // lower edge of the camera panel last frame, 0 when closed
+    float camera_bottom = 0;    // lower edge of the camera panel last frame, 0 when closed
+    int section_hovered = -1;   // section title under the pointer last frame
+    int section_focused = -1;   // section title last clicked: the arrow keys fold it
+    bool said_crowded = false;  // the panels were first cut to their share of the window
     AtlasState atlas;
     UiCache cache;
 };
@@ -441,6 +445,8 @@ struct State {
     Light light;
 
     std::vector<Control> controls;
+    std::vector<ControlSection> sections;
+    int open_section = -1;  // the section new controls join, -1 for none
     int scroll_width = 5;
     bool in_init = false;            // the init function is running
     bool said_late_control = false;  // a control was created from a later callback

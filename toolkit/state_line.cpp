@@ -398,6 +398,29 @@ StateProblem why_unknown(const std::vector<Control> &controls, const Text &name)
     return StateProblem::Unknown;
 }
 
+const char kSectionPrefix[] = "section:";
+
+// The section that `name` (the n-th of that title) names, or -1.
+long find_section(const std::vector<ControlSection> &sections, const Text &name, int order) {
+    const std::string prefix = kSectionPrefix;
+    if (name.text.compare(0, prefix.size(), prefix) != 0) return -1;
+    std::string title = name.text.substr(prefix.size());
+    int n = order > 0 ? order : 1, seen = 0;
+    for (size_t k = 0; k < sections.size(); ++k)
+        if (sections[k].title == title && ++seen == n) return static_cast<long>(k);
+    return -1;
+}
+
+// A section as the line names it: section:<title>, quoted as a label is,
+// with "#n" for the n-th section of one title.
+std::string section_name(const std::vector<ControlSection> &sections, size_t index) {
+    int order = 1;
+    for (size_t k = 0; k < index; ++k)
+        if (sections[k].title == sections[index].title) ++order;
+    std::string name = written_label(kSectionPrefix + sections[index].title);
+    return order > 1 ? name + "#" + std::to_string(order) : name;
+}
+
 }  // namespace
 
 std::string state_name(const std::vector<Control> &controls, size_t index) {
@@ -413,6 +436,9 @@ std::string format_state(const ToolkitState &toolkit, const std::vector<Control>
     std::string line = "state camera";
     for (const ToolkitField &f : kFields)
         line += std::string(" ") + f.name + "=" + f.format(toolkit);
+    for (size_t k = 0; k < toolkit.sections.size(); ++k)
+        line +=
+            " " + section_name(toolkit.sections, k) + "=" + (toolkit.sections[k].open ? "1" : "0");
     for (size_t i = 0; i < controls.size(); ++i)
         if (const KindSyntax *k = syntax_of(controls[i].kind))
             line += " " + state_name(controls, i) + "=" + k->format(controls[i]);
@@ -455,6 +481,18 @@ ParsedState parse_state(const std::string &line, const std::vector<Control> &con
             }
             out.recognised = true;
             out.camera_set = out.camera_set || f->camera;
+            continue;
+        }
+        long section = find_section(out.toolkit.sections, t.name, t.order);
+        if (section >= 0) {
+            bool open = false;
+            if (t.value.quoted || !read_flag(t.value.text, open)) {
+                out.errors.push_back({StateProblem::WrongKind, t.written_name, t.value.text,
+                                      "0 (folded) or 1 (open)"});
+                continue;
+            }
+            out.toolkit.sections[static_cast<size_t>(section)].open = open;
+            out.recognised = true;
             continue;
         }
         long index = find_control(controls, t.name, t.order);

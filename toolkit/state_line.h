@@ -2,7 +2,7 @@
 // toggles as one line of text that reads back exactly.
 //
 //   showcase: state camera target=0,0,0 theta=0.785 phi=0.785 d=6 fovy=40
-//             hidden=0 paused=0 teapot=1 "torus "=0 ray=0.66 ...
+//             hidden=0 paused=0 section:Shapes=1 teapot=1 "torus "=0 ray=0.66 ...
 //
 // (one line). After "camera" come the camera's fields as the camera line
 // writes them, then the toolkit's toggles, then one `<label>=<value>` per
@@ -31,6 +31,9 @@ struct ToolkitState {
     View view;
     bool controls_hidden = false;
     bool paused = false;
+    // The sections of controls, in the order they were made: written after
+    // the toolkit's toggles as section:<title>=1 when open, 0 when folded.
+    std::vector<ControlSection> sections;
 };
 
 // The line without the program's name: "state camera ... label=value ...".

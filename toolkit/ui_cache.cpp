@@ -158,6 +158,7 @@ void read_look(UiLook &l) {
     l.atlas = font_generation();
     l.arrow_target = ui_arrow_target();
     l.notice = view_notice();
+    l.layout = ui_layout_signature();
     l.values.clear();
     if (!l.hidden)
         for (const Control &c : s.controls)
@@ -172,7 +173,7 @@ bool look_unchanged(const UiLook &l) {
                 l.stats == stats && l.paused == (s.paused && s.anim) &&
                 l.recording == s.recording && l.controls == s.controls.size() &&
                 l.atlas == font_generation() && l.arrow_target == ui_arrow_target() &&
-                l.notice == view_notice();
+                l.notice == view_notice() && l.layout == ui_layout_signature();
     if (!same) return false;
     if (stats && (l.frames != s.frames || !same_bits(l.fps, s.fps))) return false;
     if (l.recording && l.record_frame != s.record_frame) return false;

@@ -207,11 +207,14 @@ void draw_choice(Control &c, int index, float room) {
 }
 
 std::string value_shown(const Control &c) {
-    char text[64];
+    char text[160];
+    // A program's format was checked when it was set: one conversion, of
+    // the variable's type.
+    const char *format = c.format.empty() ? (c.shown_i ? "%d" : "%.6g") : c.format.c_str();
     if (c.shown_i)
-        std::snprintf(text, sizeof text, "%d", *c.shown_i);
+        std::snprintf(text, sizeof text, format, *c.shown_i);
     else
-        std::snprintf(text, sizeof text, "%.6g", *c.shown_d);
+        std::snprintf(text, sizeof text, format, *c.shown_d);
     return text;
 }
 

@@ -142,6 +142,11 @@ _SIGNATURES = {
     "q4v_CreateValue_d": (None, [_c.c_char_p, _P(_c.c_double), _c.c_char_p]),
     "q4v_CreateValue_i": (None, [_c.c_char_p, _P(_c.c_int), _c.c_char_p]),
     "q4v_SetChangeFunction": (None, [_c.c_void_p, _FUNCTION]),
+    "q4v_BeginSection": (None, [_c.c_char_p, _c.c_int]),
+    "q4v_EndSection": (None, []),
+    "q4v_SetControlShown": (None, [_c.c_void_p, _c.c_int]),
+    "q4v_SetControlEnabled": (None, [_c.c_void_p, _c.c_int]),
+    "q4v_SetControlFormat": (None, [_c.c_void_p, _c.c_char_p]),
     "q4v_SetKeyAction": (None, [_c.c_char, _FUNCTION, _c.c_char_p]),
     "q4v_SetSpecialKeyAction": (None, [_c.c_int, _FUNCTION, _c.c_char_p]),
     "q4v_GetModifiers": (_c.c_int, []),
@@ -943,6 +948,66 @@ def set_change_function(control: Control, action: Optional[Callback]) -> Optiona
     return action
 
 
+def begin_section(title: Text, open: bool = True) -> None:
+    """Also usable as ``with q4v.section(title, open):`` around the controls."""
+    cname = "q4v_BeginSection"
+    _ready(cname)
+    title_b = _text(cname, "the title", title)
+    if not title_b:
+        _fail(cname, "the title is empty", ValueError)
+    _call(cname, title_b, 1 if open else 0)
+
+
+def end_section() -> None:
+    cname = "q4v_EndSection"
+    _ready(cname)
+    _call(cname)
+
+
+class section:
+    """``with q4v.section("Arm"):`` makes the controls of its block in the
+    section "Arm" (q4v.begin_section, then q4v.end_section at the block's end)."""
+
+    def __init__(self, title: Text, open: bool = True):
+        self._title, self._open = title, open
+
+    def __enter__(self) -> "section":
+        begin_section(self._title, self._open)
+        return self
+
+    def __exit__(self, *exc) -> bool:
+        end_section()
+        return False
+
+
+def _bound(cname: str, control) -> int:
+    _ready(cname)
+    if not isinstance(control, Control):
+        _fail(cname, f"the variable must be a control made by q4v.create_*, not "
+                     f"{type(control).__name__}", TypeError)
+    return control.address
+
+
+def set_control_shown(control: Control, shown: bool) -> None:
+    """Takes the control where C takes the variable's address."""
+    cname = "q4v_SetControlShown"
+    _call(cname, _bound(cname, control), 1 if shown else 0)
+
+
+def set_control_enabled(control: Control, enabled: bool) -> None:
+    """Takes the control where C takes the variable's address."""
+    cname = "q4v_SetControlEnabled"
+    _call(cname, _bound(cname, control), 1 if enabled else 0)
+
+
+def set_control_format(control: Control, format: Optional[Text]) -> None:
+    """Takes the control where C takes the variable's address; None puts the
+    default format back."""
+    cname = "q4v_SetControlFormat"
+    address = _bound(cname, control)
+    _call(cname, address, _text(cname, "the format", format, allow_none=True))
+
+
 # --- keys, clicks, labels ------------------------------------------------------------------
 
 
@@ -1252,6 +1317,11 @@ OPERATIONS = {
     "q4v_CreateValue_d": create_value_d,
     "q4v_CreateValue_i": create_value_i,
     "q4v_SetChangeFunction": set_change_function,
+    "q4v_BeginSection": begin_section,
+    "q4v_EndSection": end_section,
+    "q4v_SetControlShown": set_control_shown,
+    "q4v_SetControlEnabled": set_control_enabled,
+    "q4v_SetControlFormat": set_control_format,
     "q4v_SetKeyAction": set_key_action,
     "q4v_SetSpecialKeyAction": set_special_key_action,
     "q4v_GetModifiers": get_modifiers,
@@ -1279,4 +1349,4 @@ for _cname, _face in OPERATIONS.items():
         "\n\nIn Python: " + _own.strip() if _own else "")
     __all__.append(_face.__name__)
 __all__ += ["button", "key", "special_key", "init", "draw", "anim", "exit", "click",
-            "pointer", "overlay", "VERSION"]
+            "pointer", "overlay", "section", "VERSION"]

@@ -175,6 +175,22 @@ static void same_label() {
     q4v_CreateScrollh_d("size", &size_a, 0, 4, 1, "one size");
     q4v_CreateScrollh_d("size", &size_b, 0, 4, 1, "another size");
 }
+static void shown_unknown_variable() { q4v_SetControlShown(&unbound, 0); }
+static void enabled_unknown_variable() { q4v_SetControlEnabled(&unbound, 0); }
+static void format_unknown_variable() { q4v_SetControlFormat(&unbound, "%.1f"); }
+static void shown_null_variable() { q4v_SetControlShown(NULL, 0); }
+static void format_bad() { q4v_SetControlFormat(&value, "%d items"); }
+static void format_two_conversions() { q4v_SetControlFormat(&value, "%f of %f"); }
+static void format_on_switch() { q4v_SetControlFormat(&flag, "%d"); }
+static void section_null_title() { q4v_BeginSection(NULL, 1); }
+static void section_empty_title() { q4v_BeginSection("", 1); }
+static void section_end_without_begin() { q4v_EndSection(); }
+static void section_nested() {
+    q4v_BeginSection("outer", 1);
+    q4v_BeginSection("inner", 1);
+    q4v_EndSection();
+}
+static void section_left_open() { q4v_BeginSection("open", 1); }
 
 static void init_window_again() { q4v_InitWindow("again", 300, 200); }
 static void no_call() {}
@@ -230,6 +246,18 @@ static const Fault faults[] = {
     {"choice-null-names", IN_MAIN, choice_null_names},
     {"choice-null-name", IN_MAIN, choice_null_name},
     {"choice-count-zero", IN_MAIN, choice_count_zero},
+    {"shown-unknown-variable", IN_INIT, shown_unknown_variable},
+    {"enabled-unknown-variable", FIRST_FRAME, enabled_unknown_variable},
+    {"format-unknown-variable", IN_INIT, format_unknown_variable},
+    {"shown-null-variable", IN_INIT, shown_null_variable},
+    {"format-bad", IN_INIT, format_bad},
+    {"format-two-conversions", EVERY_FRAME, format_two_conversions},
+    {"format-on-switch", IN_INIT, format_on_switch},
+    {"section-null-title", IN_MAIN, section_null_title},
+    {"section-empty-title", IN_MAIN, section_empty_title},
+    {"section-end-without-begin", IN_MAIN, section_end_without_begin},
+    {"section-nested", IN_MAIN, section_nested},
+    {"section-left-open", IN_MAIN, section_left_open},
     {"choice-out-of-range", IN_MAIN, choice_out_of_range},
     {"value_d-null-variable", IN_MAIN, value_d_null_variable},
     {"value_i-empty-label", IN_MAIN, value_i_empty_label},

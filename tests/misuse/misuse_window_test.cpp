@@ -196,6 +196,22 @@ const Case kCases[] = {
     {"value_d-null-variable", {"q4v_CreateValue_d:", "variable pointer is null", "ignored"}},
     {"value_i-empty-label", {"q4v_CreateValue_i:", "label is empty", "ignored"}},
     {"change-null-variable", {"q4v_SetChangeFunction:", "variable pointer is null", "ignored"}},
+    {"shown-unknown-variable", {"q4v_SetControlShown:", "no control is bound", "ignored"}},
+    {"enabled-unknown-variable", {"q4v_SetControlEnabled:", "no control is bound", "ignored"}},
+    {"format-unknown-variable", {"q4v_SetControlFormat:", "no control is bound", "ignored"}},
+    {"shown-null-variable", {"q4v_SetControlShown:", "variable pointer is null", "ignored"}},
+    {"format-bad",
+     {"q4v_SetControlFormat: \"", "format \"%d items\" refused", "%d does not suit a double",
+      "the default format stays"}},
+    {"format-two-conversions",
+     {"q4v_SetControlFormat:", "more than one conversion", "the default format stays"}},
+    {"format-on-switch", {"q4v_SetControlFormat:", "shows no number", "ignored"}},
+    {"section-null-title", {"q4v_BeginSection:", "title is null", "ignored"}},
+    {"section-empty-title", {"q4v_BeginSection:", "title is empty", "ignored"}},
+    {"section-end-without-begin", {"q4v_EndSection:", "no section is open", "ignored"}},
+    {"section-nested",
+     {"q4v_BeginSection: \"inner\"", "\"outer\" is still open", "do not nest", "ignored"}},
+    {"section-left-open", {"section \"open\" was not closed", "ends where the loop starts"}},
     {"background-nan", {"q4v_SetBackground:", "not a finite number", "ignored"}},
     {"special-key-unknown", {"q4v_SetSpecialKeyAction:", "key 97", "Q4V_KEY_", "ignored"}},
     {"click-point-null", {"q4v_GetClickPoint:", "point is null", "ignored"}},
@@ -277,6 +293,14 @@ TEST(MisuseEffects, FarTooManyControlsAreRefusedBeyondTheLimit) {
         // Controls of one label are said first, once.
         if (!err.empty() && err[0].find("two controls are labelled") != std::string::npos)
             err.erase(err.begin());
+        // So many controls need more than their share of the window, which
+        // is said once; that line is not about the refused ones.
+        err.erase(std::remove_if(err.begin(), err.end(),
+                                 [](const std::string &l) {
+                                     return l.find("more than a third of the window") !=
+                                            std::string::npos;
+                                 }),
+                  err.end());
         ASSERT_FALSE(err.empty());
         // "... more than N controls; call ignored": N is the limit.
         int limit = 0;

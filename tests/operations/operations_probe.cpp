@@ -13,6 +13,10 @@
  *   time                every frame prints "time frame=N t=T"
  *   click               a click function that prints "click hit=H x=X y=Y z=Z mods=M"
  *   bind-f1             F1 runs the program's action ("key F1 mods=M")
+ *   sections            the open section "arm" with the bar "angle" (0 to 180,
+ *                       "%.1f °") and the bar "reach" (an int, "%d cm"), the
+ *                       folded section "more" with the switch "lock": on, it
+ *                       disables "angle" and hides "reach"
  * Always: F9 prints "key F9 mods=M", w flips "flag" by the program's own
  * hand, p prints "vars flag=F tint=R,G,B,A shape=S". The controls: the
  * button "reset" prints "button mods=M" and sets flag to 0 itself; the switch
@@ -122,6 +126,14 @@ static void Draw(void) {
     if (has_label && label_on) q4v_DrawText(&label_at, label_text);
 }
 
+static double angle = 90;
+static int reach = 20, lock = 0;
+
+static void lock_changed(void) {
+    q4v_SetControlEnabled(&angle, !lock);
+    q4v_SetControlShown(&reach, !lock);
+}
+
 static bool parse3(const char *text, double v[3]) {
     return std::sscanf(text, "%lf,%lf,%lf", &v[0], &v[1], &v[2]) == 3;
 }
@@ -164,6 +176,17 @@ int main(int argc, char **argv) {
             print_time = true;
         } else if (std::strcmp(a, "click") == 0) {
             q4v_SetClickFunction(on_click);
+        } else if (std::strcmp(a, "sections") == 0) {
+            q4v_BeginSection("arm", 1);
+            q4v_CreateScrollv_d("angle", &angle, 0, 180, 1.0, "an angle in degrees");
+            q4v_SetControlFormat(&angle, "%.1f °");
+            q4v_CreateScrollh_i("reach", &reach, 0, 50, 1.0, "a length in centimetres");
+            q4v_SetControlFormat(&reach, "%d cm");
+            q4v_EndSection();
+            q4v_BeginSection("more", 0);
+            q4v_CreateSwitch("lock", &lock, "disables angle and hides reach");
+            q4v_EndSection();
+            q4v_SetChangeFunction(&lock, lock_changed);
         } else if (std::strcmp(a, "bind-f1") == 0) {
             q4v_SetSpecialKeyAction(Q4V_KEY_F1, key_f1, "the program's help");
         } else {

@@ -887,7 +887,9 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
         bool known = std::any_of(expected.begin(), expected.end(),
                                  [&](const std::string &form) { return like(l, form); }) ||
                      l.rfind(p + ": state camera target=", 0) == 0 ||
-                     l.rfind(p + ": Ctrl+V: ", 0) == 0;
+                     l.rfind(p + ": Ctrl+V: ", 0) == 0 ||
+                     // A storm that makes the window small crowds the panels.
+                     l.rfind(p + ": the controls need more than a third of the window", 0) == 0;
         EXPECT_TRUE(known) << "unexpected on stderr: " << l;
         if (l.find(": saved ") != std::string::npos) ++saved;
         if (l.find(": recorded ") != std::string::npos)
@@ -938,22 +940,21 @@ TEST_P(InputStorm, TheProgramSurvivesAndEveryVariableStaysInRange) {
                 pictures, takes, frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, InputStorm,
-                         ::testing::Values(Program{"primer", 1, false, ""},
-                                           Program{"bistro", 0, false, ""},
-                                           Program{"showcase", 11, true, "\nbye !\n"},
-                                           // Every newer kind of control, change functions,
-                                           // a click function and a label.
-                                           Program{"operations_probe",
-                                                   6,
-                                                   false,
-                                                   nullptr,
-                                                   STORM_OPERATIONS_PROBE,
-                                                   {"switch", "colour", "choice", "button",
-                                                    "values", "click", "label=0,0,1.3"}}),
-                         [](const ::testing::TestParamInfo<Program> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, InputStorm,
+    ::testing::Values(Program{"primer", 1, false, ""}, Program{"bistro", 0, false, ""},
+                      Program{"showcase", 11, true, "\nbye !\n"},
+                      // Every newer kind of control, change functions,
+                      // a click function, a label, sections, controls
+                      // that come and go and formats.
+                      Program{"operations_probe",
+                              9,
+                              false,
+                              nullptr,
+                              STORM_OPERATIONS_PROBE,
+                              {"switch", "colour", "choice", "button", "values", "click",
+                               "label=0,0,1.3", "sections"}}),
+    [](const ::testing::TestParamInfo<Program> &info) { return std::string(info.param.name); });
 
 // Thousands of drags with every button on a program whose pointer function
 // takes every other press: each press in the scene reaches it once, each
