@@ -88,6 +88,7 @@ frame_side() {  # key kind name x y exe args... (environment: extra settings)
   shift 5
   start_x number xvfb
   cache=$out/cache-$key
+  mkdir -p "$out/$key"
   for frames in 3 "$short" "$long"; do
     DISPLAY=":$number" Q4V_CONTINUOUS=1 Q4V_FRAMES="$frames" Q4V_CAPTURE_DIR="$out/$key" \
       MESA_SHADER_CACHE_DIR="$cache" \
@@ -114,6 +115,7 @@ first_side() {  # key warm|cold exe
   local key=$1 temp=$2 exe=$3 number xvfb cache t0 t1
   start_x number xvfb
   cache=$out/cache-$key
+  mkdir -p "$out/$key"
   if [ "$temp" = warm ]; then
     DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
       "$exe" >"$out/$key.fill.log" 2>&1 || true
