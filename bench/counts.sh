@@ -15,7 +15,8 @@
 # $COUNTS_TIMED (default 300) frames with the same input (blurred by the
 # machine's load); beside a first frame, the whole run to it and out.
 # F8 comes from bench/framing.sh (its first table, and the memory of one F8
-# on 1M vertices run natively). $COUNTS_JOBS (default 4) runs at once.
+# on 1M vertices run natively). $COUNTS_JOBS (default 4) runs at once;
+# $COUNTS_PARTS (default "frames first framing") chooses the parts to run.
 # The callgrind files and logs stay in the folder printed at the end.
 set -euo pipefail
 export LC_ALL=C
@@ -116,14 +117,21 @@ first_side() {  # key warm|cold exe
   start_x number xvfb
   cache=$out/cache-$key
   mkdir -p "$out/$key"
+  # Under valgrind the processor shows other features, which llvmpipe's
+  # cache keys its code by: the counted run's cache is filled under
+  # valgrind too, the timed run's natively.
   if [ "$temp" = warm ]; then
     DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
-      "$exe" >"$out/$key.fill.log" 2>&1 || true
+      valgrind --tool=none "$exe" >"$out/$key.fill.log" 2>&1 || true
   fi
   DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
     valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$key" "$exe" \
     >"$out/$key.log" 2>&1 || true
-  [ "$temp" = cold ] && rm -rf "$cache"
+  rm -rf "$cache"
+  if [ "$temp" = warm ]; then
+    DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
+      "$exe" >"$out/$key.fill.log" 2>&1 || true
+  fi
   t0=$(date +%s%N)
   DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
     "$exe" >"$out/$key.native.log" 2>&1 || true
@@ -140,6 +148,8 @@ later() {
 }
 
 s=$build/showcase/showcase p=$build/primer/primer m=$build/bench/manycontrols
+parts=" ${COUNTS_PARTS:-frames first framing} "
+if [[ $parts == *" frames "* ]]; then
 # The pointer's place: over the scene, clear of every panel.
 later frame_side bare_showcase none - 0 0 "$build/bench/bare_showcase"
 later frame_side shown none - 0 0 "$s"
@@ -148,13 +158,16 @@ later frame_side drag drag showcase 384 200 "$s"
 later frame_side many_still none - 0 0 "$m" 100
 later frame_side many_moving move manycontrols 620 400 "$m" 100
 Q4V_RECORD=mp4 later frame_side recording none - 0 0 "$s"
+fi
+if [[ $parts == *" first "* ]]; then
 later first_side first_warm_primer warm "$p"
 later first_side first_warm_bare_primer warm "$build/bench/bare_primer"
 later first_side first_warm_showcase warm "$s"
 later first_side first_warm_bare_showcase warm "$build/bench/bare_showcase"
 later first_side first_cold_primer cold "$p"
 later first_side first_cold_bare_primer cold "$build/bench/bare_primer"
-FRAMING_TIMED=1000000 later bash -c "'$root/bench/framing.sh' '$build' >'$out/framing.txt' 2>&1"
+fi
+[[ $parts == *" framing "* ]] && FRAMING_TIMED=1000000 later bash -c "'$root/bench/framing.sh' '$build' >'$out/framing.txt' 2>&1"
 wait
 
 res() { cat "$out/$1.res" 2>/dev/null || echo "0 ?"; }
@@ -162,6 +175,7 @@ res() { cat "$out/$1.res" 2>/dev/null || echo "0 ?"; }
 # and times, the ratio, the target and the verdict.
 line() {  # case key reference-key target unit
   local a at b bt
+  [ -f "$out/$2.res" ] || [ -f "$out/$3.res" ] || return 0
   read -r a at <<<"$(res "$2")"
   read -r b bt <<<"$(res "$3")"
   awk -v c="$1" -v a="$a" -v b="$b" -v at="$at" -v bt="$bt" -v t="$4" -v u="$5" 'BEGIN {
@@ -182,10 +196,10 @@ line "first frame, warm cache, primer / bare" first_warm_primer first_warm_bare_
 line "first frame, warm cache, showcase / bare" first_warm_showcase first_warm_bare_showcase 1.10 ms
 line "first frame, cold cache, primer / bare" first_cold_primer first_cold_bare_primer 1.30 ms
 # F8: later F8 over one normal frame, as bench/framing.sh counts it.
-awk '$1 ~ /^[0-9]+$/ && NF == 8 {
+[ -f "$out/framing.txt" ] && awk '$1 ~ /^[0-9]+$/ && NF == 8 {
        printf "%-46s %9.1f M %9.1f M %6.2f %7s %-6s\n", "F8 at " $1 " vertices / one normal frame",
          $3 / 1e6, $4 / 1e6, $5, "<= 2", $8 }' "$out/framing.txt"
-awk '$1 == 1000000 && /MiB/ {
+[ -f "$out/framing.txt" ] && awk '$1 == 1000000 && /MiB/ {
        peak = $10 - $8
        printf "%-46s %9d MiB %20s %7s %-6s %6d ms\n", "F8 at 1M vertices, peak above a frame", peak,
          "", "<= 64", peak <= 64 ? "met" : "SHORT", $6 }' "$out/framing.txt"
