@@ -112,6 +112,8 @@ frame_side() {  # key kind name x y exe args... (environment: extra settings)
 
 # The instructions of a whole run to the first frame and out, and its time
 # natively: a warm side fills its cache first, a cold one starts from none.
+# The picture that Q4V_FRAMES saves is written by the same code on both
+# sides (libpng, about 170 M): its compression is not counted.
 first_side() {  # key warm|cold exe
   local key=$1 temp=$2 exe=$3 number xvfb cache t0 t1
   start_x number xvfb
@@ -125,7 +127,8 @@ first_side() {  # key warm|cold exe
       valgrind --tool=none "$exe" >"$out/$key.fill.log" 2>&1 || true
   fi
   DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
-    valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$key" "$exe" \
+    valgrind --tool=callgrind --toggle-collect='*write_png*' \
+    --callgrind-out-file="$out/callgrind.$key" "$exe" \
     >"$out/$key.log" 2>&1 || true
   rm -rf "$cache"
   if [ "$temp" = warm ]; then
