@@ -7,8 +7,9 @@
 #   bench/counts.sh [build folder]   (default build/, a build with symbols)
 # A frame's cost is the difference of a run of $COUNTS_SHORT (default 10)
 # frames and one of $COUNTS_LONG (default 40), over the frames between, after
-# a run of 3 frames that fills the shader cache: start-up and the saved
-# picture drop out. Input is given by xdotool while the program runs: a drag
+# a first run as long as the short one that fills the shader cache (so that
+# no pipeline is compiled in one counted run and found in the other):
+# start-up and the saved picture drop out. Input is given by xdotool while the program runs: a drag
 # moves the pointer with the left button held, back and forth over the
 # scene; a pointer moving does the same with no button. The time beside a
 # frame is the median interval between frames of a native run of
@@ -90,7 +91,7 @@ frame_side() {  # key kind name x y exe args... (environment: extra settings)
   start_x number xvfb
   cache=$out/cache-$key
   mkdir -p "$out/$key"
-  for frames in 3 "$short" "$long"; do
+  for frames in "$short" "$short" "$long"; do
     DISPLAY=":$number" Q4V_CONTINUOUS=1 Q4V_FRAMES="$frames" Q4V_CAPTURE_DIR="$out/$key" \
       MESA_SHADER_CACHE_DIR="$cache" \
       run_with "$out/$key.$frames.log" "$kind" "$name" "$x" "$y" \
