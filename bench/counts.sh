@@ -128,7 +128,7 @@ first_side() {  # key warm|cold exe
       valgrind --tool=none "$exe" >"$out/$key.fill.log" 2>&1 || true
   fi
   DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
-    valgrind --tool=callgrind --toggle-collect='*write_png*' \
+    valgrind --tool=callgrind --collect-atstart=yes --toggle-collect='*write_png*' \
     --callgrind-out-file="$out/callgrind.$key" "$exe" \
     >"$out/$key.log" 2>&1 || true
   rm -rf "$cache"
