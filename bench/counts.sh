@@ -128,8 +128,7 @@ first_side() {  # key warm|cold exe
       valgrind --tool=none "$exe" >"$out/$key.fill.log" 2>&1 || true
   fi
   DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
-    valgrind --tool=callgrind --collect-atstart=yes --toggle-collect='*write_png*' \
-    --callgrind-out-file="$out/callgrind.$key" "$exe" \
+    valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$key" "$exe" \
     >"$out/$key.log" 2>&1 || true
   rm -rf "$cache"
   if [ "$temp" = warm ]; then
@@ -142,7 +141,11 @@ first_side() {  # key warm|cold exe
   t1=$(date +%s%N)
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null || true
-  echo "$(ir_total "$out/callgrind.$key") $(((t1 - t0) / 1000000))" >"$out/$key.res"
+  local png
+  png=$(callgrind_annotate --inclusive=yes --threshold=100 "$out/callgrind.$key" 2>/dev/null |
+    awk '/^ *[0-9,]+ \(/ && /:[^ ]*write_png\(/ { n = $1; gsub(",", "", n); print n; exit }')
+  echo "$(($(ir_total "$out/callgrind.$key") - ${png:-0})) $(((t1 - t0) / 1000000))" \
+    >"$out/$key.res"
 }
 
 # At most $jobs sides at once.
