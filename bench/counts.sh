@@ -106,8 +106,9 @@ frame_side() {  # key kind name x y exe args... (environment: extra settings)
   local a b ms
   a=$(ir_total "$out/callgrind.$key.$short")
   b=$(ir_total "$out/callgrind.$key.$long")
-  ms=$(awk '$1 == "intervals_ms" { n = NF - 1; for (i = 2; i <= NF; ++i) v[i - 1] = $i
-              asort(v); printf "%.2f", n ? v[int((n + 1) / 2)] : 0 }' "$out/$key.stats" 2>/dev/null)
+  ms=$(awk '$1 == "intervals_ms" { for (i = 2; i <= NF; ++i) print $i }' "$out/$key.stats" \
+    2>/dev/null | sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", v[int((NR + 1) / 2)] }' ||
+    true)
   echo "$(((${b:-0} - ${a:-0}) / (long - short))) ${ms:-?}" >"$out/$key.res"
 }
 
@@ -143,7 +144,8 @@ first_side() {  # key warm|cold exe
   wait "$xvfb" 2>/dev/null || true
   local png
   png=$(callgrind_annotate --inclusive=yes --threshold=100 "$out/callgrind.$key" 2>/dev/null |
-    awk '/^ *[0-9,]+ \(/ && /:[^ ]*write_png\(/ { n = $1; gsub(",", "", n); print n; exit }')
+    awk '/^ *[0-9,]+ \(/ && /:[^ ]*write_png\(/ && !n { n = $1; gsub(",", "", n) }
+         END { print n + 0 }' || true)
   echo "$(($(ir_total "$out/callgrind.$key") - ${png:-0})) $(((t1 - t0) / 1000000))" \
     >"$out/$key.res"
 }
