@@ -209,7 +209,8 @@ static void verre(void)
 }
 
 /* Where the tea table's glasses stand, just above its top. */
-static const float lot1_glasses[4][2] = {{-1.4f, 0.0f}, {0.0f, -0.75f}, {0.0f, 0.75f}, {1.4f, 0.0f}};
+static const float lot1_glasses[4][2] = {
+    {-1.4f, 0.0f}, {0.0f, -0.75f}, {0.0f, 0.75f}, {1.4f, 0.0f}};
 
 /* The tea table: square legs, a teapot, four chairs and four glasses. */
 static void lot1(void)

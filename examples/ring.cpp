@@ -86,7 +86,8 @@ int main(int, char **argv)
     const q4v_Function nudge = [] { turn = std::fmod(turn + 15, 360.0); };
     q4v_SetKeyAction('t', nudge, "turn by 15 degrees");
     q4v_SetSpecialKeyAction(Q4V_KEY_INSERT, nudge, "turn by 15 degrees");
-    q4v_CreateButton("half turn", [] { turn = std::fmod(turn + 180, 360.0); }, "turn by 180");
+    q4v_CreateButton(
+        "half turn", [] { turn = std::fmod(turn + 180, 360.0); }, "turn by 180");
 
     q4v_SetInitFunction(Init);
     q4v_SetDrawFunction(Draw);

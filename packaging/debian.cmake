@@ -1,6 +1,7 @@
 # Debian packages (cpack -G DEB), laid out as the distribution lays out its own
 # libraries: libq4v0 holds the shared library, libq4v-dev the header, the
-# unversioned link, the CMake package and q4v.pc. Configure with
+# unversioned link, the CMake package and q4v.pc, and the grading commands
+# with their manual pages. Configure with
 # -DCMAKE_INSTALL_PREFIX=/usr to get the multiarch library folder.
 #
 # What Debian's checks (lintian) ask of them, and where it is met:
@@ -79,12 +80,15 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "viewer toolkit for small interactive OpenGL programs - development files
 Everything needed to build a program on the toolkit: the header q4v.h, which
 documents the whole API (C and C++), the CMake package (find_package(q4v)
-gives the target q4v::q4v) and the pkg-config file q4v.pc.")
+gives the target q4v::q4v) and the pkg-config file q4v.pc; and the commands
+that grade a class's scenes: q4v-compare, which says how close two pictures
+are, and q4v-grade, which renders every student's program at the same states
+as a model solution and writes one report.")
 # Both the CMake package and q4v.pc hand GL, GLU and GLUT on to the program.
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-  "libgl-dev, libglu1-mesa-dev | libglu-dev, libglut-dev | freeglut3-dev")
+  "libgl-dev, libglu1-mesa-dev | libglu-dev, libglut-dev | freeglut3-dev, python3, xvfb, pkg-config")
 
 # --- python3-q4v ---
 # Pure Python over the shared library, so one package serves every

@@ -147,8 +147,7 @@ void Anim()
     W[1] -= pas;
     W[2] += pas;
     // Strict bounds, and written so that a NaN leaves the direction alone.
-    if (W[0] < -10 || W[0] > 10)
-        pas = -pas;
+    if (W[0] < -10 || W[0] > 10) pas = -pas;
 }
 
 // The colours are stored as floats but stepped in double: each press rounds

@@ -113,16 +113,53 @@ std::string command_keys(const KeyTable &program, const CommandInfo &c) {
     return keys;
 }
 
-const std::vector<Gesture> &gestures() {
-    static const std::vector<Gesture> table = {
+namespace {
+
+// "A, B" for what is left of `keys`, and " (C is taken by the program)"
+// for what the program bound.
+void split_taken(std::initializer_list<int> keys, std::string &free, std::string &taken) {
+    std::vector<std::string> f, t;
+    for (int k : keys) (state().special_keys.bound(k) ? t : f).push_back(special_name(k, false));
+    for (size_t i = 0; i < f.size(); ++i) free += (i ? ", " : "") + f[i];
+    for (size_t i = 0; i < t.size(); ++i)
+        taken += (i == 0 ? "" : i + 1 == t.size() ? " and " : ", ") + t[i];
+    if (!t.empty())
+        taken += t.size() > 1 ? " are taken by the program" : " is taken by the program";
+}
+
+}  // namespace
+
+std::vector<Gesture> gestures() {
+    std::string paging, paging_taken;
+    split_taken({special::PageUp, special::PageDown}, paging, paging_taken);
+    std::string zoom = "zoom";
+    if (!paging.empty() || !paging_taken.empty()) {
+        std::string both = paging.empty()         ? paging_taken
+                           : paging_taken.empty() ? paging
+                                                  : paging + "; " + paging_taken;
+        zoom += " (" + both + ")";
+    }
+    std::string arrows, arrows_taken;
+    split_taken({special::Left, special::Right, special::Up, special::Down}, arrows, arrows_taken);
+    std::vector<Gesture> table = {
         {"Left-drag", "orbit the camera around its target"},
-        {"Wheel, right-drag", "zoom (PageUp, PageDown)"},
+        {"Wheel, right-drag", zoom},
         {"Middle-drag", "pan the target in the view plane"},
-        {"Arrows", "orbit; over a scrollbar, step it (Shift coarse, Ctrl fine)"},
-        {"Ctrl+click a scrollbar", "type an exact value (Enter sets it, Escape cancels)"},
-        {"Double-click a control", "back to its initial value (right-click too)"},
-        {"Double-click the scene", "turn about the point under the pointer from then on"},
     };
+    const std::string arrow_use = "orbit; over a scrollbar, step it (Shift coarse, Ctrl fine)";
+    if (arrows_taken.empty())
+        table.push_back({"Arrows", arrow_use});
+    else if (arrows.empty())
+        table.push_back({"Arrows", "taken by the program"});
+    else
+        table.push_back({arrows, arrow_use + " (" + arrows_taken + ")"});
+    table.push_back(
+        {"Ctrl+click a scrollbar", "type an exact value (Enter sets it, Escape cancels)"});
+    table.push_back({"Double-click a control",
+                     "back to its initial value (right-click too; on a choice's arrows and name, "
+                     "where every click steps, right-click only)"});
+    table.push_back(
+        {"Double-click the scene", "turn about the point under the pointer from then on"});
     return table;
 }
 

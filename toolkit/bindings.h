@@ -66,10 +66,12 @@ std::string special_name(int special, bool shift);
 std::string command_keys(const KeyTable &program, const CommandInfo &c);
 
 struct Gesture {
-    const char *what;
-    const char *help;
+    std::string what;
+    std::string help;
 };
-const std::vector<Gesture> &gestures();
+// The mouse and the arrows as they act now: keys the program took are
+// named as taken, as the viewer's keys name them.
+std::vector<Gesture> gestures();
 
 // The keys that store and recall views, for the help.
 const std::vector<Gesture> &view_keys();

@@ -1,9 +1,10 @@
 // Pictures of the window as PNG files. Names come from the program's base
-// name and a counter only, so a capture never lands outside the chosen
-// folder. A picture is written whole under a hidden temporary name in the
+// name and a counter, or are a shot's plain file name, so a capture never
+// lands outside the chosen folder. A picture is written whole under a hidden temporary name in the
 // same folder and only then linked to its final name: a final name never
 // shows a partial file, even if the program dies while writing, and a name
-// that exists already is never overwritten.
+// that exists already is never overwritten, except by a shot's picture,
+// which has the shot's name and replaces an older one whole.
 #include <GL/gl.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
+#include "shots.h"
 #include "state.h"
 #include "video.h"
 
@@ -103,8 +105,14 @@ std::string in_dir(const std::string &name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// A folder that is not there is said as such: it is a mistyped setting far
+// more often than a fault of the disk.
 void say_failed(const std::string &why) {
-    warn(Msg::SaveFailed, state().settings.capture_dir.c_str(), why.c_str());
+    const std::string &dir = state().settings.capture_dir;
+    struct stat st {};
+    if (!dir.empty() && ::stat(dir.c_str(), &st) != 0 && errno == ENOENT)
+        return warn(Msg::CaptureDirMissing, dir.c_str());
+    warn(Msg::SaveFailed, dir.c_str(), why.c_str());
 }
 
 // The current picture, written whole under a temporary name in the capture
@@ -158,6 +166,8 @@ bool folder_names(std::vector<std::string> &names) {
 }  // namespace
 
 bool capture_now() {
+    // A shot's picture has the shot's name instead of the next number.
+    if (shots_running()) return shots_capture();
     std::string temp = save_current();
     if (temp.empty()) return false;
     std::string stem = safe_file_stem(state().program);
@@ -175,6 +185,21 @@ bool capture_now() {
     if (!saved && taken) say_failed("every file name is taken");
     ::unlink(temp.c_str());
     return saved;
+}
+
+std::string capture_path(const std::string &name) { return in_dir(name); }
+
+bool capture_as(const std::string &name) {
+    std::string temp = save_current();
+    if (temp.empty()) return false;
+    std::string path = in_dir(name);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        say_failed(std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    warn(Msg::Saved, path.c_str());
+    return true;
 }
 
 void set_recording(bool on) {

@@ -29,7 +29,39 @@ void change_component(const Control &c, int k, double v) {
     *parts[k] = now;
 }
 
+// What the program wrote that no control can show, and change functions
+// that no control can run: said once each.
+void check_bindings() {
+    const State &s = state();
+    static const char *const kParts[4] = {"R", "G", "B", "A"};
+    for (const Control &c : s.controls) {
+        if (c.kind == ControlKind::Colour && c.colour) {
+            const float parts[4] = {c.colour->r, c.colour->g, c.colour->b, c.colour->a};
+            for (int k = 0; k < 4; ++k)
+                if (std::isnan(parts[k])) warn(Msg::ColourNotANumber, c.label.c_str(), kParts[k]);
+        } else if ((c.kind == ControlKind::ScrollV || c.kind == ControlKind::ScrollH) && c.dvar &&
+                   std::isnan(*c.dvar)) {
+            warn(Msg::ScrollNotANumber, c.label.c_str(), c.min);
+        }
+    }
+    // From the second frame on: a control made in the first one's draw
+    // function is there by then. Looked at again only when the functions
+    // or the controls changed: with thousands of both, not at every frame.
+    ChangeState &change = state().change;
+    if (s.frames < 2 || (!change.entries_changed && change.controls_checked == s.controls.size()))
+        return;
+    change.entries_changed = false;
+    change.controls_checked = s.controls.size();
+    for (const ChangeState::Entry &e : s.change.entries) {
+        bool bound = std::any_of(s.controls.begin(), s.controls.end(), [&](const Control &c) {
+            return control_variable(c) == e.variable;
+        });
+        if (!bound) warn(Msg::ChangeUnbound, e.variable);
+    }
+}
+
 void run_change_functions() {
+    check_bindings();
     // A change function may register or remove change functions, and
     // change variables itself: work on a copy, looked up at each run.
     std::vector<const void *> changed;
@@ -51,6 +83,7 @@ extern "C" Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function
     if (!check_ready(__func__)) return;
     if (!variable) return warn(Msg::NullArgument, __func__, "the variable pointer");
     auto &entries = state().change.entries;
+    state().change.entries_changed = true;
     auto it = std::find_if(entries.begin(), entries.end(), [variable](const ChangeState::Entry &e) {
         return e.variable == variable;
     });

@@ -9,16 +9,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "text.h"
+#include "thread_owner.h"
 
 namespace q4v {
 namespace {
@@ -28,8 +29,8 @@ using Clock = std::chrono::steady_clock;
 // Not in the State record: like the wake-up thread's, this is shared with
 // the clipboard's own thread and lives exactly as long as that thread.
 Display *g_dpy = nullptr;
-Window g_win = 0;
-std::thread g_thread;
+Window g_win = 0;        // owns the selection
+Window g_paste_win = 0;  // asks for another owner's text
 int g_pipe[2] = {-1, -1};
 XErrorHandler g_previous_handler = nullptr;
 XIOErrorHandler g_previous_io_handler = nullptr;
@@ -39,13 +40,13 @@ Atom a_clipboard, a_targets, a_utf8, a_timestamp, a_incr, a_paste, a_clock;
 
 // Shared between the loop's thread and the clipboard's.
 std::mutex g_mutex;
-std::condition_variable g_answered;
 std::string g_text;  // what this program copied last
 bool g_copy_pending = false;
 bool g_owned = false;    // the selection is this program's
 long g_paste_asked = 0;  // numbers the requests, so a late answer is dropped
 long g_paste_done = 0;
-std::optional<std::string> g_paste_result;
+std::optional<Pasted> g_paste_result;  // the answer to g_paste_done, until taken
+bool g_asked_for[2] = {false, false};  // who waits for the request under way
 
 // The clipboard thread's own.
 Time g_owned_since = CurrentTime;
@@ -54,6 +55,9 @@ bool g_incr_utf8 = true;
 std::string g_incoming;
 long g_request = 0;  // the request being answered
 Clock::time_point g_deadline;
+
+// Made after everything the thread uses, so destroyed before it.
+ThreadOwner g_thread(clipboard_stop);
 
 // Requestors may vanish before the answer reaches them: errors on this
 // connection are expected and mean nothing.
@@ -104,17 +108,49 @@ std::string from_latin1(const std::string &latin1) {
     return out;
 }
 
-void finish_paste(std::optional<std::string> result) {
-    g_waiting = Waiting::Nothing;
-    g_incoming.clear();
-    XDeleteProperty(g_dpy, g_win, a_paste);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_request == g_paste_asked) {
-        g_paste_result = std::move(result);
-        g_paste_done = g_request;
-    }
-    g_answered.notify_all();
+Window make_window() {
+    XSetWindowAttributes wa{};
+    wa.event_mask = PropertyChangeMask;
+    return XCreateWindow(g_dpy, DefaultRootWindow(g_dpy), -10, -10, 1, 1, 0, CopyFromParent,
+                         InputOnly, CopyFromParent, CWEventMask, &wa);
 }
+
+// Ends the paste under way. One that brought no text (too long, the owner
+// too slow) may leave an owner that still sends pieces, or answers late:
+// the window they go to is replaced, so that they fail there rather than
+// reach the next paste.
+void finish_paste(std::optional<std::string> text, bool too_long = false) {
+    bool large = g_incoming.capacity() > (1 << 20) || (text && text->size() > (1 << 20));
+    bool given_up = g_waiting != Waiting::Nothing && !text;
+    g_waiting = Waiting::Nothing;
+    std::string().swap(g_incoming);
+    if (given_up) {
+        XDestroyWindow(g_dpy, g_paste_win);
+        g_paste_win = make_window();
+    } else {
+        XDeleteProperty(g_dpy, g_paste_win, a_paste);
+    }
+    XFlush(g_dpy);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_request == g_paste_asked) {
+            Pasted p;
+            p.text = std::move(text);
+            p.too_long = too_long;
+            p.for_state = g_asked_for[static_cast<int>(PasteFor::State)];
+            p.for_field = g_asked_for[static_cast<int>(PasteFor::Field)];
+            g_asked_for[0] = g_asked_for[1] = false;
+            g_paste_result = std::move(p);
+            g_paste_done = g_request;
+        }
+    }
+    // What a long transfer took goes back to the system, not only to the heap.
+    if (large) ::malloc_trim(0);
+}
+
+// The time left to an answer, and to each piece of a long one: an owner
+// that stops sending ends the paste without a word of its own.
+constexpr auto kAnswerTime = std::chrono::milliseconds(1000);
 
 // The whole of a property of ours, deleted as it is read.
 bool take_property(Atom property, Atom &type, std::string &data) {
@@ -122,8 +158,8 @@ bool take_property(Atom property, Atom &type, std::string &data) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *bytes = nullptr;
-    if (XGetWindowProperty(g_dpy, g_win, property, 0, 0x7fffffff, True, AnyPropertyType, &actual,
-                           &format, &count, &after, &bytes) != Success) {
+    if (XGetWindowProperty(g_dpy, g_paste_win, property, 0, 0x7fffffff, True, AnyPropertyType,
+                           &actual, &format, &count, &after, &bytes) != Success) {
         return false;
     }
     type = actual;
@@ -133,7 +169,7 @@ bool take_property(Atom property, Atom &type, std::string &data) {
 }
 
 void ask(Atom target) {
-    XConvertSelection(g_dpy, a_clipboard, target, a_paste, g_win, CurrentTime);
+    XConvertSelection(g_dpy, a_clipboard, target, a_paste, g_paste_win, CurrentTime);
     XFlush(g_dpy);
 }
 
@@ -157,15 +193,16 @@ void on_selection_notify(const XSelectionEvent &ev) {
         g_incr_utf8 = g_waiting == Waiting::Utf8;
         g_waiting = Waiting::Incr;
         g_incoming.clear();
+        g_deadline = Clock::now() + kAnswerTime;
         XFlush(g_dpy);
         return;
     }
+    if (data.size() > kMaxPaste) return finish_paste(std::nullopt, true);
     finish_paste(type == XA_STRING ? from_latin1(data) : to_utf8(data.c_str()));
 }
 
 void on_property_notify(const XPropertyEvent &ev) {
-    if (ev.window != g_win) return;
-    if (ev.atom == a_clock && g_copy_pending) {
+    if (ev.window == g_win && ev.atom == a_clock && g_copy_pending) {
         // A time to own the selection from, as the server gives it.
         {
             std::lock_guard<std::mutex> lock(g_mutex);
@@ -178,12 +215,18 @@ void on_property_notify(const XPropertyEvent &ev) {
         g_owned = owned;
         return;
     }
-    if (ev.atom == a_paste && ev.state == PropertyNewValue && g_waiting == Waiting::Incr) {
+    if (ev.window == g_paste_win && ev.atom == a_paste && ev.state == PropertyNewValue &&
+        g_waiting == Waiting::Incr) {
         Atom type = None;
         std::string piece;
         if (!take_property(a_paste, type, piece)) return finish_paste(std::nullopt);
         if (!piece.empty()) {
+            // An owner may send pieces for ever: past the limit the
+            // transfer ends here, its memory freed.
+            if (g_incoming.size() + piece.size() > kMaxPaste)
+                return finish_paste(std::nullopt, true);
             g_incoming += piece;
+            g_deadline = Clock::now() + kAnswerTime;
             XFlush(g_dpy);
             return;
         }
@@ -297,11 +340,8 @@ void serve() {
             g_request = paste;
             g_waiting = Waiting::Utf8;
             g_incoming.clear();
-            {
-                std::lock_guard<std::mutex> lock(g_mutex);
-                g_deadline = Clock::now() + std::chrono::seconds(5);
-            }
-            XDeleteProperty(g_dpy, g_win, a_paste);
+            g_deadline = Clock::now() + kAnswerTime;
+            XDeleteProperty(g_dpy, g_paste_win, a_paste);
             ask(a_utf8);
         }
     }
@@ -315,7 +355,7 @@ void poke(char c) {
 }  // namespace
 
 bool clipboard_start() {
-    if (g_thread.joinable()) return true;
+    if (g_thread.running()) return true;
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) return false;
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -331,26 +371,19 @@ bool clipboard_start() {
     a_incr = XInternAtom(dpy, "INCR", False);
     a_paste = XInternAtom(dpy, "Q4V_PASTE", False);
     a_clock = XInternAtom(dpy, "Q4V_CLOCK", False);
-    XSetWindowAttributes wa{};
-    wa.event_mask = PropertyChangeMask;
-    g_win = XCreateWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                          CopyFromParent, CWEventMask, &wa);
+    g_win = make_window();
+    g_paste_win = make_window();
     XFlush(dpy);
     g_previous_handler = XSetErrorHandler(on_x_error);
     g_lost = false;
     g_previous_io_handler = XSetIOErrorHandler(on_io_error);
     XSetIOErrorExitHandler(dpy, on_io_exit, nullptr);
-    // Signals go to the loop's thread, as they must.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    g_thread = std::thread(serve);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    g_thread.start(serve);
     return true;
 }
 
 void clipboard_stop() {
-    if (!g_thread.joinable()) return;
+    if (!g_thread.running()) return;
     poke(kStop);
     g_thread.join();
     ::close(g_pipe[0]);
@@ -358,15 +391,25 @@ void clipboard_stop() {
     g_pipe[0] = g_pipe[1] = -1;
     if (!g_lost) {
         XDestroyWindow(g_dpy, g_win);
+        XDestroyWindow(g_dpy, g_paste_win);
         XCloseDisplay(g_dpy);
     }
     g_dpy = nullptr;
+    // Each handler is put back unless another was set over it since (which
+    // then calls this one, now passing everything on).
+    XErrorHandler error = XSetErrorHandler(g_previous_handler);
+    if (error != on_x_error) XSetErrorHandler(error);
+    XIOErrorHandler io = XSetIOErrorHandler(g_previous_io_handler);
+    if (io != on_io_error) XSetIOErrorHandler(io);
     std::lock_guard<std::mutex> lock(g_mutex);
     g_owned = false;
+    g_paste_done = g_paste_asked;
+    g_paste_result.reset();
+    g_asked_for[0] = g_asked_for[1] = false;
 }
 
 void clipboard_copy(const std::string &utf8) {
-    if (!g_thread.joinable()) return;
+    if (!g_thread.running()) return;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_text = utf8;
@@ -375,23 +418,63 @@ void clipboard_copy(const std::string &utf8) {
     poke(kWork);
 }
 
-std::optional<std::string> clipboard_paste(int timeout_ms) {
-    if (!g_thread.joinable()) return std::nullopt;
-    std::unique_lock<std::mutex> lock(g_mutex);
-    // Our own text needs no trip to the server (and a pending copy is ours
-    // too, about to be owned).
+std::optional<std::string> clipboard_own_text() {
+    if (!g_thread.running()) return std::nullopt;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // A pending copy is ours too, about to be owned.
     if (g_owned || g_copy_pending) return g_text;
-    long id = ++g_paste_asked;
-    lock.unlock();
-    poke(kWork);
-    lock.lock();
-    bool done = g_answered.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                    [id] { return g_paste_done >= id; });
-    if (!done) {
-        g_paste_done = std::max(g_paste_done, id);  // a late answer is dropped
-        return std::nullopt;
+    return std::nullopt;
+}
+
+bool clipboard_ask(PasteFor who) {
+    if (!g_thread.running() || g_lost) return false;
+    bool ask = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_asked_for[static_cast<int>(who)] = true;
+        // Our own text needs no trip to the server.
+        if (g_owned || g_copy_pending) {
+            Pasted p;
+            p.text = g_text;
+            p.for_state = g_asked_for[static_cast<int>(PasteFor::State)];
+            p.for_field = g_asked_for[static_cast<int>(PasteFor::Field)];
+            g_asked_for[0] = g_asked_for[1] = false;
+            g_paste_done = ++g_paste_asked;
+            g_paste_result = std::move(p);
+        } else if (g_paste_asked == g_paste_done) {
+            ++g_paste_asked;  // else the request under way answers this ask too
+            ask = true;
+        }
     }
-    return g_paste_result;
+    if (ask) poke(kWork);
+    return true;
+}
+
+namespace {
+// A connection lost meanwhile answers what was asked with nothing.
+void answer_if_lost() {
+    if (!g_lost || g_paste_asked == g_paste_done) return;
+    Pasted p;
+    p.for_state = g_asked_for[static_cast<int>(PasteFor::State)];
+    p.for_field = g_asked_for[static_cast<int>(PasteFor::Field)];
+    g_asked_for[0] = g_asked_for[1] = false;
+    g_paste_done = g_paste_asked;
+    g_paste_result = std::move(p);
+}
+}  // namespace
+
+bool clipboard_asking() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    answer_if_lost();
+    return g_paste_asked != g_paste_done || g_paste_result.has_value();
+}
+
+std::optional<Pasted> clipboard_answer() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    answer_if_lost();
+    std::optional<Pasted> answer;
+    answer.swap(g_paste_result);
+    return answer;
 }
 
 }  // namespace q4v

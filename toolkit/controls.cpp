@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "clipboard.h"
+#include "paste.h"
 #include "change.h"
 #include "font.h"
 #include "frame.h"
@@ -30,6 +31,7 @@
 #include "pick.h"
 #include "scene_text.h"
 #include "state.h"
+#include "state_line.h"
 #include "text.h"
 #include "ui_cache.h"
 #include "widgets.h"
@@ -379,11 +381,7 @@ void ui_init(float scale) {
     ImGui_ImplOpenGL2_Init();
     // Typed values are copied to and pasted from the X clipboard.
     io.SetClipboardTextFn = [](void *, const char *text) { clipboard_copy(text ? text : ""); };
-    io.GetClipboardTextFn = [](void *) -> const char * {
-        static std::string pasted;
-        pasted = clipboard_paste().value_or("");
-        return pasted.c_str();
-    };
+    io.GetClipboardTextFn = [](void *) -> const char * { return paste_for_field(); };
     // Lets a window hold more vertices than 16-bit indices reach; see
     // drawable() for how the renderer is handed them.
     io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
@@ -407,7 +405,9 @@ void ui_shutdown() {
 namespace {
 
 void new_frame() {
-    ImGui_ImplOpenGL2_NewFrame();
+    // No ImGui_ImplOpenGL2_NewFrame: all it does is make the font texture
+    // under a generated name, which font.cpp makes under one of the
+    // toolkit's own instead.
     ImGui_ImplGLUT_NewFrame();
     ui().panels.clear();
     ui().hovered = -1;
@@ -605,7 +605,7 @@ void ui_note_hover(int index, bool activated) {
     if (activated) ui().focused = index;
 }
 
-bool ui_reset_gesture() { return reset_requested(true); }
+bool ui_reset_gesture(bool double_click) { return reset_requested(double_click); }
 void ui_hold_after_reset(int index) { ui().reset_hold = index; }
 bool ui_held(int index) { return ui().reset_hold == index; }
 
@@ -644,6 +644,20 @@ Control &add_control(const char *label, const char *help, ControlKind kind) {
     c.width = s.scroll_width;
     s.controls.push_back(std::move(c));
     request_redraw();
+    // A state line tells controls of one label apart only by their order.
+    auto holds_value = [](ControlKind k) {
+        return k != ControlKind::Button && k != ControlKind::Value;
+    };
+    const Control &made = s.controls.back();
+    if (holds_value(kind)) {
+        // Said at the second of a label, once: a third is told apart the same way.
+        size_t earlier = 0;
+        for (size_t i = 0; i + 1 < s.controls.size(); ++i)
+            earlier += holds_value(s.controls[i].kind) && s.controls[i].label == made.label;
+        if (earlier == 1)
+            warn(Msg::SameLabel, made.label.c_str(),
+                 state_name(s.controls, s.controls.size() - 1).c_str());
+    }
     return s.controls.back();
 }
 

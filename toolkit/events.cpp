@@ -22,6 +22,8 @@
 #include "actions.h"
 #include "frame.h"
 #include "held_keys.h"
+#include "messages.h"
+#include "paste.h"
 #include "pointer.h"
 #include "state.h"
 
@@ -177,19 +179,117 @@ bool any_button_down() {
     return q.down[0] || q.down[1] || q.down[2];
 }
 
+// Each press and each release takes a frame of its own, so clicks that come
+// faster than frames are drawn wait in the queue. A hand never makes them
+// wait long; a program sending input (XTest, a stuck button) may send far
+// more, and every key typed after it would wait behind all of it. While
+// the oldest press waiting has waited longer than kMaxPressWait, new
+// presses are dropped with their releases; a key typed while clicks are
+// being dropped goes before the clicks still waiting, which are dropped
+// too.
+constexpr double kMaxPressWait = 10.0;
+// A drag's moves are kept one by one while few events wait; behind a long
+// queue they are merged, as the gestures end where the last one ends.
+constexpr size_t kMergeDragMovesPast = 16;
+// How long after the last dropped press input still counts as a storm:
+// longer than what may still wait then.
+constexpr double kStormSeconds = kMaxPressWait + 1.0;
+// Keys typed into a field take a frame each as well: beyond this many
+// waiting (seconds of the fastest typing into slow frames) the oldest are
+// dropped, but for Escape, which always has its turn.
+constexpr int kMaxKeysWaiting = 32;
+
+bool is_press(const Event &e) { return e.type == Event::Button && e.down; }
+bool is_key_press(const Event &e) {
+    return (e.type == Event::Char || e.type == Event::Special) && e.down;
+}
+
+// The presses the queue holds, counted again after it was cut.
+void recount() {
+    EventsState &q = ev();
+    q.presses_waiting = static_cast<int>(std::count_if(q.queue.begin(), q.queue.end(), is_press));
+    q.keys_waiting = static_cast<int>(std::count_if(q.queue.begin(), q.queue.end(), is_key_press));
+}
+
+// Drops every pointer event still waiting, each dropped press taking its
+// release with it, whether that waits too or is still to come. Releases of
+// presses already applied stay, in order.
+void drop_waiting_pointer() {
+    EventsState &q = ev();
+    bool press_dropped[3] = {false, false, false};
+    std::deque<Event> kept;
+    for (const Event &e : q.queue) {
+        bool button = e.type == Event::Button && e.code >= 0 && e.code < 3;
+        bool keep = e.type == Event::Char || e.type == Event::Special;
+        if (button && e.down) {
+            press_dropped[e.code] = true;
+        } else if (button) {
+            // A release stays unless its press was dropped: then the pair is gone.
+            keep = !press_dropped[e.code];
+            press_dropped[e.code] = false;
+        }
+        if (keep) kept.push_back(e);
+    }
+    for (int b = 0; b < 3; ++b)
+        if (press_dropped[b]) q.drop_release[b] = true;
+    q.queue.swap(kept);
+    recount();
+}
+
+// Whether `e` is dropped as input beyond what a hand makes.
+bool beyond_a_hand(const Event &e) {
+    EventsState &q = ev();
+    // The oldest key waiting makes room for the newest, the one typed last
+    // (after a storm, the key the user typed); Escape is never dropped.
+    // Keys held behind a field's paste wait for its answer, not for frames.
+    if (is_key_press(e) && q.keys_waiting >= kMaxKeysWaiting && !paste_holds_input()) {
+        auto oldest = std::find_if(q.queue.begin(), q.queue.end(), [](const Event &w) {
+            return is_key_press(w) && !(w.type == Event::Char && w.code == 27);
+        });
+        if (oldest != q.queue.end()) {
+            q.queue.erase(oldest);  // its release finds no press to end, and does nothing
+            --q.keys_waiting;
+            warn(Msg::KeysDropped, kMaxKeysWaiting);
+        }
+    }
+    if (e.type != Event::Button || e.code < 0 || e.code >= 3) return false;
+    if (!e.down) {
+        bool dropped = q.drop_release[e.code];
+        q.drop_release[e.code] = false;
+        return dropped;
+    }
+    if (q.presses_waiting == 0) return false;
+    auto oldest = std::find_if(q.queue.begin(), q.queue.end(), is_press);
+    if (oldest == q.queue.end() || e.seconds - oldest->seconds <= kMaxPressWait) return false;
+    q.drop_release[e.code] = true;
+    q.last_drop = e.seconds;
+    warn(Msg::ClicksDropped, static_cast<int>(kMaxPressWait));
+    return true;
+}
+
 // Every event asks for one frame, but for a move over the scene with no
 // button down, which changes nothing on the screen.
 void push(Event e, bool redraw = true) {
     e.seconds = now_seconds();
-    std::deque<Event> &queue = ev().queue;
+    EventsState &q = ev();
+    std::deque<Event> &queue = q.queue;
+    if (beyond_a_hand(e)) return;
+    // Escape gives up a paste into the field it then leaves.
+    if (e.type == Event::Char && e.code == 27 && e.down && paste_holds_input())
+        paste_cancel_field();
+    if ((e.type == Event::Char || e.type == Event::Special) && e.down &&
+        e.seconds - q.last_drop <= kStormSeconds)
+        drop_waiting_pointer();
     // With no button down, moves between two state changes only matter by
     // their last position; a drag keeps each of its moves, as the camera
-    // gestures follow them step by step.
-    if (e.type == Event::Move && !any_button_down() && !queue.empty() &&
-        queue.back().type == Event::Move) {
+    // gestures follow them step by step, unless many events wait.
+    if (e.type == Event::Move && !queue.empty() && queue.back().type == Event::Move &&
+        (!any_button_down() || queue.size() > kMergeDragMovesPast)) {
         queue.back() = e;
     } else {
         queue.push_back(e);
+        if (is_press(e)) ++q.presses_waiting;
+        if (is_key_press(e)) ++q.keys_waiting;
     }
     if (redraw) request_redraw();
 }
@@ -216,6 +316,7 @@ bool quit_at_once(unsigned char c, Mods m) {
         queue.pop_front();
         apply(e);
     }
+    recount();
     // A picture asked for before Escape is taken first: Escape then waits
     // for its frame.
     if (state().capture_requested) {
@@ -270,6 +371,9 @@ bool events_apply() {
     ev().double_clicked = false;
     bool keyed = false;
     while (!queue.empty()) {
+        // What comes after a paste into a field waits for its text, but
+        // for releases, which change nothing the paste could change.
+        if (queue.front().down && paste_holds_input()) break;
         const Event &next = queue.front();
         // A click or a wheel turn after a key waits for a frame that shows
         // what the key did (a panel it opened, controls it hid): Dear ImGui
@@ -277,11 +381,39 @@ bool events_apply() {
         if (keyed && (next.type == Event::Button || next.type == Event::Wheel)) break;
         Event e = next;
         queue.pop_front();
+        if (is_press(e) && ev().presses_waiting > 0) --ev().presses_waiting;
+        if (is_key_press(e) && ev().keys_waiting > 0) --ev().keys_waiting;
         bool to_field = apply(e);
         if (needs_own_frame(e, to_field)) break;
         if (e.type == Event::Char || e.type == Event::Special) keyed = true;
     }
     return !queue.empty();
+}
+
+void events_repeat_paste(unsigned char key) {
+    // A release first: the key may still be down as the field sees it.
+    Mods ctrl{false, true, false};
+    std::deque<Event> &queue = ev().queue;
+    double now = now_seconds();
+    for (bool down : {false, true, false}) {
+        Event e{Event::Char, key, down, 0, 0, ctrl};
+        e.seconds = now;
+        queue.push_front(e);
+    }
+    recount();
+    request_redraw();
+}
+
+void events_drop_pastes(unsigned char key) {
+    std::deque<Event> &queue = ev().queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [key](const Event &e) {
+                                   // Releases stay: one may end a press applied before.
+                                   return e.type == Event::Char && e.code == key && e.down;
+                               }),
+                queue.end());
+    recount();
+    request_redraw();
 }
 
 void events_clear() { ev() = EventsState{}; }

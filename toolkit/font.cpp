@@ -9,16 +9,17 @@
 #include "font.h"
 
 #include <imgui.h>
-#include <backends/imgui_impl_opengl2.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glx.h>
 
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 
 #include "frame.h"
+#include "gl_names.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
@@ -52,22 +53,19 @@ bool font_has(char32_t c) {
     return parse(info, a.ttf) && stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0;
 }
 
-// Glyphs land on whole pixels, so nearest sampling looks the same and
-// costs a software renderer far less.
-void sample_nearest() {
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D,
-                  static_cast<GLuint>(reinterpret_cast<intptr_t>(ImGui::GetIO().Fonts->TexID)));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-}
-
-// The atlas's texture, under the unpack state GL starts with whatever the
-// program left bound or set: the atlas may be made or remade in any frame.
+// The atlas's texture, under one of the toolkit's own names (a program may
+// bind texture 1 without glGenTextures) and under the unpack state GL
+// starts with whatever the program left bound or set: the atlas may be
+// made or remade in any frame. Glyphs land on whole pixels, so nearest
+// sampling looks the same and costs a software renderer far less.
 void create_texture() {
-    GLint unpack_buffer = 0;
+    AtlasState &a = atlas();
+    ImGuiIO &io = ImGui::GetIO();
+    unsigned char *pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    GLint bound = 0, unpack_buffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (gl_version() >= 21) {
         glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_buffer);
         if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
@@ -75,12 +73,36 @@ void create_texture() {
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    ImGui_ImplOpenGL2_CreateFontsTexture();
+    glPushAttrib(GL_PIXEL_MODE_BIT);
+    // Pixel transfer applies to uploads as well: the glyphs pass unchanged.
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+        glPixelTransferf(scale, 1.0f);
+    for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS})
+        glPixelTransferf(bias, 0.0f);
+    a.texture = own_gl_name(GlObject::Texture);
+    glBindTexture(GL_TEXTURE_2D, a.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPopAttrib();
     glPopClientAttrib();
     if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    // Dear ImGui keeps a texture as a pointer-sized handle that its backend
+    // turns back into the GL name: the cast holds no address.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(a.texture)));
+}
+
+void delete_texture() {
+    AtlasState &a = atlas();
+    if (a.texture && glXGetCurrentContext()) glDeleteTextures(1, &a.texture);
+    a.texture = 0;
 }
 
 }  // namespace
@@ -137,7 +159,7 @@ bool font_update() {
     if (!a.stale) return false;
     a.stale = false;
     ImGuiIO &io = ImGui::GetIO();
-    if (a.generation > 0) ImGui_ImplOpenGL2_DestroyFontsTexture();
+    if (a.generation > 0) delete_texture();
     // The font file goes from the old atlas to the new one, not freed.
     for (ImFontConfig &config : io.Fonts->ConfigData) config.FontDataOwnedByAtlas = false;
     io.Fonts->Clear();
@@ -154,17 +176,19 @@ bool font_update() {
         io.Fonts->AddFontFromMemoryTTF(a.ttf, a.ttf_size, a.pixels, nullptr, a.ranges.data());
     }
     create_texture();
-    sample_nearest();
     ++a.generation;
     return true;
 }
 
 unsigned font_generation() { return atlas().generation; }
 
+bool font_stale() { return atlas().generation > 0 && atlas().stale; }
+
 void font_shutdown() {
     AtlasState &a = atlas();
     // Dear ImGui's context freed the file with its atlas, if one was built.
     if (a.generation == 0 && a.ttf) ImGui::MemFree(a.ttf);
+    if (a.generation > 0) delete_texture();
     a.ttf = nullptr;
     a.ttf_size = 0;
     a.generation = 0;

@@ -22,6 +22,10 @@ void font_cover(const std::string &utf8);
 // brought new characters, and its texture with it. True when it did.
 bool font_update();
 
+// Whether a text registered since the last font_update brings characters
+// the atlas does not hold yet (they show as the mark until it is rebuilt).
+bool font_stale();
+
 // Counts the atlases built so far; a picture of the controls drawn with an
 // older one is out of date.
 unsigned font_generation();

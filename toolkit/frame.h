@@ -40,6 +40,12 @@ void request_redraw();
 void request_frame();
 // window.cpp: ends the main loop after the current event.
 void leave_loop();
+// window.cpp: for a wait inside a frame (for the video encoder, say): how
+// many times so far a signal, Escape (while it quits) or the window's close
+// button asked the program to end. Escape and the close button are counted
+// only with `look_at_x`: they are then taken out of X's queue, other events
+// stay queued, and the loop ends after the current event.
+unsigned quit_requests(bool look_at_x);
 // window.cpp: the animation was paused, resumed or re-registered.
 void animation_changed();
 // window.cpp: runs the anim function once now (the step key).
@@ -76,9 +82,11 @@ void ui_clear_focus();
 // Used by widgets.cpp, the other controls: the pointer is over control
 // `index` (the arrow keys step it), or it was pressed on it (they keep
 // stepping it); a double-click or right-click on the last item asks for
-// its reset; the rest of that click is ignored by the control reset.
+// its reset; the rest of that click is ignored by the control reset. On
+// an item that a click already acts on (a stepper, a button) only the
+// right-click resets: every click of a quick series counts there.
 void ui_note_hover(int index, bool activated);
-bool ui_reset_gesture();
+bool ui_reset_gesture(bool double_click = true);
 void ui_hold_after_reset(int index);
 bool ui_held(int index);
 
@@ -100,6 +108,11 @@ void events_wheel(int direction, int x, int y, Mods m);
 void events_char(unsigned char c, bool down, Mods m);
 void events_special(int key, bool down, Mods m);
 bool events_apply();  // true when events are left for the next frame
+// A field's paste answered: its Ctrl+V (`key`) typed again, before every
+// event that waited for it; or, unanswered, dropped with those that
+// waited behind it.
+void events_repeat_paste(unsigned char key);
+void events_drop_pastes(unsigned char key);
 void events_clear();
 
 // panels.cpp: the help, the camera panel and the frame-rate line.
@@ -110,6 +123,12 @@ void panels_cover_texts();
 // capture.cpp: saves the current GL read buffer as the next PNG; false
 // when no picture was saved (and that was said).
 bool capture_now();
+// capture.cpp: saves the current GL read buffer as `name` in the capture
+// folder, replacing a file of that name whole; false when nothing was saved
+// (and that was said).
+bool capture_as(const std::string &name);
+// capture.cpp: where `name` lands in the capture folder.
+std::string capture_path(const std::string &name);
 void record_frame();
 void set_recording(bool on);
 
@@ -131,9 +150,12 @@ void measure_scene();  // asks the next frame to find the scene's bounds
 void framing_step();   // in the frame, before the scene: does what was asked
 // Runs the draw function once to measure it: whether it drew any vertex
 // of the scene, or drew only what cannot be measured (under a projection
-// of its own, or while it set the render mode itself).
+// of its own, or while it set the render mode itself). With `centre` and
+// `radius`, a scene seen also gives the sphere about what that one pass
+// found: about the scene's size for a scene near the camera's target,
+// coarser for others.
 enum class SceneSeen { Nothing, Some, Unknown };
-SceneSeen scene_seen();
+SceneSeen scene_seen(Point3 *centre = nullptr, double *radius = nullptr);
 
 // flight.cpp: eased camera moves of about a third of a second.
 void fly_to(const Orbit &to, const Projection &projection);

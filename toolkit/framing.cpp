@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "gl_names.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "state.h"
@@ -184,8 +185,9 @@ bool make_shader_pass() {
     f.program = program;
     f.marker_location = glGetUniformLocation(program, "q4v_marker");
     f.guess_location = glGetUniformLocation(program, "q4v_guess");
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
+    // A name of the toolkit's own: the draw function this pass runs may
+    // bind buffers it names by hand.
+    GLuint buffer = own_gl_name(GlObject::Buffer);
     GLint bound = 0;
     glGetIntegerv(GL_SHADER_STORAGE_BUFFER_BINDING, &bound);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, buffer);
@@ -230,13 +232,13 @@ ShaderPass shader_pass(const Point3 (&guesses)[kGuesses]) {
     glShaderStorageBlockBinding(f.program, 0, index);
     glUseProgram(f.program);
     glUniformMatrix4fv(f.marker_location, 1, GL_FALSE, kMarker);
-    GLfloat g[3 * kGuesses];
+    GLfloat g[kGuesses][3];
     for (int i = 0; i < kGuesses; ++i) {
-        g[3 * i] = static_cast<GLfloat>(guesses[i].x);
-        g[3 * i + 1] = static_cast<GLfloat>(guesses[i].y);
-        g[3 * i + 2] = static_cast<GLfloat>(guesses[i].z);
+        g[i][0] = static_cast<GLfloat>(guesses[i].x);
+        g[i][1] = static_cast<GLfloat>(guesses[i].y);
+        g[i][2] = static_cast<GLfloat>(guesses[i].z);
     }
-    glUniform3fv(f.guess_location, kGuesses, g);
+    glUniform3fv(f.guess_location, kGuesses, &g[0][0]);
     glEnable(GL_RASTERIZER_DISCARD);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(kMarker);
@@ -658,11 +660,14 @@ void framing_step() {
     if (fit_asked) fit(b);
 }
 
-SceneSeen scene_seen() {
+SceneSeen scene_seen(Point3 *centre, double *radius) {
     if (!state().draw) return SceneSeen::Nothing;
     Sphere b;
     switch (find_bounds(b, true)) {
-    case Found::Scene: return SceneSeen::Some;
+    case Found::Scene:
+        if (centre) *centre = b.centre;
+        if (radius) *radius = b.radius;
+        return SceneSeen::Some;
     case Found::Nothing: return SceneSeen::Nothing;
     default: return SceneSeen::Unknown;
     }

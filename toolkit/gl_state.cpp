@@ -329,7 +329,7 @@ void read_back_buffer(int width, int height, unsigned char *rgb) {
 }
 
 void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out,
-                      unsigned framebuffer) {
+                      unsigned framebuffer, GLuint into) {
     const Caps &c = caps();
     GLint read_framebuffer = 0, pack_buffer = 0;
     if (c.framebuffers) {
@@ -338,7 +338,7 @@ void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum
     }
     if (c.pack_buffer) {
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, into);
     }
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPushAttrib(GL_PIXEL_MODE_BIT);

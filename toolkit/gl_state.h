@@ -55,9 +55,11 @@ private:
 // program left; restores them afterwards.
 void read_back_buffer(int width, int height, unsigned char *rgb);
 // The same for any rectangle and format (GL_DEPTH_COMPONENT, say), from the
-// window or from the toolkit's own `framebuffer`.
+// window or from the toolkit's own `framebuffer`. With a `pack_buffer`, the
+// pixels go into that pixel-buffer object, `out` being the offset in it;
+// pictures, videos and depth reads all come through here.
 void read_back_pixels(int x, int y, int width, int height, GLenum format, GLenum type, void *out,
-                      unsigned framebuffer = 0);
+                      unsigned framebuffer = 0, GLuint pack_buffer = 0);
 
 // What the context offers: its version as major * 10 + minor, and whether
 // it names an extension.

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "frame.h"
@@ -40,6 +41,26 @@ bool supported() {
     return v.support == 1;
 }
 
+// A scene that is in view and yet wrote no sample is one too small to
+// cover a pixel's centre: the sphere about it, seen by the frame's camera,
+// spans less than a pixel.
+bool below_a_pixel(const Point3 &c, double r) {
+    const State &s = state();
+    const double *v = view_matrix();
+    const double *p = s.gl.projection;
+    double eye[4], clip[4];
+    for (int row = 0; row < 4; ++row)
+        eye[row] = v[row] * c.x + v[4 + row] * c.y + v[8 + row] * c.z + v[12 + row];
+    for (int row = 0; row < 4; ++row)
+        clip[row] =
+            p[row] * eye[0] + p[4 + row] * eye[1] + p[8 + row] * eye[2] + p[12 + row] * eye[3];
+    double w = clip[3];
+    bool inside = w > 0 && std::fabs(clip[0]) <= w && std::fabs(clip[1]) <= w &&
+                  std::fabs(clip[2]) <= w;
+    double pixels = w > 0 ? r * std::fabs(p[5]) / w * s.height / 2.0 : HUGE_VAL;
+    return inside && pixels < 1.0;
+}
+
 void decide(GLuint samples) {
     State &s = state();
     InViewState &v = iv();
@@ -51,8 +72,11 @@ void decide(GLuint samples) {
         v.unmeasured = false;
     } else if (recount) {
         v.checked_frame = s.frames;
-        SceneSeen seen = scene_seen();
-        v.notice = seen == SceneSeen::Some      ? Notice::OutOfView
+        Point3 c{};
+        double r = 0;
+        SceneSeen seen = scene_seen(&c, &r);
+        v.notice = seen == SceneSeen::Some
+                       ? (below_a_pixel(c, r) ? Notice::BelowAPixel : Notice::OutOfView)
                    : seen == SceneSeen::Nothing ? Notice::NothingDrawn
                                                 : Notice::Clear;
         v.unmeasured = seen == SceneSeen::Unknown;
@@ -69,7 +93,11 @@ void view_check_read() {
     if (!v.pending[last]) return;
     GLuint available = 0;
     glGetQueryObjectuiv(v.queries[last], GL_QUERY_RESULT_AVAILABLE, &available);
-    if (!available) return;
+    // Not there yet (a busy GL): this frame starts no query of its own, and
+    // the next frame, asked for here so that the line never waits for input
+    // to be put right, asks again about the same one.
+    v.waiting = !available;
+    if (v.waiting) return request_redraw();
     GLuint samples = 0;
     glGetQueryObjectuiv(v.queries[last], GL_QUERY_RESULT, &samples);
     v.pending[last] = false;
@@ -77,12 +105,12 @@ void view_check_read() {
 }
 
 void view_check_begin() {
-    if (!supported()) return;
+    if (!supported() || iv().waiting) return;
     glBeginQuery(iv().target, iv().queries[iv().next]);
 }
 
 void view_check_end() {
-    if (!supported()) return;
+    if (!supported() || iv().waiting) return;
     InViewState &v = iv();
     glEndQuery(v.target);
     v.pending[v.next] = true;
@@ -99,6 +127,7 @@ const char *view_notice() {
     if (saved_with_controls) return nullptr;
     switch (iv().notice) {
     case Notice::OutOfView: return "nothing of the scene is in view: F8 shows all of it";
+    case Notice::BelowAPixel: return "the scene is smaller than a pixel: F8 frames it";
     case Notice::NothingDrawn: return "the draw function drew nothing";
     case Notice::Clear: break;
     }

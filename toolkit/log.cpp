@@ -24,15 +24,34 @@ const Entry kTable[] = {
 #undef Q4V_MESSAGE_ENTRY
 };
 
-// Once full, further new warnings are printed every time rather than kept.
-constexpr size_t kMaxRemembered = 512;
+// Each message remembers this many distinct lines; past them it says once
+// that it goes quiet, and then prints nothing new, so that a line said once
+// is never said again and the memory kept stays bounded however many
+// different texts a program makes.
+constexpr size_t kTextsPerMessage = 256;
 
-bool already_said(const Entry &entry, const std::string &line) {
-    if (entry.policy == Say::Every) return false;
-    std::unordered_set<std::string> &said = state().log.said;
-    if (said.count(line)) return true;
-    if (said.size() < kMaxRemembered) said.insert(line);
-    return false;
+enum class Verdict { Print, Quiet, LastOne };
+
+Verdict verdict(Msg id, const Entry &entry, const std::string &line) {
+    if (entry.policy == Say::Every) return Verdict::Print;
+    LogState &log = state().log;
+    if (log.said.count(line)) return Verdict::Quiet;
+    size_t &texts = log.texts[static_cast<int>(id)];
+    if (texts > kTextsPerMessage) return Verdict::Quiet;
+    ++texts;
+    if (texts > kTextsPerMessage) return Verdict::LastOne;
+    log.said.insert(line);
+    return Verdict::Print;
+}
+
+void print(const std::string &text) {
+    if (LogSink sink = state().log.sink) {
+        sink(text.c_str());
+    } else {
+        std::string line = text + '\n';
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+    }
 }
 
 }  // namespace
@@ -66,18 +85,12 @@ void warn(Msg id, ...) {
         if (c == '\n' || c == '\r') c = ' ';
 
     const std::string &name = state().program;
-    std::string line =
-        (name.empty() ? std::string(program_invocation_short_name) : name) + ": " + body;
-    if (already_said(entry, line)) {
-        errno = saved_errno;
-        return;
-    }
-    if (LogSink sink = state().log.sink) {
-        sink(line.c_str());
-    } else {
-        line += '\n';
-        std::fputs(line.c_str(), stderr);
-        std::fflush(stderr);
+    std::string prefix = (name.empty() ? std::string(program_invocation_short_name) : name) + ": ";
+    std::string line = prefix + body;
+    switch (verdict(id, entry, line)) {
+    case Verdict::Print: print(line); break;
+    case Verdict::LastOne: warn(Msg::MoreSilenced, body.c_str()); break;
+    case Verdict::Quiet: break;
     }
     errno = saved_errno;
 }

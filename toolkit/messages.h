@@ -14,6 +14,13 @@
       "cannot open the X display %s; set DISPLAY or run under a virtual X server "                 \
       "(Xvfb)")                                                                                    \
     X(LostDisplay, Once, "lost the connection to the X server; ending")                            \
+    X(WindowDestroyed, Once, "the window was destroyed by another program; ending")                \
+    X(ClicksDropped, Once,                                                                         \
+      "clicks came faster than a hand makes them; new ones are dropped while older ones wait %d "  \
+      "s")                                                                                         \
+    X(KeysDropped, Once,                                                                           \
+      "keys came faster than a hand types them; beyond %d waiting the oldest are dropped")         \
+    X(PasteTooLong, Every, "Ctrl+V: the clipboard's text is longer than %d MiB; nothing pasted")   \
     X(NotInitialised, Once, "%s: called before q4v_InitWindow; call ignored")                      \
     X(AlreadyInitialised, Once, "%s: called again; call ignored")                                  \
     X(LoopOver, Once, "%s: called after the main loop ended; call ignored")                        \
@@ -35,6 +42,12 @@
     X(CameraLine, Every, "%s")                                                                     \
     X(Saved, Every, "saved %s")                                                                    \
     X(SaveFailed, Every, "cannot save a picture in %s: %s")                                        \
+    X(CaptureDirMissing, Every, "the capture folder %s does not exist; no picture saved")          \
+    X(ShotsUnread, Once, "cannot read the shots from %s: %s")                                      \
+    X(ShotsEmpty, Once, "%s holds no shots; no picture taken")                                     \
+    X(ShotFailed, Every, "%s:%d: shot %s not taken: %s")                                           \
+    X(ShotLineFailed, Every, "%s:%d: not a shot: %s")                                              \
+    X(ShotsSummary, Once, "%d of the %d shots in %s were not taken")                               \
     X(RecordStarted, Every, "recording frames as %s")                                              \
     X(RecordStopped, Every, "recorded %ld frames")                                                 \
     X(LateControl, Once,                                                                           \
@@ -96,14 +109,26 @@
       "cannot record a video in %s: %s; recording numbered PNG files instead")                     \
     X(VideoInterrupted, Every, "the video stops after %ld frames: %s")                             \
     X(VideoLost, Every, "no video was kept of the %ld frames recorded: %s")                        \
+    X(VideoEmpty, Every, "no frame was recorded; no video kept")                                   \
+    X(WindowBuffersLate, Once,                                                                     \
+      "%s: called after q4v_InitWindow; the window keeps the buffers it has")                      \
+    X(WindowBuffersUnknown, Once,                                                                  \
+      "%s: bits 0x%x are none of Q4V_STENCIL, Q4V_ACCUM, Q4V_MULTISAMPLE; ignored")                \
+    X(WindowBuffersRefused, Once, "the display offers no window with %s; the window has none")     \
     X(StateLine, Every, "%s")                                                                      \
     X(StateUnreadable, Every, "%s: cannot read \"%s\" (needs label=value); skipped")               \
     X(StateUnknown, Every, "%s: no control is labelled %s; %s=%s skipped")                         \
+    X(StateReadOnly, Every, "%s: %s is a read-only value; %s=%s skipped")                          \
+    X(StateButton, Every, "%s: %s is a button and holds no value; %s=%s skipped")                  \
     X(StateWrongKind, Every, "%s: %s=%s is not a value it takes (%s); skipped")                    \
     X(StateOutOfRange, Every, "%s: %s=%s is outside its range (%s); skipped")                      \
+    X(StateMoreSkipped, Every, "%s: %ld more parts skipped")                                       \
     X(StateFileNotState, Once, "%s holds no state line; nothing applied")                          \
     X(StateFileUnread, Once, "cannot read the state from %s: %s")                                  \
     X(StateFileFailed, Every, "cannot write the state to %s: %s")                                  \
+    X(StateFileNotRegular, Once,                                                                   \
+      "the state file %s is %s, not a regular file; it is neither read nor replaced")              \
+    X(StateTooLong, Every, "%s: the state line is longer than %ld bytes; nothing applied")         \
     X(PasteEmpty, Every, "Ctrl+V: the clipboard holds no text, or its owner did not answer")       \
     X(PasteNotState, Every,                                                                        \
       "Ctrl+V: the clipboard holds no state or camera line (\"%s\"); nothing applied")             \
@@ -116,6 +141,17 @@
     X(ChoiceOutOfRange, Once,                                                                      \
       "%s: \"%s\": value %d is outside 0..%d; it shows as %d until the user chooses")              \
     X(TextOutsideDraw, Once, "%s: called outside the draw function; call ignored")                 \
+    X(SameLabel, Once, "two controls are labelled \"%s\"; the state line names the later one %s")  \
+    X(ColourNotANumber, Once,                                                                      \
+      "the colour \"%s\" holds a %s that is not a number; its control shows 0, GL may draw "       \
+      "anything")                                                                                  \
+    X(ScrollNotANumber, Once,                                                                      \
+      "the variable of the scrollbar \"%s\" is not a number; the scrollbar shows %g")              \
+    X(ChangeUnbound, Once,                                                                         \
+      "q4v_SetChangeFunction: no control is bound to the variable at %p; its function never "      \
+      "runs")                                                                                      \
+    X(TooManyLabels, Once, "%s: more than %d labels in one frame; the rest are not drawn")         \
+    X(MoreSilenced, Every, "%s (further lines of this kind are not printed)")                      \
     X(UnknownKey, Once,                                                                            \
       "%s: key %d is neither a printable character nor Q4V_SPECIAL(Q4V_KEY_...); call ignored")    \
     X(OutsidePointer, Once, "%s: called outside the pointer and click functions; call ignored")    \

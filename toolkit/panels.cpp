@@ -241,6 +241,8 @@ std::string recording_time() {
     return buf;
 }
 
+// At the top centre; under the camera panel while that shows, so that
+// neither covers the other.
 void status_line(int width) {
     State &s = state();
     std::string text;
@@ -252,8 +254,9 @@ void status_line(int width) {
     if (s.paused && s.anim) text += text.empty() ? "paused" : "  paused";
     if (s.recording) text += (text.empty() ? "" : "  ") + recording_time();
     if (text.empty()) return;
-    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, 8.0f * s.ui_scale), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.0f));
+    float top = 8.0f * s.ui_scale;
+    if (s.show_camera_panel && s.ui.camera_bottom > 0) top = s.ui.camera_bottom + 4.0f * s.ui_scale;
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, top), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
     ImGui::SetNextWindowBgAlpha(0.35f);
     if (ImGui::Begin("##status", nullptr, kOverlayFlags)) ImGui::TextUnformatted(text.c_str());
     ImGui::End();
@@ -295,10 +298,8 @@ void panels_frame(int width, int height) {
     State &s = state();
     if (!s.show_camera_panel) s.ui.camera_bottom = 0;
     notice_line(width, height);
-    if (s.show_camera_panel)
-        camera_panel(width);
-    else
-        status_line(width);
+    if (s.show_camera_panel) camera_panel(width);
+    status_line(width);
     if (s.show_help) help_panel(width, height);
 }
 

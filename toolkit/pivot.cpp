@@ -3,7 +3,11 @@
 // then on. The point is read right after the frame's scene is drawn (the
 // picture the user clicked on), by the same depth read as a click's. The
 // eye stays where it is and the view turns to the new target in a flight,
-// so the picture never jumps; on the background nothing happens.
+// so the picture never jumps; on the background nothing happens. A point
+// farther than the far plane lets the camera be (a backdrop) is the one
+// case where the eye moves: the camera's distance is held within the
+// clipping planes, as every camera move holds it, so the eye comes along
+// its line of sight rather than leave the new target clipped away.
 #include "frame.h"
 #include "pick.h"
 #include "state.h"

@@ -129,9 +129,30 @@ typedef int (*q4v_PointerFunction)(int phase, int button);
 /* [SECTION] Window and main loop ---------------------------------------- */
 
 /* Opens the window, titled with the base name of `name`, `width` x `height`
- * pixels, double-buffered with a depth buffer, resizable. Call it first.
+ * pixels, double-buffered with a depth buffer (and the buffers asked for
+ * with q4v_SetWindowBuffers), resizable. Call it first (only
+ * q4v_SetWindowBuffers comes before it).
  * Without an X display it prints why and ends the process with status 1. */
 Q4V_API void q4v_InitWindow(const char *name, int width, int height);
+
+/* Buffers the window has beyond its colour and depth buffers, for
+ * q4v_SetWindowBuffers; bit flags, combined with |. */
+#define Q4V_STENCIL 1     /* a stencil buffer (8 bits where offered) */
+#define Q4V_ACCUM 2       /* an accumulation buffer */
+#define Q4V_MULTISAMPLE 4 /* multisampled colour and depth (GL_MULTISAMPLE on) */
+
+/* Asks for the buffers in `buffers` (0 or Q4V_ flags above) in the window
+ * that q4v_InitWindow opens: call it before q4v_InitWindow; the last call
+ * made before it counts. Like the colour and depth buffers, what was asked
+ * for is cleared at the start of every frame, before the draw function
+ * runs: the stencil buffer to 0 with every stencil bit written, the
+ * accumulation buffer to 0 (so a draw function that accumulates several
+ * passes and returns them does it within one frame). A buffer that the
+ * display cannot give is said in one line when the window opens, and the
+ * window opens without it. Misuse: called after q4v_InitWindow, it says so
+ * once and changes nothing; bits other than the flags above are said once
+ * and ignored. */
+Q4V_API void q4v_SetWindowBuffers(int buffers);
 
 /* Runs once at the start of q4v_MainStart, before the first frame, with the
  * GL context current; it may create controls. Null unregisters. */
@@ -156,7 +177,11 @@ Q4V_API void q4v_SetExitFunction(q4v_Function exit_function);
 
 /* Runs the init function, then the loop until the user quits (Escape, the
  * close button, SIGINT, SIGTERM), then the exit function, and returns 0.
- * Called before q4v_InitWindow, or a second time, it warns and returns 1. */
+ * Called before q4v_InitWindow, or a second time, it warns and returns 1.
+ * When another program destroys the window, the loop ends as on the close
+ * button, one line says so, and it returns 1. A callback may end the
+ * program with exit(n) instead: the status is n, a recording under way is
+ * finished and the state file written, and the exit function does not run. */
 Q4V_API int q4v_MainStart(void);
 
 /* Ends the loop as Escape does, and makes q4v_MainStart return `status`:
@@ -174,17 +199,19 @@ Q4V_API void q4v_MainEnd(int status);
 
 /* The colour every frame is cleared to, each component from 0 to 1 (values
  * outside are kept within it; the default is a dark blue-grey, 0.13, 0.14,
- * 0.16). Pictures saved by F12, F7 and Q4V_FRAMES show it. May be called at
- * any time after q4v_InitWindow; a call from the draw function applies from
- * the next frame, and a call that changes nothing asks for no frame. */
+ * 0.16). Pictures saved by F12, F7, Q4V_FRAMES and Q4V_SHOTS show it. May
+ * be called at any time after q4v_InitWindow; a call from the draw function
+ * applies from the next frame, and a call that changes nothing asks for no
+ * frame. */
 Q4V_API void q4v_SetBackground(float r, float g, float b);
 
 /* The animation clock: seconds since the loop started (0 before). It stops
  * while the animation is paused (Space, F5) and F6 advances it by 1/60 s.
- * While frames are recorded or counted (F7, Q4V_FRAMES) it advances by
- * exactly 1/60 s per frame drawn, however long drawing takes, so the n-th
- * frame of a Q4V_FRAMES run reads (n - 1) / 60; otherwise it follows the
- * machine's steady clock. */
+ * While frames are recorded or counted (F7, Q4V_FRAMES, Q4V_SHOTS) it
+ * advances by exactly 1/60 s per frame drawn, however long drawing takes, so
+ * the n-th frame of a Q4V_FRAMES run reads (n - 1) / 60; each shot of a
+ * Q4V_SHOTS run starts it at 0 again; otherwise it follows the machine's
+ * steady clock. */
 Q4V_API double q4v_GetTime(void);
 
 /* Asks for one more frame, from any callback or from main once the window
@@ -337,7 +364,8 @@ Q4V_API void q4v_CreateValue_i(const char *label, const int *value, const char *
  * scrollbar, a colour, a choice) changed it, before the next frame is drawn;
  * several changes between two frames run it once. Writes the program makes
  * itself (in a key action, say) do not run it. A call for the same variable
- * replaces the function; a null action removes it. */
+ * replaces the function; a null action removes it. While no control is
+ * bound to `variable` (the function could never run) that is said once. */
 Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function action);
 
 /* [SECTION] Keys --------------------------------------------------------- */
@@ -396,7 +424,8 @@ Q4V_API int q4v_GetClickPoint(Point3 *point);
  * over the scene and under the controls, for this frame only. Not shown
  * when the point is behind the camera or outside the window. Labels show in
  * pictures, also in those without the controls, and when the controls are
- * hidden. Called outside the draw function it is refused. */
+ * hidden. Called outside the draw function it is refused. At most 10000
+ * labels show in one frame: the calls past them draw nothing, said once. */
 Q4V_API void q4v_DrawText(const Point3 *at, const char *text);
 
 /* [SECTION] Pointer, picking and drawing on top -------------------------- */
@@ -504,7 +533,8 @@ Q4V_API void q4v_Material(const Color *color, float ambient, float diffuse, floa
  * At every frame, before the draw function: the window as the draw
  * framebuffer with its back buffer, the colour and depth write masks all on,
  * the scissor test off, clear depth 1, the viewport on the whole window; then
- * the colour and depth buffers are cleared, the projection and the camera's
+ * the colour and depth buffers (and those asked for with
+ * q4v_SetWindowBuffers) are cleared, the projection and the camera's
  * view are loaded (the matrix mode is left at GL_MODELVIEW), GL_LIGHT0's
  * position (GL_POSITION: the light's place, or its direction for a distant
  * light) is given under the view, lighting, depth test and GL_NORMALIZE are
@@ -525,7 +555,14 @@ Q4V_API void q4v_Material(const Color *color, float ambient, float diffuse, floa
  * polygon mode, culling or blending functions, is the program's and stays as
  * it leaves it from one frame to the next. In builds that check GL errors,
  * a colour mask or polygon mode left changed by the draw function is also
- * said once, since the controls do not show it. */
+ * said once, since the controls do not show it.
+ *
+ * The toolkit's own GL objects (the font's texture, the controls' texture
+ * and framebuffer, a video's pixel buffers) have names from the top of the
+ * name space, so they never meet a name a program picks by hand without
+ * glGen* (texture 1, say). The draw function may run more than once for a
+ * frame (to find the scene's bounds, or to draw a saved frame again), so it
+ * should draw what the program's variables say and change none of them. */
 
 #ifdef __cplusplus
 }

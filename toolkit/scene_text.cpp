@@ -137,7 +137,9 @@ extern "C" Q4V_API void q4v_DrawText(const Point3 *at, const char *text) {
     if (!std::isfinite(at->x) || !std::isfinite(at->y) || !std::isfinite(at->z))
         return warn(Msg::BadNumber, __func__, "the point");
     SceneTextState &t = state().scene_text;
-    if (!*text || t.labels.size() >= kMaxLabels) return;
+    if (!*text) return;
+    if (t.labels.size() >= kMaxLabels)
+        return warn(Msg::TooManyLabels, __func__, static_cast<int>(kMaxLabels));
     double x = 0, y = 0;
     if (!project_to_window(*at, x, y)) return;  // behind the camera
     const State &s = state();

@@ -165,6 +165,12 @@ Settings read_settings(const char *(*get)(const char *),
         else
             bad("Q4V_STATE_FILE", v, "needs a file name");
     }
+    if (const char *v = get("Q4V_SHOTS")) {
+        if (*v)
+            s.shots = v;
+        else
+            bad("Q4V_SHOTS", v, "needs a file of shots, one \"name: state line\" a line");
+    }
     return s;
 }
 

@@ -46,6 +46,7 @@ struct Settings {
     RecordFormat record{};          // Q4V_RECORD (Auto when unset)
     std::string state;              // Q4V_STATE: a state line to start from
     std::string state_file;         // Q4V_STATE_FILE: read at the start, written at the end
+    std::string shots;              // Q4V_SHOTS: a file of named states to take pictures of
 };
 
 // Reads every setting through `get` (getenv in the toolkit); a malformed

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct WindowState {
     bool blink_pending = false;          // the text cursor's timer is set
     bool step_frame_pending = false;     // a fixed-step frame's timer is set
     bool window_gone = false;            // GLUT destroyed the window (the close button)
+    bool paste_watch = false;            // a timer looks for a paste's answer
     bool frames_saved = false;           // the picture that Q4V_FRAMES asks for was saved
     bool end_requested = false;          // q4v_MainEnd: the frame under way is the last
     bool in_frame = false;               // on_display is running
@@ -58,8 +60,6 @@ struct WindowState {
     std::vector<double> frame_times_ms;  // the last second or so
     std::vector<float> intervals_ms;     // every interval, when a statistics file is wanted
     double last_frame_ms = -1.0;
-    // The other connection to the X server, kept for waking the loop.
-    struct _XDisplay *wake_display = nullptr;
     unsigned long window_xid = 0;
     // GLUT keeps the argument vector it was given.
     std::string argv0;
@@ -94,6 +94,12 @@ struct EventsState {
     int last_press_x = 0, last_press_y = 0;
     bool double_clicked = false;  // by the left button, in this frame
     bool pointer_on_ui = false;   // the last move with no button was over a control
+    // Presses waiting in the queue, and the buttons whose press was dropped
+    // (their release goes with it).
+    int presses_waiting = 0;
+    int keys_waiting = 0;  // key presses waiting in the queue
+    bool drop_release[3] = {false, false, false};
+    double last_drop = -1e9;  // when a press was last dropped
 };
 
 // input.cpp: the camera gesture under way, or the program's (Program).
@@ -123,6 +129,7 @@ struct AtlasState {
         ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
     bool stale = true;        // a character in `wanted` is not in the atlas yet
     unsigned generation = 0;  // atlases built so far
+    unsigned texture = 0;     // the atlas's GL texture, under one of the toolkit's names
 };
 
 // What the controls showed when Dear ImGui last built them, beyond the
@@ -221,6 +228,9 @@ struct ChangeState {
     };
     std::vector<Entry> entries;
     std::vector<const void *> pending;
+    // What the check for functions no control runs last looked at.
+    bool entries_changed = true;
+    size_t controls_checked = 0;
 };
 
 // clock.cpp: the animation clock behind q4v_GetTime.
@@ -387,7 +397,7 @@ struct AidsState {
 };
 
 // in_view.cpp: whether the last frames drew anything into the window.
-enum class Notice { Clear, OutOfView, NothingDrawn };
+enum class Notice { Clear, OutOfView, BelowAPixel, NothingDrawn };
 struct InViewState {
     unsigned queries[2] = {0, 0};
     bool pending[2] = {false, false};
@@ -397,6 +407,7 @@ struct InViewState {
     bool unmeasured = false;  // the last measure could not tell
     Notice notice = Notice::Clear;
     long checked_frame = -1000;  // when the draw function was last run for a count
+    bool waiting = false;        // the last query's answer is not in: no new one until it is
 };
 
 // views.cpp: the views stored with Ctrl+1 .. Ctrl+9.
@@ -410,6 +421,7 @@ struct StoredView {
 struct LogState {
     LogSink sink = nullptr;  // null: stderr
     std::unordered_set<std::string> said;
+    std::unordered_map<int, size_t> texts;  // distinct lines remembered, per message
 };
 
 struct State {
@@ -417,6 +429,8 @@ struct State {
     std::string program;  // base name of the name given to q4v_InitWindow
     int window_id = 0;    // GLUT's number for the window
     int width = 0, height = 0;
+    int window_buffers = 0;   // Q4V_ buffer flags asked for before the window opened
+    int granted_buffers = 0;  // those the window has
 
     q4v_Function init = nullptr;
     q4v_Function draw = nullptr;

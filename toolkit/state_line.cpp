@@ -259,34 +259,52 @@ int hex_digit(char c) {
     return -1;
 }
 
-// Reads a quoted string starting at line[i] == '"'; leaves i after the
-// closing quote. False on an unclosed quote or an unknown escape.
-bool read_quoted(const std::string &line, size_t &i, std::string &out) {
-    out.clear();
-    for (++i; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '"') {
-            ++i;
-            return true;
+// Reads the quoted strings of one line. A quote that does not close fails
+// where its scan stops, and so does every quote that scan passed over: each
+// of those was the second half of an escape, so a scan from it goes on
+// exactly as the first one did. Knowing that, a line is read in one sweep
+// whatever the number of quotes it holds.
+class QuoteReader {
+public:
+    explicit QuoteReader(const std::string &line) : line_(line) {}
+
+    // Reads a quoted string starting at line[i] == '"'; leaves i after the
+    // closing quote. False on an unclosed quote or an unknown escape.
+    bool read(size_t &i, std::string &out) {
+        out.clear();
+        size_t from = i;
+        if (from >= failed_from_ && from < failed_at_) return false;
+        for (++i; i < line_.size(); ++i) {
+            char c = line_[i];
+            if (c == '"') {
+                ++i;
+                return true;
+            }
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (++i >= line_.size()) break;
+            char e = line_[i];
+            if (e == '"' || e == '\\') {
+                out += e;
+            } else if (e == 'x' && i + 2 < line_.size() && hex_digit(line_[i + 1]) >= 0 &&
+                       hex_digit(line_[i + 2]) >= 0) {
+                out += static_cast<char>(hex_digit(line_[i + 1]) * 16 + hex_digit(line_[i + 2]));
+                i += 2;
+            } else {
+                break;
+            }
         }
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++i >= line.size()) return false;
-        char e = line[i];
-        if (e == '"' || e == '\\') {
-            out += e;
-        } else if (e == 'x' && i + 2 < line.size() && hex_digit(line[i + 1]) >= 0 &&
-                   hex_digit(line[i + 2]) >= 0) {
-            out += static_cast<char>(hex_digit(line[i + 1]) * 16 + hex_digit(line[i + 2]));
-            i += 2;
-        } else {
-            return false;
-        }
+        failed_from_ = from;
+        failed_at_ = i;
+        return false;
     }
-    return false;
-}
+
+private:
+    const std::string &line_;
+    size_t failed_from_ = 0, failed_at_ = 0;
+};
 
 // One part of the line as it was read.
 struct Token {
@@ -300,7 +318,7 @@ struct Token {
 
 // Reads the token at line[i] (not a blank); false when it is malformed, in
 // which case i is left after it.
-bool read_token(const std::string &line, size_t &i, Token &t) {
+bool read_token(const std::string &line, QuoteReader &quotes, size_t &i, Token &t) {
     size_t start = i;
     auto fail = [&] {
         i = start;
@@ -309,7 +327,7 @@ bool read_token(const std::string &line, size_t &i, Token &t) {
             // an ordinary character, so that the rest of the line is read.
             size_t j = i;
             std::string ignored;
-            if (line[i] == '"' && read_quoted(line, j, ignored)) {
+            if (line[i] == '"' && quotes.read(j, ignored)) {
                 i = j;
             } else {
                 ++i;
@@ -319,7 +337,7 @@ bool read_token(const std::string &line, size_t &i, Token &t) {
         return false;
     };
     if (line[i] == '"') {
-        if (!read_quoted(line, i, t.name.text)) return fail();
+        if (!quotes.read(i, t.name.text)) return fail();
         t.name.quoted = true;
     } else {
         while (i < line.size() && !is_space(line[i]) && line[i] != '=' && line[i] != '#') {
@@ -340,7 +358,7 @@ bool read_token(const std::string &line, size_t &i, Token &t) {
         ++i;
         t.has_value = true;
         if (i < line.size() && line[i] == '"') {
-            if (!read_quoted(line, i, t.value.text)) return fail();
+            if (!quotes.read(i, t.value.text)) return fail();
             t.value.quoted = true;
         } else {
             while (i < line.size() && !is_space(line[i])) {
@@ -370,6 +388,16 @@ long find_control(const std::vector<Control> &controls, const Text &name, int or
     return -1;
 }
 
+// A name the line cannot set: a read-only value's or a button's, or none.
+StateProblem why_unknown(const std::vector<Control> &controls, const Text &name) {
+    for (const Control &c : controls) {
+        if (c.label != name.text && (name.quoted || trimmed(c.label) != name.text)) continue;
+        if (c.kind == ControlKind::Value) return StateProblem::ReadOnly;
+        if (c.kind == ControlKind::Button) return StateProblem::Button;
+    }
+    return StateProblem::Unknown;
+}
+
 }  // namespace
 
 std::string state_name(const std::vector<Control> &controls, size_t index) {
@@ -397,11 +425,12 @@ ParsedState parse_state(const std::string &line, const std::vector<Control> &con
     out.toolkit = current;
     bool first = true;
     size_t i = 0;
+    QuoteReader quotes(line);
     for (;;) {
         while (i < line.size() && is_space(line[i])) ++i;
         if (i >= line.size()) break;
         Token t;
-        bool ok = read_token(line, i, t);
+        bool ok = read_token(line, quotes, i, t);
         bool was_first = first;
         first = false;
         if (ok && !t.has_value && !t.name.quoted && t.order == 0) {
@@ -431,7 +460,7 @@ ParsedState parse_state(const std::string &line, const std::vector<Control> &con
         long index = find_control(controls, t.name, t.order);
         const std::string &shown_name = t.written_name;
         if (index < 0) {
-            out.errors.push_back({StateProblem::Unknown, shown_name, t.value.text, ""});
+            out.errors.push_back({why_unknown(controls, t.name), shown_name, t.value.text, ""});
             continue;
         }
         const Control &c = controls[static_cast<size_t>(index)];

@@ -44,6 +44,8 @@ std::string state_name(const std::vector<Control> &controls, size_t index);
 enum class StateProblem {
     Unreadable,  // not name=value, an unclosed quote, a bad escape or order
     Unknown,     // no control (or toolkit field) has that name
+    ReadOnly,    // the name is a read-only value's, which the line cannot set
+    Button,      // the name is a button's, which holds no value
     WrongKind,   // the value is not the kind of value the control takes
     OutOfRange,  // a number outside the control's range
 };

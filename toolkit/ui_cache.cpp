@@ -24,6 +24,7 @@
 
 #include "font.h"
 #include "frame.h"
+#include "gl_names.h"
 #include "gl_state.h"
 #include "scroll.h"
 #include "state.h"
@@ -50,6 +51,9 @@ struct Framebuffers {
     PFNGLFRAMEBUFFERTEXTURE2DPROC texture_2d = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC status = nullptr;
     PFNGLBLENDFUNCSEPARATEPROC blend_separate = nullptr;
+    // The extension's binding takes names that glGenFramebuffers did not
+    // make, so the cache's framebuffer can have one of the toolkit's own.
+    PFNGLBINDFRAMEBUFFEREXTPROC bind_any_name = nullptr;
     GLenum target = GL_DRAW_FRAMEBUFFER;  // where the controls are drawn to
     GLenum binding = GL_DRAW_FRAMEBUFFER_BINDING;
 } g_fb;
@@ -78,6 +82,8 @@ bool load_framebuffers() {
     g_fb.bind = entry<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer", suffix);
     g_fb.texture_2d = entry<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D", suffix);
     g_fb.status = entry<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus", suffix);
+    if (gl_has_extension("GL_EXT_framebuffer_object"))
+        g_fb.bind_any_name = entry<PFNGLBINDFRAMEBUFFEREXTPROC>("glBindFramebuffer", "EXT");
     if (gl_version() >= 14)
         g_fb.blend_separate = entry<PFNGLBLENDFUNCSEPARATEPROC>("glBlendFuncSeparate", "");
     else if (gl_has_extension("GL_EXT_blend_func_separate"))
@@ -86,7 +92,13 @@ bool load_framebuffers() {
            g_fb.blend_separate;
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+std::uint64_t bits_of(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+bool same_bits(double a, double b) { return bits_of(a) == bits_of(b); }
 
 bool same_orbit(const Orbit &a, const Orbit &b) {
     return same_bits(a.theta, b.theta) && same_bits(a.phi, b.phi) && same_bits(a.d, b.d) &&
@@ -100,7 +112,7 @@ unsigned program_keys(const State &s) {
     for (int id : s.held.asked) n += 13u * static_cast<unsigned>(id);
     if (s.pointer.function) n += 0x9e3779b9u;
     for (const auto &[key, b] : s.special_keys.table)
-        n += 31u * static_cast<unsigned>(key) + 7u * b.help.size();
+        n += 31u * static_cast<unsigned>(key) + 7u * static_cast<unsigned>(b.help.size());
     return n;
 }
 
@@ -207,13 +219,27 @@ bool look_unchanged(const UiLook &l) {
 
 // The texture and its framebuffer at the window's size; false (and the
 // controls drawn directly from then on) when the GL cannot draw into it.
+void make_framebuffer(GLuint &name) {
+    if (!g_fb.bind_any_name) {
+        g_fb.gen(1, &name);
+        return;
+    }
+    // The extension's binding sets the read framebuffer too: it is put back.
+    GLint read = 0;
+    if (g_fb.target == GL_DRAW_FRAMEBUFFER) glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    name = own_gl_name(GlObject::Framebuffer);
+    g_fb.bind_any_name(GL_FRAMEBUFFER_EXT, name);
+    if (g_fb.target == GL_DRAW_FRAMEBUFFER)
+        g_fb.bind(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+}
+
 bool make_target(int width, int height) {
     UiCache &c = cache();
     if (c.framebuffer && c.width == width && c.height == height) {
         g_fb.bind(g_fb.target, c.framebuffer);
         return true;
     }
-    if (!c.texture) glGenTextures(1, &c.texture);
+    if (!c.texture) c.texture = own_gl_name(GlObject::Texture);
     glBindTexture(GL_TEXTURE_2D, c.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -227,7 +253,7 @@ bool make_target(int width, int height) {
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack));
-    if (!c.framebuffer) g_fb.gen(1, &c.framebuffer);
+    if (!c.framebuffer) make_framebuffer(c.framebuffer);
     g_fb.bind(g_fb.target, c.framebuffer);
     g_fb.texture_2d(g_fb.target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.texture, 0);
     bool complete = g_fb.status(g_fb.target) == GL_FRAMEBUFFER_COMPLETE;

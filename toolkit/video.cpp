@@ -1,10 +1,12 @@
 // Recording a video through ffmpeg (see video.h), and the takes of a run.
+#define GL_GLEXT_PROTOTYPES 1
 #include "video.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glx.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,9 @@
 #include <memory>
 #include <utility>
 
+#include "frame.h"
+#include "gl_names.h"
+#include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
 #include "state.h"
@@ -28,93 +34,28 @@ namespace {
 
 // Frames that may wait for the encoder before drawing waits for it.
 constexpr size_t kQueueDepth = 3;
+// How long the encoder may make no progress (take no frame, write nothing,
+// use no processor time) before it is taken for stuck and ended; and after
+// how long a stuck one gives way to a signal, Escape or the close button.
+constexpr double kStallSeconds = 10.0, kGraceSeconds = 1.0;
+constexpr std::chrono::milliseconds kWaitSlice{20};
+// The part of the encoder's log that is kept: its last lines.
+constexpr size_t kLogTail = 8192;
 // The descriptors ffmpeg gets: 0 frames in, 1 and 2 its log, 3 the video.
 constexpr int kVideoFd = 3, kExecStatusFd = 4, kFirstFreeFd = 5;
 
-// The buffer-object calls, which a GL 1.x header does not declare.
-struct BufferCalls {
-    PFNGLGENBUFFERSPROC gen = nullptr;
-    PFNGLDELETEBUFFERSPROC del = nullptr;
-    PFNGLBINDBUFFERPROC bind = nullptr;
-    PFNGLBUFFERDATAPROC data = nullptr;
-    PFNGLMAPBUFFERPROC map = nullptr;
-    PFNGLUNMAPBUFFERPROC unmap = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = nullptr;
-};
-
-template <class F>
-void load(F &f, const char *name) {
-    f = reinterpret_cast<F>(glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(name)));
-}
-
-bool has_extension(const char *name) {
-    const char *all = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
-    if (!all) return false;
-    size_t n = std::strlen(name);
-    for (const char *p = std::strstr(all, name); p; p = std::strstr(p + 1, name))
-        if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    return false;
-}
-
-// Pixel-buffer objects: core since GL 2.1, else the extension.
-const BufferCalls *buffer_calls() {
-    // The GL's entry points, looked up once per process: what the driver
-    // offers, not state of the toolkit's.
-    static BufferCalls calls;
-    static int known = -1;
-    if (known < 0) {
-        const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
-        int major = 0, minor = 0;
-        if (version) std::sscanf(version, "%d.%d", &major, &minor);
-        bool core = major > 2 || (major == 2 && minor >= 1);
-        load(calls.gen, "glGenBuffers");
-        load(calls.del, "glDeleteBuffers");
-        load(calls.bind, "glBindBuffer");
-        load(calls.data, "glBufferData");
-        load(calls.map, "glMapBuffer");
-        load(calls.unmap, "glUnmapBuffer");
-        if (major >= 3 || has_extension("GL_ARB_framebuffer_object"))
-            load(calls.bind_framebuffer, "glBindFramebuffer");
-        known = (core || has_extension("GL_ARB_pixel_buffer_object")) && calls.gen && calls.del &&
-                calls.bind && calls.data && calls.map && calls.unmap;
-    }
-    return known ? &calls : nullptr;
-}
-
-// The state glReadPixels obeys, saved from whatever the draw function left
-// and set to read tight RGB rows from the back buffer, then put back.
-class ReadState {
+// Pixel-buffer objects, core since GL 2.1, let a frame's read-back complete
+// while the next one is drawn. Their binding is saved and put back around
+// every use, as the program may have its own bound.
+class PackBinding {
 public:
-    explicit ReadState(const BufferCalls *calls) : calls_(calls) {
-        for (size_t i = 0; i < kCount; ++i) glGetIntegerv(kNames[i], &saved_[i]);
-        glGetIntegerv(GL_READ_BUFFER, &read_buffer_);
-        if (calls_) glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &pack_buffer_);
-        if (calls_ && calls_->bind_framebuffer) {
-            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer_);
-            calls_->bind_framebuffer(GL_READ_FRAMEBUFFER, 0);
-        }
-        for (size_t i = 0; i < kCount; ++i) glPixelStorei(kNames[i], i == 0 ? 1 : 0);
-        glReadBuffer(GL_BACK);
-        if (calls_) calls_->bind(GL_PIXEL_PACK_BUFFER, 0);
-    }
-    ~ReadState() {
-        for (size_t i = 0; i < kCount; ++i) glPixelStorei(kNames[i], saved_[i]);
-        glReadBuffer(static_cast<GLenum>(read_buffer_));
-        if (calls_) calls_->bind(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer_));
-        if (calls_ && calls_->bind_framebuffer)
-            calls_->bind_framebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(framebuffer_));
-    }
-    ReadState(const ReadState &) = delete;
-    ReadState &operator=(const ReadState &) = delete;
+    PackBinding() { glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &saved_); }
+    ~PackBinding() { glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(saved_)); }
+    PackBinding(const PackBinding &) = delete;
+    PackBinding &operator=(const PackBinding &) = delete;
 
 private:
-    static constexpr size_t kCount = 8;
-    static constexpr GLenum kNames[kCount] = {
-        GL_PACK_ALIGNMENT,  GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,    GL_PACK_SKIP_PIXELS,
-        GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST,  GL_PACK_IMAGE_HEIGHT, GL_PACK_SKIP_IMAGES};
-    const BufferCalls *calls_;
-    GLint saved_[kCount] = {};
-    GLint read_buffer_ = GL_BACK, pack_buffer_ = 0, framebuffer_ = 0;
+    GLint saved_ = 0;
 };
 
 // A descriptor at kFirstFreeFd or above, so that none of the ones the child
@@ -141,7 +82,66 @@ std::string describe_exit(int status) {
     return "ffmpeg ended with status " + std::to_string(WEXITSTATUS(status));
 }
 
+std::uint64_t big_endian(const unsigned char *p, int n) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+    return v;
+}
+
+// Walks the boxes of an MP4 between `from` and `to`, calling f(type, start
+// of the contents, end); false when a box runs past `to`.
+template <class F>
+bool for_each_box(int fd, std::uint64_t from, std::uint64_t to, F &&f) {
+    for (std::uint64_t at = from; at < to;) {
+        unsigned char head[16];
+        if (to - at < 8 || ::pread(fd, head, 8, static_cast<off_t>(at)) != 8) return false;
+        std::uint64_t size = big_endian(head, 4), head_size = 8;
+        if (size == 1) {
+            if (to - at < 16 || ::pread(fd, head + 8, 8, static_cast<off_t>(at + 8)) != 8)
+                return false;
+            size = big_endian(head + 8, 8);
+            head_size = 16;
+        } else if (size == 0) {
+            size = to - at;  // to the end
+        }
+        if (size < head_size || size > to - at) return false;
+        f(std::string(reinterpret_cast<const char *>(head + 4), 4), at + head_size, at + size);
+        at += size;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool whole_mp4(int fd, std::string &why) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (st.st_size <= 0) {
+        why = "ffmpeg wrote an empty file";
+        return false;
+    }
+    bool index = false, stream = false;
+    bool whole =
+        for_each_box(fd, 0, static_cast<std::uint64_t>(st.st_size),
+                     [&](const std::string &type, std::uint64_t begin, std::uint64_t end) {
+                         if (type != "moov") return;
+                         index = true;
+                         for_each_box(fd, begin, end,
+                                      [&](const std::string &inner, std::uint64_t, std::uint64_t) {
+                                          if (inner == "trak") stream = true;
+                                      });
+                     });
+    if (!whole)
+        why = "the file ffmpeg wrote is cut short (the disk may be full)";
+    else if (!index)
+        why = "the file ffmpeg wrote has no index (no moov box; the disk may be full)";
+    else if (!stream)
+        why = "the file ffmpeg wrote holds no video stream";
+    return whole && index && stream;
+}
 
 std::string find_on_path(const char *name) {
     const char *path = std::getenv("PATH");
@@ -195,8 +195,8 @@ Video::~Video() {
         pid_ = -1;
     }
     stop_writer();
+    stop_log_reader();
     discard();
-    close_fd(log_fd_);
     release_buffers();
 }
 
@@ -225,11 +225,10 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
         return false;
     }
 
-    int in[2] = {-1, -1}, status[2] = {-1, -1};
-    log_fd_ = high_fd(memfd_create("ffmpeg-log", MFD_CLOEXEC));
-    if (log_fd_ < 0 || pipe2(in, O_CLOEXEC) != 0 || pipe2(status, O_CLOEXEC) != 0) {
+    int in[2] = {-1, -1}, status[2] = {-1, -1}, log[2] = {-1, -1};
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(status, O_CLOEXEC) != 0 || pipe2(log, O_CLOEXEC) != 0) {
         why = std::strerror(errno);
-        for (int fd : {in[0], in[1], status[0], status[1]})
+        for (int fd : {in[0], in[1], status[0], status[1], log[0], log[1]})
             if (fd >= 0) ::close(fd);
         discard();
         return false;
@@ -238,11 +237,14 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
     in[1] = high_fd(in[1]);
     status[0] = high_fd(status[0]);
     status[1] = high_fd(status[1]);
+    log[0] = high_fd(log[0]);
+    log[1] = high_fd(log[1]);
     // A larger pipe lets a whole frame go over in one write where allowed.
     fcntl(in[1], F_SETPIPE_SZ, 1 << 20);
 
     std::vector<std::string> args = encoder_arguments(ffmpeg, width, height);
     std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
     for (std::string &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
@@ -259,7 +261,7 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (dup2(in[0], 0) < 0 || dup2(log_fd_, 1) < 0 || dup2(log_fd_, 2) < 0 ||
+        if (dup2(in[0], 0) < 0 || dup2(log[1], 1) < 0 || dup2(log[1], 2) < 0 ||
             dup2(out_fd_, kVideoFd) < 0 || dup3(status[1], kExecStatusFd, O_CLOEXEC) < 0)
             _exit(127);
         close_range(kFirstFreeFd, ~0U, 0);
@@ -272,15 +274,18 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
     int fork_errno = errno;
     ::close(in[0]);
     ::close(status[1]);
+    ::close(log[1]);
     if (pid < 0) {
         ::close(in[1]);
         ::close(status[0]);
+        ::close(log[0]);
         why = std::string("cannot start ffmpeg: ") + std::strerror(fork_errno);
         discard();
         return false;
     }
     pid_ = pid;
     pipe_fd_ = in[1];
+    log_fd_ = log[0];
     int exec_errno = 0;
     ssize_t n;
     while ((n = ::read(status[0], &exec_errno, sizeof exec_errno)) < 0 && errno == EINTR) {
@@ -295,18 +300,15 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
         return false;
     }
 
-    use_buffers_ = false;
-    if (const BufferCalls *gl = buffer_calls()) {
-        use_buffers_ = true;
-        GLint bound = 0;
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &bound);
+    use_buffers_ = gl_version() >= 21;
+    if (use_buffers_) {
+        PackBinding keep;
         for (Slot &slot : slots_) {
-            gl->gen(1, &slot.buffer);
-            gl->bind(GL_PIXEL_PACK_BUFFER, slot.buffer);
-            gl->data(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(width) * height * 3, nullptr,
-                     GL_STREAM_READ);
+            slot.buffer = own_gl_name(GlObject::Buffer);
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+            glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(width) * height * 3, nullptr,
+                         GL_STREAM_READ);
         }
-        gl->bind(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(bound));
     }
     next_slot_ = 0;
     frames_ = 0;
@@ -318,6 +320,7 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &old);
     thread_ = std::thread([this] { writer(); });
+    log_thread_ = std::thread([this] { log_reader(); });
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     return true;
 }
@@ -327,14 +330,13 @@ bool Video::read_back(Slot &slot, int window_width, int window_height) {
     int w = std::min(window_width, width_), h = std::min(window_height, height_);
     if (w <= 0 || h <= 0) return false;
     int y0 = window_height - h;
+    // The same neutral read-back as pictures, whatever pack, transfer or
+    // read state the draw function left.
     if (slot.buffer) {
-        const BufferCalls *gl = buffer_calls();
-        gl->bind(GL_PIXEL_PACK_BUFFER, slot.buffer);
-        glReadPixels(0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-        gl->bind(GL_PIXEL_PACK_BUFFER, 0);
+        read_back_pixels(0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, nullptr, 0, slot.buffer);
     } else {
         read_.resize(static_cast<size_t>(w) * h * 3);
-        glReadPixels(0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, read_.data());
+        read_back_pixels(0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, read_.data());
     }
     slot.w = w;
     slot.h = h;
@@ -364,17 +366,15 @@ bool Video::hand_over(Slot &slot, std::string &why) {
         }
     }
     if (slot.buffer) {
-        const BufferCalls *gl = buffer_calls();
-        gl->bind(GL_PIXEL_PACK_BUFFER, slot.buffer);
-        const void *p = gl->map(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+        PackBinding keep;
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
+        const void *p = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
         if (!p) {
-            gl->bind(GL_PIXEL_PACK_BUFFER, 0);
             why = "cannot read the frame back from OpenGL";
             return false;
         }
         compose(static_cast<const std::uint8_t *>(p), slot.w, slot.h, frame);
-        gl->unmap(GL_PIXEL_PACK_BUFFER);
-        gl->bind(GL_PIXEL_PACK_BUFFER, 0);
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     } else {
         compose(read_.data(), slot.w, slot.h, frame);
     }
@@ -386,7 +386,6 @@ bool Video::add_frame(int window_width, int window_height, std::string &why) {
         why = "the video is not open";
         return false;
     }
-    ReadState read_state(use_buffers_ ? buffer_calls() : nullptr);
     if (!use_buffers_) {
         return read_back(slots_[0], window_width, window_height) && hand_over(slots_[0], why);
     }
@@ -403,7 +402,17 @@ bool Video::add_frame(int window_width, int window_height, std::string &why) {
 
 bool Video::queue(std::vector<std::uint8_t> &&frame, std::string &why) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.size() < kQueueDepth || write_error_ != 0; });
+    auto room = [this] { return waiting_.size() < kQueueDepth || write_error_ != 0; };
+    Wait wait = begin_wait();
+    while (!changed_.wait_for(lock, kWaitSlice, room)) {
+        lock.unlock();
+        bool go_on = keep_waiting(wait, "took no frame", why);
+        lock.lock();
+        if (!go_on) {
+            abandon(why);
+            return false;
+        }
+    }
     if (write_error_ != 0) {
         why = write_error_ == EPIPE ? std::string("ffmpeg stopped reading frames")
                                     : std::string(std::strerror(write_error_));
@@ -419,7 +428,11 @@ void Video::writer() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return !waiting_.empty() || closing_; });
-        if (waiting_.empty()) return;
+        if (waiting_.empty()) {
+            writer_done_ = true;
+            changed_.notify_all();
+            return;
+        }
         std::vector<std::uint8_t> frame = std::move(waiting_.front());
         waiting_.pop_front();
         bool failed = write_error_ != 0;
@@ -433,6 +446,7 @@ void Video::writer() {
                 break;
             }
             done += static_cast<size_t>(n);
+            written_ += n;
         }
         lock.lock();
         if (err && !write_error_) write_error_ = err;
@@ -441,34 +455,144 @@ void Video::writer() {
     }
 }
 
-void Video::stop_writer() {
+void Video::stop_writer(std::string *why) {
     if (!thread_.joinable()) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         closing_ = true;
+        changed_.notify_all();
+        // The frames still queued go to the encoder first, unless it takes
+        // none for too long: it is then ended, which ends the write.
+        if (why) {
+            Wait wait = begin_wait();
+            while (!changed_.wait_for(lock, kWaitSlice, [this] { return writer_done_; })) {
+                lock.unlock();
+                bool go_on = keep_waiting(wait, "took no frame", *why);
+                lock.lock();
+                if (!go_on) {
+                    abandon(*why);
+                    break;
+                }
+            }
+        }
     }
-    changed_.notify_all();
     thread_.join();
 }
 
+void Video::log_reader() {
+    char buf[1 << 14];
+    for (int after_stop = 0; after_stop < 64;) {
+        bool stopping = log_stop_.load();
+        if (stopping) ++after_stop;
+        pollfd p{log_fd_, POLLIN, 0};
+        int r = ::poll(&p, 1, stopping ? 0 : 100);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return;
+        if (r == 0) {
+            if (stopping) return;
+            continue;
+        }
+        ssize_t n = ::read(log_fd_, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;  // every copy of the pipe's other end is closed
+        log_bytes_ += n;
+        std::lock_guard<std::mutex> lock(log_mutex_);
+        // Only the log's tail is kept: what it ends with says what went
+        // wrong, and an encoder may write without end.
+        log_tail_.append(buf, static_cast<size_t>(n));
+        if (log_tail_.size() > 2 * kLogTail) log_tail_.erase(0, log_tail_.size() - kLogTail);
+    }
+}
+
+void Video::stop_log_reader() {
+    if (log_thread_.joinable()) {
+        log_stop_ = true;
+        log_thread_.join();
+    }
+    close_fd(log_fd_);
+}
+
+long long Video::progress_mark() const {
+    // Bytes the encoder took or wrote, and the processor time it used: a
+    // stopped or hung encoder changes none of them.
+    long long mark = written_.load() + log_bytes_.load();
+    struct stat st {};
+    if (out_fd_ >= 0 && fstat(out_fd_, &st) == 0) mark += st.st_size;
+    if (pid_ > 0) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid_));
+        if (FILE *f = std::fopen(path, "re")) {
+            char line[1024];
+            size_t n = std::fread(line, 1, sizeof line - 1, f);
+            std::fclose(f);
+            line[n] = '\0';
+            // After the name in parentheses: state, then fields 4 to 13,
+            // then the user and system times.
+            if (const char *p = std::strrchr(line, ')')) {
+                long long user = 0, system = 0;
+                if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld",
+                                &user, &system) == 2)
+                    mark += user + system;
+            }
+        }
+    }
+    return mark;
+}
+
+Video::Wait Video::begin_wait() const {
+    return Wait{progress_mark(), std::chrono::steady_clock::now(), quit_requests(false)};
+}
+
+bool Video::keep_waiting(Wait &wait, const char *doing, std::string &why) {
+    auto now = std::chrono::steady_clock::now();
+    long long mark = progress_mark();
+    if (mark != wait.mark) {
+        wait.mark = mark;
+        wait.since = now;
+        return true;
+    }
+    double idle = std::chrono::duration<double>(now - wait.since).count();
+    char text[160];
+    if (idle >= kStallSeconds) {
+        std::snprintf(text, sizeof text, "ffmpeg %s for %.0f s; it was ended", doing,
+                      kStallSeconds);
+        why = text;
+        return false;
+    }
+    // A healthy encoder is never still this long; a stuck one gives way to
+    // a signal, Escape or the close button at once.
+    if (idle >= kGraceSeconds && quit_requests(true) != wait.quits) {
+        std::snprintf(text, sizeof text,
+                      "the program was asked to end while ffmpeg %s; it was ended", doing);
+        why = text;
+        return false;
+    }
+    return true;
+}
+
+void Video::abandon(const std::string &why) {
+    if (!abandoned_) abandon_why_ = why;
+    abandoned_ = true;
+    // SIGKILL also ends a stopped encoder, and the write it blocks.
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
 void Video::release_buffers() {
-    const BufferCalls *gl = use_buffers_ ? buffer_calls() : nullptr;
     for (Slot &slot : slots_) {
-        if (slot.buffer && gl && glXGetCurrentContext()) gl->del(1, &slot.buffer);
+        if (slot.buffer && glXGetCurrentContext()) glDeleteBuffers(1, &slot.buffer);
         slot = Slot{};
     }
     use_buffers_ = false;
 }
 
 std::string Video::encoder_said() const {
-    if (log_fd_ < 0) return "";
-    struct stat st {};
-    if (fstat(log_fd_, &st) != 0 || st.st_size <= 0) return "";
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(log_mutex_);
+        text = log_tail_.size() > kLogTail ? log_tail_.substr(log_tail_.size() - kLogTail)
+                                           : log_tail_;
+    }
     // The last line ffmpeg wrote says what went wrong.
-    off_t from = st.st_size > 4096 ? st.st_size - 4096 : 0;
-    std::string text(static_cast<size_t>(st.st_size - from), '\0');
-    ssize_t n = pread(log_fd_, text.data(), text.size(), from);
-    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     size_t nl = text.find_last_of("\r\n");
     if (nl != std::string::npos) text = text.substr(nl + 1);
@@ -477,12 +601,27 @@ std::string Video::encoder_said() const {
     return text;
 }
 
-bool Video::reap(std::string &why) {
+bool Video::reap(std::string &why, bool limited) {
     int status = 0;
     pid_t r;
-    while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    std::string stalled;
+    Wait wait = begin_wait();
+    while ((r = ::waitpid(pid_, &status, limited ? WNOHANG : 0)) == 0 ||
+           (r < 0 && errno == EINTR)) {
+        if (r != 0) continue;
+        if (!keep_waiting(wait, "made no progress finishing the video", stalled)) {
+            abandon(stalled);
+            limited = false;  // SIGKILL ends it now
+            continue;
+        }
+        std::this_thread::sleep_for(kWaitSlice);
     }
     pid_ = -1;
+    stop_log_reader();
+    if (!stalled.empty() && r >= 0) {
+        why = stalled;
+        return false;
+    }
     if (r < 0) {
         why = std::string("cannot wait for ffmpeg: ") + std::strerror(errno);
         return false;
@@ -502,18 +641,21 @@ bool Video::finish(std::string &why) {
     std::string ignored;
     // The last frame read waits in its buffer; it can only be mapped while
     // the window's GL context is still there.
-    if (glXGetCurrentContext()) {
-        ReadState read_state(use_buffers_ ? buffer_calls() : nullptr);
+    if (glXGetCurrentContext() && !abandoned_) {
         for (Slot &slot : slots_)
             if (slot.pending) hand_over(slot, ignored);  // a frame it could not map is not counted
     }
     release_buffers();
-    stop_writer();
+    // A take of no frame is no video: the encoder is ended without a file.
+    if (frames_ == 0) abandon("no frame was recorded");
+    std::string stalled;
+    stop_writer(abandoned_ ? nullptr : &stalled);
     close_fd(pipe_fd_);  // ffmpeg sees the end of its input and ends the file
     std::string reap_why;
-    bool ok = reap(reap_why) && write_error_ == 0;
+    bool ok = reap(reap_why, !abandoned_) && write_error_ == 0 && !abandoned_;
     if (!ok) {
-        why = !reap_why.empty() ? reap_why
+        why = !abandon_why_.empty() ? abandon_why_
+              : !reap_why.empty()   ? reap_why
               : write_error_ == EPIPE
                   ? std::string("ffmpeg stopped reading frames")
                   : std::string(std::strerror(write_error_ ? write_error_ : EIO));
@@ -522,6 +664,13 @@ bool Video::finish(std::string &why) {
     }
     if (fdatasync(out_fd_) != 0) {
         why = std::strerror(errno);
+        discard();
+        return false;
+    }
+    // ffmpeg may end with status 0 having written nothing, or without the
+    // index it writes last (it does so when the disk fills): only a whole
+    // file is a video.
+    if (!whole_mp4(out_fd_, why)) {
         discard();
         return false;
     }
@@ -609,7 +758,10 @@ bool video_take_stop() {
     std::string why;
     long kept = 0;
     if (!video->finish(why)) {
-        warn(Msg::VideoLost, s.record_frame, why.c_str());
+        if (video->frames() == 0)
+            warn(Msg::VideoEmpty);
+        else
+            warn(Msg::VideoLost, s.record_frame, why.c_str());
     } else {
         // The take's name was free when it started; should another file
         // have taken it since, the next free one is used, never replaced.

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -24,6 +26,11 @@ std::string find_on_path(const char *name);
 // width x height on its standard input at 60 per second, H.264 yuv420p
 // into an MP4 on file descriptor 3.
 std::vector<std::string> encoder_arguments(const std::string &ffmpeg, int width, int height);
+
+// Whether the MP4 open at `fd` is whole: not empty, every box inside the
+// file, and an index (the moov box, which ffmpeg writes last) that holds a
+// stream. Otherwise false, with the reason.
+bool whole_mp4(int fd, std::string &why);
 
 // The size of a video of a window: each side rounded down to even, as
 // H.264 in yuv420p needs.
@@ -49,14 +56,17 @@ public:
     // a frame completes while the next one is drawn). The window's picture
     // is placed at the video's top left; a window larger than the video is
     // cut at the right and bottom, a smaller one leaves the rest black.
-    // Blocks while the encoder is behind, so that no frame is dropped.
-    // False, with the reason, once the encoder can take no more frames.
+    // Blocks while the encoder is behind, so that no frame is dropped, but
+    // not for ever: an encoder that takes nothing for 10 s, or for a second
+    // once a signal, Escape or the close button asks the program to end, is
+    // ended. False, with the reason, once the encoder can take no more frames.
     bool add_frame(int window_width, int window_height, std::string &why);
 
     // Hands over the last frame, closes the pipe and waits for ffmpeg to
-    // finish the file. True when it exited with status 0: the file under
-    // the temporary name is then a complete, playable video of frames()
-    // frames. Otherwise the temporary file is removed.
+    // finish the file, with the same limits as add_frame. True when it
+    // exited with status 0 and the file is a whole MP4: the file under the
+    // temporary name is then a complete, playable video of frames() frames.
+    // Otherwise (also for a take of no frame) the temporary file is removed.
     bool finish(std::string &why);
 
     // After a successful finish: links the video to `path`, which must not
@@ -81,16 +91,36 @@ private:
     void compose(const std::uint8_t *src, int w, int h, std::vector<std::uint8_t> &dst) const;
     bool queue(std::vector<std::uint8_t> &&frame, std::string &why);
     void writer();
-    void stop_writer();
-    bool reap(std::string &why);
+    // With `why`, waits (within the limits) for the queued frames to be
+    // written; without, only ends the thread.
+    void stop_writer(std::string *why = nullptr);
+    void log_reader();
+    void stop_log_reader();
+    // Waits for ffmpeg's end, within the limits when `limited`.
+    bool reap(std::string &why, bool limited = false);
     std::string encoder_said() const;
     void release_buffers();
+
+    // A wait for the encoder: what it had done, since when, and how many
+    // requests to end the program had come when the wait began.
+    struct Wait {
+        long long mark;
+        std::chrono::steady_clock::time_point since;
+        unsigned quits;
+    };
+    long long progress_mark() const;
+    Wait begin_wait() const;
+    // False, with the reason, when the wait must end: `doing` says what the
+    // encoder failed to do ("took no frame").
+    bool keep_waiting(Wait &wait, const char *doing, std::string &why);
+    // Ends the encoder at once; the take is lost, for the reason given.
+    void abandon(const std::string &why);
 
     int width_ = 0, height_ = 0;
     pid_t pid_ = -1;
     int pipe_fd_ = -1;  // ffmpeg's standard input
     int out_fd_ = -1;   // the temporary file
-    int log_fd_ = -1;   // ffmpeg's standard error, kept in memory
+    int log_fd_ = -1;   // ffmpeg's standard error and output, read by log_thread_
     std::string temp_path_;
     long frames_ = 0;  // frames handed to the encoder
 
@@ -106,7 +136,18 @@ private:
     std::deque<std::vector<std::uint8_t>> waiting_;
     std::vector<std::vector<std::uint8_t>> spare_;
     bool closing_ = false;
-    int write_error_ = 0;  // errno of the write that failed
+    bool writer_done_ = false;
+    int write_error_ = 0;                // errno of the write that failed
+    std::atomic<long long> written_{0};  // bytes the encoder took
+    bool abandoned_ = false;             // the encoder was ended: no video
+    std::string abandon_why_;
+
+    // The log's last lines, read as the encoder writes them.
+    std::thread log_thread_;
+    mutable std::mutex log_mutex_;
+    std::string log_tail_;
+    std::atomic<long long> log_bytes_{0};
+    std::atomic<bool> log_stop_{false};
 };
 
 // The toolkit's video takes, on top of Video. Each returns false when the

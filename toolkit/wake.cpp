@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include "thread_owner.h"
+
 namespace q4v {
 namespace {
 
@@ -21,34 +23,41 @@ namespace {
 // the toolkit's own runs.
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_write_fd = -1;  // what the handler writes to
-std::thread g_thread;
 Display *g_dpy = nullptr;
 Window g_window = 0;
 std::atomic<bool> g_answered{false};
 std::atomic<bool> g_asked{false};  // a wake-up went out and waits for the server's answer
 
+// Made after everything the thread uses, so destroyed before it.
+ThreadOwner g_thread(wake_stop);
+
 constexpr char kSignal = 's', kStop = 'q';
 
 // The window may be gone by the time the wake-up reaches the server (the
 // loop ended on its own meanwhile): errors on this connection mean nothing.
+// The connection the handler ignores is kept apart from g_dpy, which
+// wake_stop clears while a wake-up may still be under way on it.
 XErrorHandler g_previous_handler = nullptr;
+std::atomic<Display *> g_quiet_dpy{nullptr};
 
 int on_x_error(Display *dpy, XErrorEvent *ev) {
-    if (dpy == g_dpy) return 0;
+    if (dpy == g_quiet_dpy) return 0;
     return g_previous_handler ? g_previous_handler(dpy, ev) : 0;
 }
 
 // Sends the window an event that GLUT reads and drops, then waits for the
 // server to have handled it. Blocks for ever on a stopped server, which is
-// why it has a thread of its own.
-void send_wake() {
+// why it has a thread of its own. The thread may start after the loop has
+// ended and wake_stop has let go of the globals: it works only on the
+// connection and window it was started with, which stay open for it.
+void send_wake(Display *dpy, Window window) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;
-    ev.xclient.window = g_window;
-    ev.xclient.message_type = XInternAtom(g_dpy, "Q4V_WAKE", False);
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(dpy, "Q4V_WAKE", False);
     ev.xclient.format = 32;
-    XSendEvent(g_dpy, g_window, False, NoEventMask, &ev);
-    XSync(g_dpy, False);
+    XSendEvent(dpy, window, False, NoEventMask, &ev);
+    XSync(dpy, False);
     g_answered = true;
 }
 
@@ -72,7 +81,7 @@ void watch(int grace_ms, void (*give_up)()) {
     char c = next_byte(-1);
     if (c != kSignal) return;
     g_asked = true;
-    std::thread(send_wake).detach();
+    std::thread(send_wake, g_dpy, g_window).detach();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
     for (;;) {
         int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -89,16 +98,12 @@ void watch(int grace_ms, void (*give_up)()) {
 }  // namespace
 
 void wake_start(Display *dpy, Window window, int grace_ms, void (*give_up)()) {
-    if (g_thread.joinable() || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (g_thread.running() || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     g_dpy = dpy;
     g_window = window;
+    g_quiet_dpy = dpy;
     g_previous_handler = XSetErrorHandler(on_x_error);
-    // The signals go to the main thread, so that they also cut its wait short.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    g_thread = std::thread(watch, grace_ms, give_up);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    g_thread.start(watch, grace_ms, give_up);
     g_write_fd = g_pipe[1];
 }
 
@@ -113,7 +118,13 @@ void wake_signal() {
 }
 
 void wake_stop() {
-    if (!g_thread.joinable()) return;
+    if (!g_thread.running()) return;
+    if (g_thread.is_current()) {
+        // give_up() ends the process from the thread itself.
+        g_write_fd = -1;
+        g_thread.detach();
+        return;
+    }
     g_write_fd = -1;
     char c = kStop;
     // The thread drains the pipe, so a full one has room again soon.
@@ -123,8 +134,16 @@ void wake_stop() {
     ::close(g_pipe[1]);
     ::close(g_pipe[0]);
     g_pipe[0] = g_pipe[1] = -1;
-    if (!g_asked || g_answered) XCloseDisplay(g_dpy);
+    // A wake-up still under way keeps its connection, and its errors quiet.
+    if (!g_asked || g_answered) {
+        g_quiet_dpy = nullptr;
+        XCloseDisplay(g_dpy);
+    }
     g_dpy = nullptr;
+    // The handler is put back unless another was set over it since (which
+    // then calls this one, now passing everything on).
+    XErrorHandler current = XSetErrorHandler(g_previous_handler);
+    if (current != on_x_error) XSetErrorHandler(current);
 }
 
 }  // namespace q4v

@@ -175,14 +175,16 @@ void draw_choice(Control &c, int index) {
     int shown = shown_choice(c);
     int last = static_cast<int>(c.names.size()) - 1;
     bool reset = false;
-    auto after_item = [&] {
+    // The arrows and the name step at each click, so a quick second click
+    // is one more step there; a double-click on the label resets.
+    auto after_item = [&](bool steps) {
         ui_note_hover(index, ImGui::IsItemActivated());
-        if (ui_reset_gesture()) reset = true;
+        if (ui_reset_gesture(!steps)) reset = true;
         help_tip(c);
     };
     float spacing = 2.0f * scale();
     if (ImGui::ArrowButton("##previous", ImGuiDir_Left)) choose(c, index, shown - 1);
-    after_item();
+    after_item(true);
     ImGui::SameLine(0, spacing);
     float widest = 0.0f;
     for (const std::string &n : c.names)
@@ -190,13 +192,13 @@ void draw_choice(Control &c, int index) {
     // A click on the name goes on to the next one, round to the first.
     if (text_button("##name", c.names[static_cast<size_t>(shown)], widest))
         choose(c, index, shown == last ? 0 : shown + 1);
-    after_item();
+    after_item(true);
     ImGui::SameLine(0, spacing);
     if (ImGui::ArrowButton("##next", ImGuiDir_Right)) choose(c, index, shown + 1);
-    after_item();
+    after_item(true);
     ImGui::SameLine();
     ImGui::TextUnformatted(c.label.c_str());
-    after_item();
+    after_item(false);
     if (reset) {
         change_value(c, admit(c, c.initial));
         ui_hold_after_reset(index);

@@ -5,6 +5,8 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,24 +17,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "clock.h"
+#include "font.h"
 #include "frame.h"
 #include "change.h"
 #include "gl_state.h"
+#include "clipboard.h"
 #include "keep.h"
+#include "paste.h"
 #include "messages.h"
 #include "held_keys.h"
 #include "pick.h"
 #include "pointer.h"
 #include "scene_text.h"
 #include "settings.h"
+#include "shots.h"
 #include "state.h"
 #include "ui_cache.h"
 #include "wake.h"
 #include "video.h"
+
+// Xlib's hook on how events are read, from its internal header (which
+// defines macros that clash with the standard library's).
+using WireToEvent = Bool (*)(Display *, XEvent *, xEvent *);
+extern "C" WireToEvent XESetWireToEvent(Display *, int, WireToEvent);
 
 namespace q4v {
 namespace {
@@ -158,8 +170,17 @@ void bad_setting(const char *name, const char *value, const char *expected) {
 // it stays outside the state record.
 volatile std::sig_atomic_t g_in_loop = 0;
 
+// The other connection to the X server, opened with the window and handed
+// to the wake-up thread when the loop starts. Xlib's type, which the state
+// record's header does not see.
+Display *g_wake_display = nullptr;
+
+// Signals so far, for waits inside a frame that a signal cuts short.
+volatile std::sig_atomic_t g_signals = 0;
+
 void on_signal(int) {
     g_signalled = 1;
+    g_signals = g_signals + 1;
     // GLUT may be past its check and about to wait for events: the wake-up
     // ends that wait.
     wake_signal();
@@ -179,9 +200,85 @@ int on_io_error(Display *) {
     std::_Exit(1);
 }
 
+// Another client may destroy the window (xdotool windowclose, a task
+// manager). GLUT reads that event and does nothing with it, leaving a loop
+// with no window. The event is looked at as Xlib reads it, on the loop's
+// thread, and ends the loop as the close button does; the run then ends
+// with status 1. Written as Xlib reads events, so outside the state record.
+volatile std::sig_atomic_t g_window_destroyed = 0;
+WireToEvent g_read_destroy = nullptr;
+Display *g_glut_display = nullptr;
+XErrorHandler g_previous_error_handler = nullptr;
+
+Bool on_read_destroy(Display *dpy, XEvent *event, xEvent *wire) {
+    Bool r = g_read_destroy(dpy, event, wire);
+    if (event->type == DestroyNotify && event->xdestroywindow.window == win().window_xid &&
+        g_in_loop) {
+        g_window_destroyed = 1;
+        warn(Msg::WindowDestroyed);  // before the take ended on the way out says what it kept
+        leave_loop();                // only stores the loop's state
+    }
+    return r;
+}
+
+// GLUT, ending, destroys the window it believes it has: the errors about
+// the window that is no more mean nothing then.
+int on_error_after_destroy(Display *dpy, XErrorEvent *e) {
+    if (dpy == g_glut_display && g_window_destroyed) return 0;
+    return g_previous_error_handler ? g_previous_error_handler(dpy, e) : 0;
+}
+
+void watch_window_destroyed(Display *dpy) {
+    g_glut_display = dpy;
+    g_read_destroy = XESetWireToEvent(dpy, DestroyNotify, on_read_destroy);
+}
+
 // window.window_gone is set once GLUT has destroyed the window (the close
 // button): timers may still fire before the loop returns, and must then do
 // nothing.
+
+// GLUT's display mode for the window: colour, double buffer and depth, and
+// the buffers the program asked for that the display can give (GLUT would
+// end the process over a mode it cannot). Returns the Q4V_ flags kept.
+int choose_display_mode(int wanted) {
+    auto mode = [](int buffers) {
+        unsigned m = GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH;
+        if (buffers & Q4V_STENCIL) m |= GLUT_STENCIL;
+        if (buffers & Q4V_ACCUM) m |= GLUT_ACCUM;
+        if (buffers & Q4V_MULTISAMPLE) m |= GLUT_MULTISAMPLE;
+        return m;
+    };
+    // Given up first: what matters least to what the scene shows.
+    for (int drop : {Q4V_MULTISAMPLE, Q4V_ACCUM, Q4V_STENCIL}) {
+        glutInitDisplayMode(mode(wanted));
+        if (!wanted || glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) return wanted;
+        wanted &= ~drop;
+    }
+    glutInitDisplayMode(mode(wanted));
+    return wanted;
+}
+
+// Of the Q4V_ flags in `asked`, those the current context really has.
+int buffers_had(int asked) {
+    GLint stencil = 0, accum = 0, samples = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glGetIntegerv(GL_ACCUM_RED_BITS, &accum);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    int had = 0;
+    if (stencil > 0) had |= Q4V_STENCIL;
+    if (accum > 0) had |= Q4V_ACCUM;
+    if (samples > 0) had |= Q4V_MULTISAMPLE;
+    return had & asked;
+}
+
+std::string buffer_names(int buffers) {
+    std::string names;
+    auto add = [&names](const char *n) { names += (names.empty() ? "" : ", ") + std::string(n); };
+    if (buffers & Q4V_STENCIL) add("a stencil buffer (Q4V_STENCIL)");
+    if (buffers & Q4V_ACCUM) add("an accumulation buffer (Q4V_ACCUM)");
+    if (buffers & Q4V_MULTISAMPLE) add("multisampling (Q4V_MULTISAMPLE)");
+    return names;
+}
 
 void on_display();
 
@@ -256,7 +353,24 @@ void draw_scene() {
     glViewport(0, 0, s.width, s.height);
     const float *bg = s.background.rgba;
     glClearColor(bg[0], bg[1], bg[2], bg[3]);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLbitfield clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    // The buffers asked for with q4v_SetWindowBuffers are cleared too.
+    // Their clear values and the stencil write mask are the program's again
+    // after the clear.
+    if (s.granted_buffers) {
+        glPushAttrib(GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT);
+        if (s.granted_buffers & Q4V_STENCIL) {
+            glStencilMask(~0u);
+            glClearStencil(0);
+            clear |= GL_STENCIL_BUFFER_BIT;
+        }
+        if (s.granted_buffers & Q4V_ACCUM) {
+            glClearAccum(0, 0, 0, 0);
+            clear |= GL_ACCUM_BUFFER_BIT;
+        }
+    }
+    glClear(clear);
+    if (s.granted_buffers) glPopAttrib();
     apply_view(s.width, s.height);
     place_light();
     glEnable(GL_LIGHTING);
@@ -302,12 +416,9 @@ void schedule_next_frame() {
         if (!s.paused) clock_step();
         if (s.anim && !s.paused) win().callbacks_ran = true, s.anim();
         post_redisplay();
-    } else if (s.settings.continuous) {
-        post_redisplay();
-    } else if (win().extra_frames > 0) {
-        --win().extra_frames;
-        post_redisplay();
-    } else if (flight_under_way()) {
+    } else if (s.settings.continuous || win().extra_frames > 0 || flight_under_way()) {
+        // Continuous frames leave the settling frames for later.
+        if (!s.settings.continuous && win().extra_frames > 0) --win().extra_frames;
         post_redisplay();
     }
     if (ui_typing() && !win().blink_pending) {
@@ -357,6 +468,14 @@ void on_display() {
     bool last_counted = s.settings.frames > 0 &&
                         (s.frames + 1 >= s.settings.frames || win().end_requested);
     bool with_controls = s.capture_with_controls || (last_counted && s.settings.frames_controls);
+    // A text first met while drawing (a label in the draw function, say)
+    // shows as the mark U+FFFD until the font atlas holds its characters. A
+    // frame that is saved is drawn again with the atlas made anew instead.
+    bool saved_frame = s.recording || s.capture_requested || s.settings.frames > 0;
+    if (saved_frame && font_stale() && font_update()) {
+        if (with_controls) ui_frame(s.width, s.height, false);
+        draw_scene();
+    }
     // With Q4V_RECORD=mp4 the counted frames are a video, not a picture.
     bool counted_as_video = s.settings.frames > 0 && counted_video();
     bool saved = false;
@@ -378,6 +497,10 @@ void on_display() {
     ++s.frames;
     note_frame_time();
     win().frame_since_anim = true;
+    if (last_counted && !win().end_requested && shots_next()) {
+        win().callbacks_ran = true;  // the shot's GL starts as the first frame's did
+        return;
+    }
     if (last_counted || win().end_requested) {
         leave_loop();
         return;
@@ -511,6 +634,34 @@ void give_up() {
     std::_Exit(1);
 }
 
+// A program may call exit() from any of its callbacks while the loop runs.
+// The threads of the toolkit's own are stopped then (their owners would
+// stop them too, later, as static objects are destroyed) and, on the
+// loop's thread, the take under way is finished and the state file kept,
+// as at any other end; the exit function is the program's to call, as it
+// chose to end. The status is the program's.
+std::thread::id g_loop_thread;
+bool g_kept = false;  // keep_start ran: the state file was read
+
+void at_program_exit() {
+    State &s = state();
+    if (s.phase != Phase::Running) return;
+    g_in_loop = 0;
+    if (std::this_thread::get_id() == g_loop_thread) {
+        if (s.recording) set_recording(false);
+        if (g_kept) keep_end();
+    }
+    clipboard_stop();
+    wake_stop();
+    s.phase = Phase::Over;
+}
+
+void on_paste_watch(int) {
+    win().paste_watch = false;
+    if (state().phase != Phase::Running || !g_in_loop) return;
+    if (paste_step()) paste_watch_start();
+}
+
 // The largest window the display can make and draw into: X takes up to
 // 32767 pixels a side, the GL its viewport limit, which is at least the
 // screen's size and the largest buffer it can draw into. The GL is asked,
@@ -567,6 +718,31 @@ void leave_loop() {
     glutLeaveMainLoop();
 }
 
+unsigned quit_requests(bool look_at_x) {
+    static unsigned from_x = 0;  // Escape presses and close requests taken out of X's queue
+    Display *dpy = look_at_x && !win().window_gone ? glXGetCurrentDisplay() : nullptr;
+    if (!dpy) return static_cast<unsigned>(g_signals) + from_x;
+    const CommandInfo *escape = command_for_key(state().keys, 27);
+    struct Wanted {
+        Window window;
+        Atom close;
+        bool escape;
+    } wanted{static_cast<Window>(win().window_xid), XInternAtom(dpy, "WM_DELETE_WINDOW", True),
+             escape && escape->command == Command::Quit};
+    auto is_quit = [](Display *, XEvent *e, XPointer arg) -> Bool {
+        const Wanted &w = *reinterpret_cast<const Wanted *>(arg);
+        if (e->type == KeyPress && w.escape && XLookupKeysym(&e->xkey, 0) == XK_Escape) return True;
+        return e->type == ClientMessage && e->xclient.window == w.window && w.close != None &&
+               static_cast<Atom>(e->xclient.data.l[0]) == w.close;
+    };
+    XEvent e;
+    if (XCheckIfEvent(dpy, &e, is_quit, reinterpret_cast<XPointer>(&wanted))) {
+        ++from_x;
+        leave_loop();
+    }
+    return static_cast<unsigned>(g_signals) + from_x;
+}
+
 void animation_changed() {
     clock_sync(state().paused || fixed_step());
     start_anim_timer();
@@ -584,9 +760,24 @@ void step_animation() {
 
 void toggle_fullscreen() { glutFullScreenToggle(); }
 
+void paste_watch_start() {
+    if (win().paste_watch || state().phase != Phase::Running || !g_in_loop) return;
+    win().paste_watch = true;
+    glutTimerFunc(10, on_paste_watch, 0);
+}
+
 }  // namespace q4v
 
 using namespace q4v;
+
+extern "C" Q4V_API void q4v_SetWindowBuffers(int buffers) {
+    State &s = state();
+    if (s.phase != Phase::Before) return warn(Msg::WindowBuffersLate, __func__);
+    constexpr int kKnown = Q4V_STENCIL | Q4V_ACCUM | Q4V_MULTISAMPLE;
+    if (buffers & ~kKnown)
+        warn(Msg::WindowBuffersUnknown, __func__, static_cast<unsigned>(buffers & ~kKnown));
+    s.window_buffers = buffers & kKnown;
+}
 
 extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) {
     open_standard_streams();
@@ -630,16 +821,21 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     int argc = 1;
     glutInit(&argc, w.argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    int buffers = choose_display_mode(s.window_buffers);
     glutInitWindowSize(width, height);
     s.window_id = glutCreateWindow(s.program.c_str());
+    s.granted_buffers = buffers_had(buffers);
+    if (s.granted_buffers != s.window_buffers)
+        warn(Msg::WindowBuffersRefused,
+             buffer_names(s.window_buffers & ~s.granted_buffers).c_str());
     // Kept open: it wakes the loop after a signal. (Were it closed before
     // GLUT connected, and the server's last client, the server could reset.)
-    w.wake_display = probe;
+    g_wake_display = probe;
     w.window_xid = glXGetCurrentDrawable();
     s.width = width;
     s.height = height;
     XSetIOErrorHandler(on_io_error);
+    watch_window_destroyed(glXGetCurrentDisplay());
 
     glutDisplayFunc(on_display);
     glutReshapeFunc(on_reshape);
@@ -690,26 +886,33 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     if (s.phase != Phase::Open) return warn(Msg::MainStartAgain, __func__), 1;
 
     s.phase = Phase::Running;
-    wake_start(s.window.wake_display, s.window.window_xid, kSignalGraceMs, give_up);
+    g_loop_thread = std::this_thread::get_id();
+    static bool exit_hook = std::atexit(at_program_exit) == 0;
+    (void)exit_hook;
+    wake_start(g_wake_display, s.window.window_xid, kSignalGraceMs, give_up);
     install_signal_handlers();
     run_init_function();
     if (s.settings.camera) apply_view_setting(*s.settings.camera);
     keep_start();
+    g_kept = true;
+    shots_start();
     loop_starts();
     clock_start(s.paused || fixed_step());
     start_anim_timer();
     request_redraw();
     glutTimerFunc(0, on_loop_start, 0);
     g_in_loop = 1;
+    g_previous_error_handler = XSetErrorHandler(on_error_after_destroy);
     if (!g_signalled) glutMainLoop();  // returns after Escape, close or a signal
     g_in_loop = 0;
+    XSetErrorHandler(g_previous_error_handler);
+    bool kept = keep_end();
     wake_stop();
-    keep_end();
 
-    bool delivered = finish_run(true);
+    bool delivered = finish_run(true) && !g_window_destroyed;
     restore_signal_handlers();
     restore_broken_pipe();
-    if (!delivered || !counted_video_ok()) return 1;
+    if (!delivered || !counted_video_ok() || !shots_ok() || !kept) return 1;
     return win().end_requested ? win().end_status : 0;
 }
 

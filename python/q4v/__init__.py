@@ -106,6 +106,7 @@ _c = ctypes
 _P = ctypes.POINTER
 _SIGNATURES = {
     "q4v_InitWindow": (None, [_c.c_char_p, _c.c_int, _c.c_int]),
+    "q4v_SetWindowBuffers": (None, [_c.c_int]),
     "q4v_SetInitFunction": (None, [_FUNCTION]),
     "q4v_SetDrawFunction": (None, [_FUNCTION]),
     "q4v_SetAnimFunction": (None, [_FUNCTION]),
@@ -201,6 +202,10 @@ Q4V_MOD_SHIFT = 1
 Q4V_MOD_CTRL = 2
 Q4V_MOD_ALT = 4
 
+Q4V_STENCIL = 1
+Q4V_ACCUM = 2
+Q4V_MULTISAMPLE = 4
+
 Q4V_BUTTON_NONE = -1
 Q4V_BUTTON_LEFT = 0
 Q4V_BUTTON_MIDDLE = 1
@@ -220,6 +225,7 @@ def Q4V_SPECIAL(key: int) -> int:  # noqa: N802 - the header's macro
 _SPECIAL_KEYS = frozenset(v for k, v in list(globals().items()) if k.startswith("Q4V_KEY_"))
 __all__ += [k for k in list(globals()) if k.startswith(("Q4V_KEY_", "Q4V_MOD_", "Q4V_BUTTON_"))]
 __all__ += ["Q4V_PRESS", "Q4V_DRAG", "Q4V_RELEASE", "Q4V_MOVE", "Q4V_SPECIAL"]
+__all__ += ["Q4V_STENCIL", "Q4V_ACCUM", "Q4V_MULTISAMPLE"]
 
 
 # --- types ----------------------------------------------------------------------
@@ -478,6 +484,15 @@ def init_window(name: Optional[Text] = None, width: int = 768, height: int = 512
     height = _integer(cname, "the height", height)
     _call(cname, name_b, width, height)
     _phase = "open"
+
+
+def set_window_buffers(buffers: int) -> None:
+    """Called after q4v.init_window it raises q4v.Error."""
+    cname = "q4v_SetWindowBuffers"
+    if _phase != "before":
+        _fail(cname, "called after q4v.init_window (q4v_InitWindow); the window keeps the "
+              "buffers it has")
+    _call(cname, _integer(cname, "buffers", buffers))
 
 
 def set_init_function(function: Optional[Callback]) -> Optional[Callback]:
@@ -1206,6 +1221,7 @@ def click(function: Callback) -> Callback:
 
 OPERATIONS = {
     "q4v_InitWindow": init_window,
+    "q4v_SetWindowBuffers": set_window_buffers,
     "q4v_SetInitFunction": set_init_function,
     "q4v_SetDrawFunction": set_draw_function,
     "q4v_SetAnimFunction": set_anim_function,

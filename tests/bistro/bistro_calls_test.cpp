@@ -54,8 +54,7 @@ V3 origin_of(const Mat &m) { return apply(m, {0, 0, 0}); }
 
 // Newell's normal of a polygon: its direction says which way the vertices
 // turn (counter-clockwise around it).
-V3 newell(const std::vector<V3> &p)
-{
+V3 newell(const std::vector<V3> &p) {
     V3 n{0, 0, 0};
     for (size_t i = 0; i < p.size(); i++) {
         const V3 &a = p[i], &b = p[(i + 1) % p.size()];
@@ -78,8 +77,7 @@ struct Handed {
 };
 Handed toolkit;
 
-void reset(const Mat &start = identity())
-{
+void reset(const Mat &start = identity()) {
     glfake::reset(start);
     toolkit = Handed();
 }
@@ -94,37 +92,31 @@ extern "C" {
 
 // The toolkit: every operation is faked so that a call main should not make
 // shows up in the log instead of as a link error.
-void q4v_InitWindow(const char *name, int w, int h)
-{
+void q4v_InitWindow(const char *name, int w, int h) {
     log_call(("q4v_InitWindow:" + std::string(name)).c_str(), {(double)w, (double)h});
 }
 void q4v_SetInitFunction(q4v_Function) { log_call("q4v_SetInitFunction"); }
-void q4v_SetDrawFunction(q4v_Function f)
-{
+void q4v_SetDrawFunction(q4v_Function f) {
     toolkit.draw = f;
     log_call("q4v_SetDrawFunction");
 }
 void q4v_SetAnimFunction(q4v_Function) { log_call("q4v_SetAnimFunction"); }
-void q4v_SetExitFunction(q4v_Function f)
-{
+void q4v_SetExitFunction(q4v_Function f) {
     toolkit.exit_fn = f;
     log_call("q4v_SetExitFunction");
 }
-int q4v_MainStart(void)
-{
+int q4v_MainStart(void) {
     log_call("q4v_MainStart");
     return toolkit.main_start_result;
 }
 void q4v_SetPerspective(float a, float b, float c) { log_call("q4v_SetPerspective", {a, b, c}); }
-void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *t)
-{
+void q4v_SetCameraSpheric(double theta, double phi, double d, const Point3 *t) {
     if (t)
         log_call("q4v_SetCameraSpheric", {theta, phi, d, t->x, t->y, t->z});
     else
         log_call("q4v_SetCameraSpheric(null)", {theta, phi, d});
 }
-Camera *q4v_GetCamera(void)
-{
+Camera *q4v_GetCamera(void) {
     log_call("q4v_GetCamera");
     return nullptr;
 }
@@ -135,20 +127,16 @@ void q4v_SetLightPosition(float, float, float) { log_call("q4v_SetLightPosition"
 void q4v_SetLightDirection(float, float, float) { log_call("q4v_SetLightDirection"); }
 void q4v_CreateSwitch(const char *, int *, const char *) { log_call("q4v_CreateSwitch"); }
 void q4v_SetScrollWidth(int) { log_call("q4v_SetScrollWidth"); }
-void q4v_CreateScrollv_d(const char *, double *, double, double, double, const char *)
-{
+void q4v_CreateScrollv_d(const char *, double *, double, double, double, const char *) {
     log_call("q4v_CreateScrollv_d");
 }
-void q4v_CreateScrollh_d(const char *, double *, double, double, double, const char *)
-{
+void q4v_CreateScrollh_d(const char *, double *, double, double, double, const char *) {
     log_call("q4v_CreateScrollh_d");
 }
-void q4v_CreateScrollv_i(const char *, int *, int, int, double, const char *)
-{
+void q4v_CreateScrollv_i(const char *, int *, int, int, double, const char *) {
     log_call("q4v_CreateScrollv_i");
 }
-void q4v_CreateScrollh_i(const char *, int *, int, int, double, const char *)
-{
+void q4v_CreateScrollh_i(const char *, int *, int, int, double, const char *) {
     log_call("q4v_CreateScrollh_i");
 }
 void q4v_SetKeyAction(char, q4v_Function, const char *) { log_call("q4v_SetKeyAction"); }
@@ -165,18 +153,17 @@ namespace {
 // One glBegin/glEnd block.
 struct Prim {
     GLenum mode;
-    size_t begin;             // index of its glBegin in the log
-    std::vector<V3> local;    // vertices as passed
-    std::vector<V3> world;    // vertices through the modelview
-    std::vector<V3> normals;  // the current normal at each vertex, as passed
+    size_t begin;                  // index of its glBegin in the log
+    std::vector<V3> local;         // vertices as passed
+    std::vector<V3> world;         // vertices through the modelview
+    std::vector<V3> normals;       // the current normal at each vertex, as passed
     std::vector<std::string> seq;  // "N" and "V" inside the block, in order
     Mat m;
     Mtl mtl;
     bool blend;
 };
 
-std::vector<Prim> prims(size_t from = 0, size_t to = SIZE_MAX)
-{
+std::vector<Prim> prims(size_t from = 0, size_t to = SIZE_MAX) {
     std::vector<Prim> out;
     V3 normal{0, 0, 1};  // GL's initial normal
     Prim *p = nullptr;
@@ -204,8 +191,7 @@ std::vector<Prim> prims(size_t from = 0, size_t to = SIZE_MAX)
     return out;
 }
 
-std::vector<size_t> find(const std::string &fn, size_t from = 0, size_t to = SIZE_MAX)
-{
+std::vector<size_t> find(const std::string &fn, size_t from = 0, size_t to = SIZE_MAX) {
     std::vector<size_t> r;
     for (size_t i = from; i < std::min(to, gs.evs.size()); i++)
         if (gs.evs[i].fn == fn) r.push_back(i);
@@ -215,8 +201,7 @@ std::vector<size_t> find(const std::string &fn, size_t from = 0, size_t to = SIZ
 // The material Material() sets for `c` and the given coefficients, written
 // out from the rule: colour times coefficient in single precision, alpha
 // fourth, shininess 256 times its coefficient as far as GL accepts it.
-Mtl expected_material(const Color &c, float amb, float dif, float spe, float shin, float alpha)
-{
+Mtl expected_material(const Color &c, float amb, float dif, float spe, float shin, float alpha) {
     Mtl m;
     m.ambient = {c.r * amb, c.g * amb, c.b * amb, alpha};
     m.diffuse = {c.r * dif, c.g * dif, c.b * dif, alpha};
@@ -232,8 +217,7 @@ struct Box {
     V3 lo, hi;
 };
 
-Box cube_box(const Ev &e)
-{
+Box cube_box(const Ev &e) {
     double h = e.a[0] / 2;
     Box b{{1e9, 1e9, 1e9}, {-1e9, -1e9, -1e9}};
     for (int k = 0; k < 8; k++) {
@@ -245,33 +229,30 @@ Box cube_box(const Ev &e)
 }
 
 // Angle in degrees of the local x axis around world z.
-double heading(const Mat &m)
-{
+double heading(const Mat &m) {
     V3 x = column(m, 0);
     return atan2(x.y, x.x) * 180.0 / M_PI;
 }
 
-double angle_diff(double a, double b)
-{
+double angle_diff(double a, double b) {
     double d = fmod(a - b, 360.0);
     if (d > 180) d -= 360;
     if (d < -180) d += 360;
     return fabs(d);
 }
 
-std::string where(V3 p)
-{
+std::string where(V3 p) {
     char buf[96];
     snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f)", p.x, p.y, p.z);
     return buf;
 }
 
-#define EXPECT_NEAR3(a, b, tol)           \
-    do {                                  \
-        V3 a_ = (a), b_ = (b);            \
-        EXPECT_NEAR(a_.x, b_.x, tol);     \
-        EXPECT_NEAR(a_.y, b_.y, tol);     \
-        EXPECT_NEAR(a_.z, b_.z, tol);     \
+#define EXPECT_NEAR3(a, b, tol)                                                                    \
+    do {                                                                                           \
+        V3 a_ = (a), b_ = (b);                                                                     \
+        EXPECT_NEAR(a_.x, b_.x, tol);                                                              \
+        EXPECT_NEAR(a_.y, b_.y, tol);                                                              \
+        EXPECT_NEAR(a_.z, b_.z, tol);                                                              \
     } while (0)
 
 // A chair in the log, found by its seat: the cube drawn under a matrix whose
@@ -282,22 +263,19 @@ struct Chair {
     bool square;
 };
 
-bool is_seat(const Ev &e)
-{
+bool is_seat(const Ev &e) {
     return e.fn == "glutSolidCube" && fabs(len(column(e.m, 0)) - 0.5) < 1e-6 &&
            fabs(len(column(e.m, 1)) - 0.5) < 1e-6 && fabs(len(column(e.m, 2)) - 0.05) < 1e-6 &&
            fabs(column(e.m, 2).z - 0.05) < 1e-6;
 }
 
-bool is_leg_draw(size_t i)
-{
+bool is_leg_draw(size_t i) {
     const Ev &e = gs.evs[i];
     if (e.fn == "glutSolidCube") return !is_seat(e) && fabs(len(column(e.m, 2)) - 0.05) > 1e-3;
     return e.fn == "glBegin" && e.a[0] == GL_QUAD_STRIP && fabs(len(column(e.m, 0)) - 0.1) > 1e-3;
 }
 
-std::vector<Chair> chairs(size_t from = 0, size_t to = SIZE_MAX)
-{
+std::vector<Chair> chairs(size_t from = 0, size_t to = SIZE_MAX) {
     std::vector<Chair> out;
     for (size_t i = from; i < std::min(to, gs.evs.size()); i++) {
         if (!is_seat(gs.evs[i])) continue;
@@ -321,12 +299,11 @@ struct MaterialCase {
     float shininess;  // what GL must end up with
 };
 
-TEST(Material, FourCallsForBothFacesWithShininessKeptValid)
-{
+TEST(Material, FourCallsForBothFacesWithShininessKeptValid) {
     const MaterialCase cases[] = {
         {&marron2, 0.25f, 0.5f, 0.0f, 0.0f, 1.0f, 0.0f},
         {&orange, 0.2f, 0.75f, 0.5f, 0.2f, 1.0f, 0.2f * 256.0f},
-        {&glass, 0.6f, 0.85f, 0.5f, 1.0f, 0.5f, 128.0f},  // 256 would be refused
+        {&glass, 0.6f, 0.85f, 0.5f, 1.0f, 0.5f, 128.0f},   // 256 would be refused
         {&metal, 0.1f, 0.75f, 0.25f, 0.5f, 1.0f, 128.0f},  // exactly at the limit
         {&vert2, 0.25f, 0.75f, 1.0f, 0.75f, 0.25f, 128.0f},
     };
@@ -369,8 +346,7 @@ TEST(Material, FourCallsForBothFacesWithShininessKeptValid)
     }
 }
 
-TEST(Material, ReadsOnlyRedGreenBlue)
-{
+TEST(Material, ReadsOnlyRedGreenBlue) {
     Color a = {0.3f, 0.6f, 0.9f, 0.0f}, b = {0.3f, 0.6f, 0.9f, 0.77f};
     reset();
     Material(&a, 0.5f, 0.5f, 0.5f, 0.1f, 0.4f);
@@ -388,8 +364,7 @@ struct CylinderCase {
     size_t pairs;
 };
 
-TEST(Cylinder, NormalsAndVerticesForEachFacetCount)
-{
+TEST(Cylinder, NormalsAndVerticesForEachFacetCount) {
     const CylinderCase cases[] = {{20, 21}, {40, 41}, {3, 4}, {0, 1}, {-1, 0}, {-20, 0}};
     for (const CylinderCase &t : cases) {
         SCOPED_TRACE("facets " + std::to_string(t.n));
@@ -442,8 +417,7 @@ TEST(Cylinder, NormalsAndVerticesForEachFacetCount)
 // A running sum of the step, as opposed to k * step. For 20 and 40 facets
 // the two agree to the bit; for these counts they do not, so the vertices
 // show which one was used.
-TEST(Cylinder, AnglesAreARunningSum)
-{
+TEST(Cylinder, AnglesAreARunningSum) {
     const int counts[] = {13, 30};
     for (int n : counts) {
         SCOPED_TRACE("facets " + std::to_string(n));
@@ -471,8 +445,7 @@ struct Routine {
     std::function<void()> run;
 };
 
-TEST(MatrixStack, EveryRoutineLeavesTheMatrixAsItFoundIt)
-{
+TEST(MatrixStack, EveryRoutineLeavesTheMatrixAsItFoundIt) {
     const Routine routines[] = {
         {"gl_Cylinder(20)", [] { gl_Cylinder(20); }},
         {"pied(0)", [] { pied(0); }},
@@ -506,8 +479,7 @@ TEST(MatrixStack, EveryRoutineLeavesTheMatrixAsItFoundIt)
 // ---------------------------------------------------------------------------
 // Floor
 
-TEST(Floor, FourHundredTilesInACheckerboard)
-{
+TEST(Floor, FourHundredTilesInACheckerboard) {
     reset();
     Dessin();
     auto pushes = find("glPushMatrix");
@@ -597,8 +569,7 @@ struct LegStyle {
 const LegStyle styles[] = {{0, "round"}, {1, "square"}};
 
 // Checks one leg draw at index i: its material, its centre and its size.
-void check_leg(size_t i, bool square, V3 centre, double half_height, double half_width)
-{
+void check_leg(size_t i, bool square, V3 centre, double half_height, double half_width) {
     const Ev &e = gs.evs[i];
     EXPECT_TRUE(e.mtl == leg_material()) << "leg material at " << where(centre);
     if (square) {
@@ -626,8 +597,7 @@ void check_leg(size_t i, bool square, V3 centre, double half_height, double half
     }
 }
 
-TEST(Furniture, LegIsABlockOrATube198High)
-{
+TEST(Furniture, LegIsABlockOrATube198High) {
     for (const LegStyle &st : styles) {
         SCOPED_TRACE(st.name);
         reset();
@@ -646,8 +616,7 @@ TEST(Furniture, LegIsABlockOrATube198High)
 
 const V3 table_leg_spots[4] = {{1.6, 0.8, 1}, {1.6, -0.8, 1}, {-1.6, -0.8, 1}, {-1.6, 0.8, 1}};
 
-TEST(Furniture, TableTopAtHeightTwoAndLegsInOrder)
-{
+TEST(Furniture, TableTopAtHeightTwoAndLegsInOrder) {
     std::vector<Ev> tops;
     for (const LegStyle &st : styles) {
         SCOPED_TRACE(st.name);
@@ -673,15 +642,15 @@ TEST(Furniture, TableTopAtHeightTwoAndLegsInOrder)
         if (!st.s) {
             EXPECT_EQ(cubes.size(), 1u) << "round legs are not cubes";
         }
-        for (int k = 0; k < 4; k++) check_leg(legs[k], st.s != 0, table_leg_spots[k], 0.99, st.s ? 0.1 : 0.12);
+        for (int k = 0; k < 4; k++)
+            check_leg(legs[k], st.s != 0, table_leg_spots[k], 0.99, st.s ? 0.1 : 0.12);
     }
     // The two styles differ only in the legs.
     ASSERT_EQ(tops.size(), 2u);
     for (int k = 0; k < 16; k++) EXPECT_EQ(tops[0].m.m[k], tops[1].m.m[k]);
 }
 
-TEST(Furniture, ChairTakesTheCallersColourButItsLegsAreBrown)
-{
+TEST(Furniture, ChairTakesTheCallersColourButItsLegsAreBrown) {
     const Color *callers[] = {&cyan, &vert};
     for (const LegStyle &st : styles)
         for (const Color *col : callers) {
@@ -710,7 +679,8 @@ TEST(Furniture, ChairTakesTheCallersColourButItsLegsAreBrown)
 
             ASSERT_EQ(c.legs.size(), 4u);
             EXPECT_EQ(c.square, st.s != 0);
-            const V3 spots[4] = {{0.4, 0.4, 0.5}, {0.4, -0.4, 0.5}, {-0.4, -0.4, 0.5}, {-0.4, 0.4, 0.5}};
+            const V3 spots[4] = {
+                {0.4, 0.4, 0.5}, {0.4, -0.4, 0.5}, {-0.4, -0.4, 0.5}, {-0.4, 0.4, 0.5}};
             for (int k = 0; k < 4; k++)
                 check_leg(c.legs[k], st.s != 0, spots[k], 0.495, st.s ? 0.05 : 0.06);
             EXPECT_TRUE(gs.front == leg_material());
@@ -720,8 +690,7 @@ TEST(Furniture, ChairTakesTheCallersColourButItsLegsAreBrown)
 // ---------------------------------------------------------------------------
 // Glass
 
-TEST(Glass, BlendsWhileDrawingAndLeavesBlendingOff)
-{
+TEST(Glass, BlendsWhileDrawingAndLeavesBlendingOff) {
     const bool blend_before[] = {false, true};
     for (bool before : blend_before) {
         SCOPED_TRACE(before ? "blending on before" : "blending off before");
@@ -789,8 +758,7 @@ struct ChairRow {
 
 // Checks the chairs found in the log against the rows, in the frame the
 // group was drawn in (identity here).
-void check_chairs(const std::vector<Chair> &cs, const std::vector<ChairRow> &rows)
-{
+void check_chairs(const std::vector<Chair> &cs, const std::vector<ChairRow> &rows) {
     ASSERT_EQ(cs.size(), rows.size());
     for (size_t k = 0; k < rows.size(); k++) {
         SCOPED_TRACE("chair " + std::to_string(k));
@@ -804,8 +772,7 @@ void check_chairs(const std::vector<Chair> &cs, const std::vector<ChairRow> &row
 }
 
 // Rotation calls made between a chair's placement push and its material.
-int rotations_before_chair(const Chair &c)
-{
+int rotations_before_chair(const Chair &c) {
     auto mats = find("glMaterialfv");
     size_t mat = 0;
     for (size_t m : mats)
@@ -816,8 +783,7 @@ int rotations_before_chair(const Chair &c)
     return (int)find("glRotatef", push, mat).size();
 }
 
-TEST(Groups, TeaTableTeapotChairsAndGlasses)
-{
+TEST(Groups, TeaTableTeapotChairsAndGlasses) {
     reset();
     lot1();
     EXPECT_TRUE(gs.errors.empty()) << gs.errors[0];
@@ -876,8 +842,7 @@ struct FruitRow {
     V3 axis;  // the torus's own axis (local z) in the plate frame, unscaled
 };
 
-TEST(Groups, FruitTablePlateFruitsAndChairs)
-{
+TEST(Groups, FruitTablePlateFruitsAndChairs) {
     reset();
     lot2();
     EXPECT_TRUE(gs.errors.empty()) << gs.errors[0];
@@ -928,23 +893,26 @@ TEST(Groups, FruitTablePlateFruitsAndChairs)
         {{-0.4, -0.4, 0.28}, &jaune, 0.1f, 0.7f, {0, 0, 1}},
         {{0, 0, 0.74}, &rouge, 0.2f, 0.4f, {0.5 / sqrt(2), -0.5 / sqrt(2), sqrt(3) / 2}},
     };
-    Mat plate_frame = mul(mul(translation(0.5, 0.2, 2.1), rotation(60, 0, 0, 1)), scaling(0.4, 0.4, 0.4));
+    Mat plate_frame =
+        mul(mul(translation(0.5, 0.2, 2.1), rotation(60, 0, 0, 1)), scaling(0.4, 0.4, 0.4));
     for (int k = 0; k < 4; k++) {
         SCOPED_TRACE("fruit " + std::to_string(k));
         const Ev &f = gs.evs[tori[k + 1]];
         EXPECT_EQ(f.a, (std::vector<double>{1.1, 1, 30, 30}));
         // It turns with the plate frame.
         EXPECT_NEAR3(origin_of(f.m), apply(plate_frame, fruits[k].t), 1e-6);
-        V3 z = column(f.m, 2), want = sub(apply(plate_frame, fruits[k].axis), origin_of(plate_frame));
+        V3 z = column(f.m, 2),
+           want = sub(apply(plate_frame, fruits[k].axis), origin_of(plate_frame));
         EXPECT_NEAR(len(z), 0.4 * 0.3, 1e-6);
         EXPECT_NEAR(dot(z, want) / (len(z) * len(want)), 1.0, 1e-6);
         EXPECT_NEAR(len(column(f.m, 0)), 0.4 * 0.18, 1e-6);
-        EXPECT_TRUE(f.mtl == expected_material(*fruits[k].color, fruits[k].amb, 0.75f, fruits[k].spe,
-                                               0.2f, 1.0f));
+        EXPECT_TRUE(f.mtl == expected_material(*fruits[k].color, fruits[k].amb, 0.75f,
+                                               fruits[k].spe, 0.2f, 1.0f));
     }
 
     // The chairs stand in the table's frame, untouched by the plate's turn.
-    check_chairs(cs, {{-1.75, 0, 40, &bleu, 1}, {0, -1.2, 100, &rouge, 0}, {2.5, 0, 140, &vert, 0}});
+    check_chairs(cs,
+                 {{-1.75, 0, 40, &bleu, 1}, {0, -1.2, 100, &rouge, 0}, {2.5, 0, 140, &vert, 0}});
     EXPECT_FALSE(gs.blend);
     EXPECT_TRUE(find("glEnable").empty()) << "only glasses blend";
 }
@@ -957,8 +925,7 @@ struct Placement {
     bool tea;
 };
 
-TEST(Frame, RoomLayoutAndCounts)
-{
+TEST(Frame, RoomLayoutAndCounts) {
     const Placement layout[4] = {
         {-3, -2.5, -40, true}, {3, 3.5, 40, true}, {2.75, -3, 45, false}, {-3, 2.75, -130, false}};
     reset();
@@ -1025,8 +992,7 @@ TEST(Frame, RoomLayoutAndCounts)
         }
 }
 
-TEST(Frame, SameCallsEveryFrame)
-{
+TEST(Frame, SameCallsEveryFrame) {
     reset();
     Dessin();
     auto first = gs.evs;
@@ -1043,8 +1009,7 @@ TEST(Frame, SameCallsEveryFrame)
 
 // What main leaves the toolkit with: the window, the view, the two callbacks
 // and no others, and the loop started last with its result passed on.
-TEST(Main, HandsTheSceneToTheToolkit)
-{
+TEST(Main, HandsTheSceneToTheToolkit) {
     const int results[] = {0, 3};
     for (int result : results) {
         reset();
@@ -1073,8 +1038,7 @@ TEST(Main, HandsTheSceneToTheToolkit)
     }
 }
 
-TEST(Main, ExitDoesNothing)
-{
+TEST(Main, ExitDoesNothing) {
     reset();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

@@ -35,15 +35,15 @@ const View kStart = {0.0, M_PI / 4, 15.0, 40.0, 768, 512};
 
 V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V3 unit(V3 a)
-{
+V3 cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+V3 unit(V3 a) {
     double l = std::sqrt(dot(a, a));
     return {a.x / l, a.y / l, a.z / l};
 }
 
-V3 eye(const View &v)
-{
+V3 eye(const View &v) {
     xh::P3 e = xh::spheric_eye(v.theta, v.phi, v.d);
     return {e.x, e.y, e.z};
 }
@@ -53,8 +53,7 @@ struct Px {
 };
 
 // The pixel whose centre is nearest to where the view shows `p`.
-Px project(const View &v, V3 p)
-{
+Px project(const View &v, V3 p) {
     V3 e = eye(v);
     xh::P2 q = xh::project({{e.x, e.y, e.z}, {0, 0, 0}, v.fovy, v.w, v.h}, {p.x, p.y, p.z});
     return {(int)std::lround(q.x - 0.5), (int)std::lround(q.y - 0.5)};
@@ -72,16 +71,14 @@ const Group kLayout[4] = {
     {-3, -2.5, -40, true}, {3, 3.5, 40, true}, {2.75, -3, 45, false}, {-3, 2.75, -130, false}};
 
 // A point given in a group's own frame, in scene coordinates.
-V3 in_group(const Group &g, double x, double y, double z)
-{
+V3 in_group(const Group &g, double x, double y, double z) {
     double a = g.rot * M_PI / 180, c = std::cos(a), s = std::sin(a);
     return {g.x + c * x - s * y, g.y + s * x + c * y, z};
 }
 
 // Of a group's points, the one nearest the camera (it is the least likely
 // to be hidden by the rest of the group).
-V3 nearest(const View &v, const std::vector<V3> &ps)
-{
+V3 nearest(const View &v, const std::vector<V3> &ps) {
     V3 e = eye(v);
     return *std::min_element(ps.begin(), ps.end(), [&](V3 a, V3 b) {
         return dot(sub(a, e), sub(a, e)) < dot(sub(b, e), sub(b, e));
@@ -97,8 +94,7 @@ struct Rect {
 
 // The screen boxes of the eight glasses. What is seen through a glass is
 // mixed with it, so a floor tile there is not plain grey.
-std::vector<Rect> glass_boxes(const View &v)
-{
+std::vector<Rect> glass_boxes(const View &v) {
     std::vector<Rect> out;
     for (const Group &g : kLayout) {
         if (!g.tea) continue;
@@ -117,8 +113,7 @@ std::vector<Rect> glass_boxes(const View &v)
     return out;
 }
 
-bool behind_glass(const std::vector<Rect> &boxes, Px p)
-{
+bool behind_glass(const std::vector<Rect> &boxes, Px p) {
     return std::any_of(boxes.begin(), boxes.end(), [&](const Rect &r) { return r.holds(p); });
 }
 
@@ -132,8 +127,7 @@ double lum(Rgb c) { return (c.r + c.g + c.b) / 3.0; }
 
 bool grey(Rgb c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) <= 6; }
 
-bool of_hue(Rgb c, double hue, double tolerance, double min_sat = 0.4, double min_value = 25)
-{
+bool of_hue(Rgb c, double hue, double tolerance, double min_sat = 0.4, double min_value = 25) {
     Hsv x = hsv(c);
     if (x.s < min_sat || x.v < min_value) return false;
     double d = std::fabs(x.h - hue);
@@ -146,23 +140,22 @@ bool wood(Rgb c) { return of_hue(c, 38, 14); }
 bool metal(Rgb c) { return of_hue(c, 214, 16, 0.2); }
 bool red(Rgb c) { return of_hue(c, 0, 20, 0.6); }
 
-std::string str(Rgb c)
-{
+std::string str(Rgb c) {
     char buf[48];
     snprintf(buf, sizeof buf, "(%d, %d, %d)", c.r, c.g, c.b);
     return buf;
 }
 
 // The colour that most of the 3 x 3 pixels around p share, if most do.
-bool steady(const Image &img, Px p, Rgb &out, int tol = 6)
-{
+bool steady(const Image &img, Px p, Rgb &out, int tol = 6) {
     if (p.x < 1 || p.y < 1 || p.x >= img.w - 1 || p.y >= img.h - 1) return false;
     Rgb c = img.at(p.x, p.y);
     int same = 0;
     for (int dy = -1; dy <= 1; dy++)
         for (int dx = -1; dx <= 1; dx++) {
             Rgb o = img.at(p.x + dx, p.y + dy);
-            if (std::abs(o.r - c.r) <= tol && std::abs(o.g - c.g) <= tol && std::abs(o.b - c.b) <= tol)
+            if (std::abs(o.r - c.r) <= tol && std::abs(o.g - c.g) <= tol &&
+                std::abs(o.b - c.b) <= tol)
                 same++;
         }
     out = c;
@@ -172,15 +165,13 @@ bool steady(const Image &img, Px p, Rgb &out, int tol = 6)
 // A copy of a picture with small crosses where a test looked, for a person.
 struct Marks {
     Image img;
-    void at(Px p, Rgb c)
-    {
+    void at(Px p, Rgb c) {
         for (int k = -4; k <= 4; k++) {
             put(p.x + k, p.y, c);
             put(p.x, p.y + k, c);
         }
     }
-    void put(int x, int y, Rgb c)
-    {
+    void put(int x, int y, Rgb c) {
         if (x < 0 || y < 0 || x >= img.w || y >= img.h) return;
         size_t i = ((size_t)y * img.w + x) * 3;
         img.rgb[i] = (uint8_t)c.r;
@@ -210,19 +201,27 @@ const Scene kScenes[2] = {
     // From here the far edge is partly hidden by the furniture, the near edge
     // x = 6 lies below the picture and the corner's neighbour along y lies
     // behind the first tea table.
-    {"start", kStart, nullptr, {{1, 0}}, {{{{-5.9, 0, 0}, {-0.3, 0, 0}}}, {{{0, -5.9, 0}, {0, -0.3, 0}}},
-                                          {{{0, 5.9, 0}, {0, 0.3, 0}}}}},
-    {"top", {0.0, 1.55, 20.0, 40.0, 768, 512}, "camera target=0,0,0 theta=0 phi=1.55 d=20 fovy=40",
+    {"start",
+     kStart,
+     nullptr,
+     {{1, 0}},
+     {{{{-5.9, 0, 0}, {-0.3, 0, 0}}},
+      {{{0, -5.9, 0}, {0, -0.3, 0}}},
+      {{{0, 5.9, 0}, {0, 0.3, 0}}}}},
+    {"top",
+     {0.0, 1.55, 20.0, 40.0, 768, 512},
+     "camera target=0,0,0 theta=0 phi=1.55 d=20 fovy=40",
      {{1, 0}, {0, 1}},
-     {{{{-5.9, 0, 0}, {-0.3, 0, 0}}}, {{{5.9, 0, 0}, {0.3, 0, 0}}}, {{{0, -5.9, 0}, {0, -0.3, 0}}},
+     {{{{-5.9, 0, 0}, {-0.3, 0, 0}}},
+      {{{5.9, 0, 0}, {0.3, 0, 0}}},
+      {{{0, -5.9, 0}, {0, -0.3, 0}}},
       {{{0, 5.9, 0}, {0, 0.3, 0}}}}},
 };
 
 // The first settled picture of bistro at a scene's view, taken once per test
 // process. bistro is ended right away; whatever it drew, it may print
 // nothing: with MESA_DEBUG set, a GL error in any frame would show.
-const Image *picture(const Scene &sc)
-{
+const Image *picture(const Scene &sc) {
     static std::map<std::string, Image> shots;
     auto it = shots.find(sc.name);
     if (it != shots.end()) return &it->second;
@@ -249,8 +248,7 @@ const Image *picture(const Scene &sc)
 // The centre of tile (i, j): i along x, j along y, (0, 0) at (-6, -6).
 V3 tile_centre(int i, int j) { return {-6 + 0.6 * (i + 0.5), -6 + 0.6 * (j + 0.5), 0}; }
 
-TEST(BistroPicture, FloorIsALitTwentyByTwentyCheckerboard)
-{
+TEST(BistroPicture, FloorIsALitTwentyByTwentyCheckerboard) {
     for (const Scene &sc : kScenes) {
         SCOPED_TRACE(std::string(sc.name) + " view");
         const Image *shot = picture(sc);
@@ -283,7 +281,8 @@ TEST(BistroPicture, FloorIsALitTwentyByTwentyCheckerboard)
             for (int j = 0; j < 20; j++) {
                 const int next[2][2] = {{i + 1, j}, {i, j + 1}};
                 for (const auto &n : next) {
-                    if (n[0] >= 20 || n[1] >= 20 || level[i][j] < 0 || level[n[0]][n[1]] < 0) continue;
+                    if (n[0] >= 20 || n[1] >= 20 || level[i][j] < 0 || level[n[0]][n[1]] < 0)
+                        continue;
                     bool odd = (i + j) % 2;
                     double light = odd ? level[i][j] : level[n[0]][n[1]];
                     double dark = odd ? level[n[0]][n[1]] : level[i][j];
@@ -312,8 +311,7 @@ TEST(BistroPicture, FloorIsALitTwentyByTwentyCheckerboard)
     }
 }
 
-TEST(BistroPicture, FloorEndsAtSixInEveryDirection)
-{
+TEST(BistroPicture, FloorEndsAtSixInEveryDirection) {
     for (const Scene &sc : kScenes) {
         SCOPED_TRACE(std::string(sc.name) + " view");
         const Image *shot = picture(sc);
@@ -349,8 +347,7 @@ TEST(BistroPicture, FloorEndsAtSixInEveryDirection)
     }
 }
 
-TEST(BistroPicture, TableGroupsStandWhereTheLayoutPutsThem)
-{
+TEST(BistroPicture, TableGroupsStandWhereTheLayoutPutsThem) {
     for (const Scene &sc : kScenes) {
         SCOPED_TRACE(std::string(sc.name) + " view");
         const Image *shot = picture(sc);
@@ -365,9 +362,11 @@ TEST(BistroPicture, TableGroupsStandWhereTheLayoutPutsThem)
             std::vector<std::array<double, 2>> spots = {
                 {1.65, 0.85}, {1.65, -0.85}, {-1.65, -0.85}, {-1.65, 0.85}};
             if (g.tea)
-                spots.insert(spots.end(), {{-0.8, -0.45}, {-0.8, 0.45}, {0.85, -0.45}, {0.85, 0.45}});
+                spots.insert(spots.end(),
+                             {{-0.8, -0.45}, {-0.8, 0.45}, {0.85, -0.45}, {0.85, 0.45}});
             else
-                spots.insert(spots.end(), {{-0.9, -0.5}, {-0.9, 0.5}, {1.3, -0.5}, {1.3, 0.6}, {0, 0}});
+                spots.insert(spots.end(),
+                             {{-0.9, -0.5}, {-0.9, 0.5}, {1.3, -0.5}, {1.3, 0.6}, {0, 0}});
             // Seen from the side, the near corners hang over the chairs.
             for (const auto &s : spots) {
                 Px p = project(sc.view, in_group(g, s[0], s[1], 2.0));
@@ -395,7 +394,8 @@ TEST(BistroPicture, TableGroupsStandWhereTheLayoutPutsThem)
                 // The rim on the side that faces the camera.
                 V3 e = unit(sub(eye(sc.view), plate));
                 double h = std::hypot(e.x, e.y);
-                Px r = project(sc.view, {plate.x + 0.4 * e.x / h, plate.y + 0.4 * e.y / h, plate.z});
+                Px r =
+                    project(sc.view, {plate.x + 0.4 * e.x / h, plate.y + 0.4 * e.y / h, plate.z});
                 Rgb rc = img.at(r.x, r.y);
                 marks.at(r, {0, 255, 255});
                 EXPECT_TRUE(metal(rc)) << "plate rim " << str(rc);
@@ -408,8 +408,7 @@ TEST(BistroPicture, TableGroupsStandWhereTheLayoutPutsThem)
 // The round legs are clockwise tubes under a non-uniform scale: each shows
 // across its whole width, shaded smoothly from its lit side to its dark
 // side, where a square leg shows flat faces. Only the side view shows them.
-TEST(BistroPicture, RoundLegsShowAsShadedTubes)
-{
+TEST(BistroPicture, RoundLegsShowAsShadedTubes) {
     const Scene &sc = kScenes[0];
     const Image *shot = picture(sc);
     ASSERT_NE(shot, nullptr);
@@ -427,7 +426,8 @@ TEST(BistroPicture, RoundLegsShowAsShadedTubes)
         marks.at({c.x, c.y - 8}, kMark);
         // The run of wood-coloured pixels across the leg's centre.
         auto is_wood = [&](int x) { return of_hue(img.at(x, c.y), 32, 16, 0.4, 10); };
-        ASSERT_TRUE(is_wood(c.x)) << "no leg at " << c.x << "," << c.y << ": " << str(img.at(c.x, c.y));
+        ASSERT_TRUE(is_wood(c.x)) << "no leg at " << c.x << "," << c.y << ": "
+                                  << str(img.at(c.x, c.y));
         int x0 = c.x, x1 = c.x;
         while (x0 > 0 && is_wood(x0 - 1)) x0--;
         while (x1 < img.w - 1 && is_wood(x1 + 1)) x1++;
@@ -460,8 +460,7 @@ TEST(BistroPicture, RoundLegsShowAsShadedTubes)
 // blue at least a tenth above red; half mixed with the warm wood behind it,
 // the blue excess goes. It must also be lighter than the bare wood. From the
 // side the wall is in front of the wood; from above, the base.
-TEST(BistroPicture, GlassesBlendOverTheTableTop)
-{
+TEST(BistroPicture, GlassesBlendOverTheTableTop) {
     for (const Scene &sc : kScenes) {
         SCOPED_TRACE(std::string(sc.name) + " view");
         const Image *shot = picture(sc);
@@ -495,8 +494,7 @@ TEST(BistroPicture, GlassesBlendOverTheTableTop)
 // ---------------------------------------------------------------------------
 // Frames after input, and the ways bistro ends
 
-TEST(Bistro, RedrawsWithoutGLErrorsWhileTheCameraMoves)
-{
+TEST(Bistro, RedrawsWithoutGLErrorsWhileTheCameraMoves) {
     xh::App app(xh::program_path("bistro"));
     ASSERT_TRUE(app.wait_window());
     Image first = app.grab_settled();
@@ -520,8 +518,7 @@ TEST(Bistro, RedrawsWithoutGLErrorsWhileTheCameraMoves)
     EXPECT_EQ(app.out(), "");
 }
 
-TEST(Bistro, EscapeAndTheCloseButtonEndItQuietly)
-{
+TEST(Bistro, EscapeAndTheCloseButtonEndItQuietly) {
     const char *ways[] = {"Escape", "close button"};
     for (const char *way : ways) {
         SCOPED_TRACE(way);
@@ -538,8 +535,7 @@ TEST(Bistro, EscapeAndTheCloseButtonEndItQuietly)
     }
 }
 
-TEST(Bistro, WindowIsNamedAfterTheProgram)
-{
+TEST(Bistro, WindowIsNamedAfterTheProgram) {
     xh::App app(xh::program_path("bistro"));
     ASSERT_TRUE(app.wait_window());
     EXPECT_EQ(app.title(), "bistro");

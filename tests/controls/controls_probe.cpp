@@ -20,7 +20,8 @@
  *                                     that prints "bound key"
  *   preset                            the key v places the camera at a preset view
  *   init-camera                       the init function places the camera
- * Keys: p prints "vars x=... flag=... late=..."; v and l as above.
+ * Keys: p prints "vars x=... flag=... late=..." (and "draws N", the frames drawn so
+ *   far, when frames are slow, as also at exit); v and l as above.
  * The exit function prints "exit".
  */
 #include <GL/glut.h>
@@ -38,6 +39,7 @@ static int flag = 0;
 static int late = 0;
 static double late_v = 0.5;
 static int slow_ms = 0;
+static long draws = 0;  // frames drawn, said with the variables when frames are slow
 static const char *late_where = "";
 
 static int much_flags[60];
@@ -53,6 +55,7 @@ static bool late_in(const char *where) { return std::strcmp(late_where, where) =
 
 static void print_vars(void) {
     std::printf("vars x=%.17g flag=%d late=%d\n", x, flag, late);
+    if (slow_ms) std::printf("draws %ld\n", draws);
     std::fflush(stdout);
 }
 
@@ -77,6 +80,7 @@ static void InitCamera(void) {
 }
 
 static void Draw(void) {
+    ++draws;
     if (slow_ms) usleep(slow_ms * 1000);
     if (late_in("draw")) late_controls();
     Color orange = {1.0f, 0.55f, 0.1f, 1};
@@ -90,6 +94,7 @@ static void Anim(void) {
 
 static void Exit(void) {
     std::printf("exit\n");
+    if (slow_ms) std::printf("draws %ld\n", draws);
     std::fflush(stdout);
 }
 

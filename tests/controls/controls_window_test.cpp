@@ -156,7 +156,7 @@ struct Probe : xh::App {
     }
 
     std::vector<std::string> wait_lines(bool from_err, const std::string &prefix, size_t before,
-                                        int timeout_ms = 3000) {
+                                        int timeout_ms = 30000) {
         std::vector<std::string> l;
         for (int t = 0; t <= timeout_ms; t += 20) {
             l = lines_starting(from_err ? err() : out(), prefix);
@@ -378,11 +378,18 @@ TEST(MuchHelp, OpensWithoutEndingTheProgram) {
 // Clicks queued behind slow frames are dropped by Escape, which ends the
 // program at once; a key typed before Escape still runs.
 TEST(Escape, DoesNotWaitBehindQueuedClicks) {
-    Probe app({"switch", "slow=300"});
+    // Each frame takes two seconds: the clicks, p and Escape all arrive while
+    // the first click's frame is drawn, and every click left in the queue
+    // would cost a frame of its own.
+    Probe app({"switch", "slow=2000"});
     ASSERT_TRUE(app.open());
     Image shown = app.grab_settled();
     std::vector<Box> boxes = switch_boxes(shown);
     ASSERT_EQ(boxes.size(), 1u);
+    app.key("p");
+    std::vector<std::string> at_rest = app.wait_lines(false, "draws ", 0);
+    ASSERT_EQ(at_rest.size(), 1u) << app.out();
+    long drawn_before = std::atol(at_rest[0].c_str() + 6);
     Raw raw;
     ASSERT_TRUE(raw.d);
     app.focus();
@@ -396,11 +403,19 @@ TEST(Escape, DoesNotWaitBehindQueuedClicks) {
     raw.key(XK_p);
     double start = xh::now_s();
     raw.key(XK_Escape);
-    int status = app.wait_exit(20.0);
+    int status = app.wait_exit(120.0);
     double took = xh::now_s() - start;
     EXPECT_EQ(status, 0);
-    EXPECT_LT(took, 1.5) << "Escape waited behind the clicks";
-    EXPECT_EQ(lines_starting(app.out(), "vars ").size(), 1u) << app.out();
+    std::vector<std::string> draws = lines_starting(app.out(), "draws ");
+    ASSERT_EQ(draws.size(), 3u) << app.out();
+    // The frames for the pointer's arrival and the first click (and one more,
+    // should the clicks have come in two bursts), not one for each click
+    // still queued.
+    long drawn_after = std::atol(draws.back().c_str() + 6) - drawn_before;
+    std::printf("ended %.2f s after Escape, %ld frames after the clicks began\n", took,
+                drawn_after);
+    EXPECT_LE(drawn_after, 6) << "Escape waited behind the clicks";
+    EXPECT_EQ(lines_starting(app.out(), "vars ").size(), 2u) << app.out();
     EXPECT_EQ(lines_starting(app.out(), "exit").size(), 1u) << app.out();
 }
 
@@ -488,7 +503,9 @@ TEST_P(CameraPanel, RefusesNumbersThatAreNotFinite) {
         EXPECT_TRUE(std::isfinite(v)) << line;
     Image after = app.grab_settled();
     after.save_png(xh::artifact_path(std::string("controls-camera-") + field + ".png"));
-    if (GetParam().scene_stays) EXPECT_GT(after.count(orange), 2000) << "the scene is gone";
+    if (GetParam().scene_stays) {
+        EXPECT_GT(after.count(orange), 2000) << "the scene is gone";
+    }
     app.key("Escape");
     EXPECT_EQ(app.wait_exit(), 0);
 }

@@ -5,10 +5,12 @@
  *
  * Arguments: "scale=S" draws a cube of side S centred at (0, 20 S, 0), off
  * the camera's view (the default is a cube of side 2 at the origin, in
- * view); "empty" draws nothing at all; "click" prints each click as
+ * view); "tiny=S" draws a cube of side S at the origin, in view; "empty"
+ * draws nothing at all; "click" prints each click as
  * "click X Y Z" (the scene point under it) or "click background", and labels
  * the top face's centre (0, 0, 1) "top"; "take" binds F8, F9 and F10 to the
- * program, each printing "program F8" and so on. The camera looks at the
+ * program, each printing "program F8" and so on; "arrows" binds the four
+ * arrows, PageUp and PageDown to the program, each printing "program key". The camera looks at the
  * origin from theta 0.6, phi 0.45, distance 10; no perspective is set, so
  * the toolkit's defaults hold.
  * Keys: 3 prints "digit 3".
@@ -58,6 +60,8 @@ static void f8(void) { said("F8"); }
 static void f9(void) { said("F9"); }
 static void f10(void) { said("F10"); }
 
+static void program_key(void) { said("key"); }
+
 static void digit(void) {
     std::printf("digit 3\n");
     std::fflush(stdout);
@@ -69,6 +73,8 @@ int main(int argc, char **argv) {
         if (std::strncmp(argv[i], "scale=", 6) == 0) {
             side = std::strtod(argv[i] + 6, nullptr);
             offset_y = 20 * side;
+        } else if (std::strncmp(argv[i], "tiny=", 5) == 0) {
+            side = std::strtod(argv[i] + 5, nullptr);
         } else if (std::strcmp(argv[i], "empty") == 0) {
             empty = 1;
         } else if (std::strcmp(argv[i], "click") == 0) {
@@ -81,6 +87,12 @@ int main(int argc, char **argv) {
     q4v_SetKeyAction('3', digit, "print a digit");
     q4v_SetDrawFunction(Draw);
     if (label) q4v_SetClickFunction(clicked);
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "arrows") != 0) continue;
+        const int keys[] = {Q4V_KEY_LEFT, Q4V_KEY_RIGHT,   Q4V_KEY_UP,
+                            Q4V_KEY_DOWN, Q4V_KEY_PAGE_UP, Q4V_KEY_PAGE_DOWN};
+        for (int k : keys) q4v_SetSpecialKeyAction(k, program_key, "the program's own");
+    }
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "take") != 0) continue;
         /* Greek help texts: the help must show them, not marks. */

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -38,6 +39,7 @@ constexpr int kWidth = 768, kHeight = 512;
 constexpr int kFlightWaitMs = 700;
 const char *const kOutOfView = "nothing of the scene is in view: F8 shows all of it";
 const char *const kNothingDrawn = "the draw function drew nothing";
+const char *const kBelowAPixel = "the scene is smaller than a pixel: F8 frames it";
 
 bool cube_colour(Rgb c) { return c.r > 60 && c.r > c.b + 35 && c.g > c.b; }
 
@@ -117,7 +119,8 @@ struct Probe : xh::App {
     Cam camera() {
         size_t before = lines_with_camera();
         key("F4");
-        for (int i = 0; i < 100 && lines_with_camera() <= before; ++i) xh::pause_ms(20);
+        for (double end = xh::now_s() + 30; (lines_with_camera() <= before) && xh::now_s() < end;)
+            xh::pause_ms(20);
         Cam c;
         for (const std::string &l : xh::lines(err())) {
             size_t at = l.find("camera target=");
@@ -143,7 +146,8 @@ struct Probe : xh::App {
         return out;
     }
     Image saved_picture(size_t n) {
-        for (int i = 0; i < 100 && pictures().size() < n; ++i) xh::pause_ms(30);
+        for (double end = xh::now_s() + 30; (pictures().size() < n) && xh::now_s() < end;)
+            xh::pause_ms(30);
         std::vector<std::string> p = pictures();
         return p.size() >= n ? Image::load_png(p[n - 1]) : Image{};
     }
@@ -272,7 +276,13 @@ TEST(Pivot, DoubleClickOnAnEdgeTurnsAboutThePointWithoutAJump) {
 
     app.key("F7");  // record every frame of the flight
     app.double_click(px, py);
-    xh::pause_ms(1500);
+    // Recorded, the flight takes 20 frames from the second press, however
+    // long each takes to draw and write: wait for 30 more after the click.
+    size_t clicked = app.pictures("framing_probe-rec").size(), recorded = clicked;
+    for (double end = xh::now_s() + 60; recorded < clicked + 30 && xh::now_s() < end;
+         xh::pause_ms(50))
+        recorded = app.pictures("framing_probe-rec").size();
+    std::printf("%zu frames recorded, %zu after the double click\n", recorded, recorded - clicked);
     app.key("F7");
     Cam after = app.camera();
     EXPECT_LT(dist(after.target(), expected), pixel)
@@ -311,7 +321,8 @@ std::vector<std::string> clicks(Probe &app) {
 }
 
 std::vector<std::string> wait_clicks(Probe &app, size_t n) {
-    for (int i = 0; i < 100 && clicks(app).size() < n; ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30; (clicks(app).size() < n) && xh::now_s() < end;)
+        xh::pause_ms(20);
     return clicks(app);
 }
 
@@ -405,8 +416,12 @@ TEST_P(Flight, InputDuringAFlightEndsIt) {
 
     app.focus();
     Raw raw;
+    Image at_rest = app.grab();
     raw.key(XK_F8);
-    xh::pause_ms(100);
+    // The key goes in once the flight is under way: its picture has begun
+    // to move, however slowly a busy machine draws it.
+    for (double end = xh::now_s() + 30; app.grab().diff(at_rest, 12) < 2000 && xh::now_s() < end;)
+        xh::pause_ms(5);
     raw.key(c.second);
     xh::pause_ms(kFlightWaitMs);
     app.wait_idle(3);
@@ -460,18 +475,51 @@ TEST_P(Notice, SaysWhyNothingShowsAndIsNeverSaved) {
     }
     if (std::string(c.arg) != "empty") {
         app.key("F8");
-        xh::pause_ms(kFlightWaitMs);
-        Image framed = app.grab_settled();
+        // The flight brings the scene into view, and the line goes with the
+        // frame that shows it: wait for that frame, however slow the frames.
+        Image framed;
+        for (double end = xh::now_s() + 30; xh::now_s() < end; xh::pause_ms(50)) {
+            framed = app.grab_settled();
+            if (cube_pixels(framed) > 1000 && text_score(framed, c.shown) < 0.6) break;
+        }
+        save(framed, std::string("notice-") + c.name + "-framed");
         EXPECT_GT(cube_pixels(framed), 1000);
         EXPECT_LT(text_score(framed, c.shown), 0.6) << "the line stayed";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, Notice,
-                         ::testing::Values(NoticeCase{"out_of_view", "scale=2", kOutOfView,
-                                                      kNothingDrawn},
-                                           NoticeCase{"empty", "empty", kNothingDrawn, kOutOfView}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, Notice,
+    ::testing::Values(NoticeCase{"out_of_view", "scale=2", kOutOfView, kNothingDrawn},
+                      NoticeCase{"below_a_pixel", "tiny=1e-6", kBelowAPixel, kOutOfView},
+                      NoticeCase{"empty", "empty", kNothingDrawn, kOutOfView}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The GL may answer the query about a frame only after the next one (a
+// busy machine's does): the frame after F8's flight must still clear the
+// line once the answer comes, though no input comes to ask for a frame.
+TEST(Notice, GoesWhenTheQueriesAnswerLate) {
+    std::string preload = LATE_QUERIES;
+    if (const char *before = std::getenv("LD_PRELOAD"))
+        if (*before) preload = std::string(before) + " " + preload;
+    Probe app({"scale=2"}, {{"LD_PRELOAD", preload}});
+    ASSERT_TRUE(app.wait_window());
+    Image shown;
+    for (double end = xh::now_s() + 30; xh::now_s() < end; xh::pause_ms(50))
+        if (text_score(shown = app.grab_settled(), kOutOfView) > 0.8) break;
+    EXPECT_GT(text_score(shown, kOutOfView), 0.8) << "the line is not shown";
+    app.key("F8");
+    Image framed;
+    double sent = xh::now_s();
+    for (double end = sent + 30; xh::now_s() < end; xh::pause_ms(50)) {
+        framed = app.grab_settled();
+        if (cube_pixels(framed) > 1000 && text_score(framed, kOutOfView) < 0.6) break;
+    }
+    save(framed, "notice-late-queries-framed");
+    std::printf("the line went %.2f s after F8\n", xh::now_s() - sent);
+    EXPECT_GT(cube_pixels(framed), 1000);
+    EXPECT_LT(text_score(framed, kOutOfView), 0.6) << "the line stayed";
+}
 
 TEST(Notice, NotShownWhileTheSceneShows) {
     Probe app;
@@ -511,7 +559,9 @@ TEST(TakenKeys, ProgramsF8F9F10WinAndTheHelpSaysSo) {
     for (const char *k : {"F8", "F9", "F10"}) {
         app.key(k);
         std::string line = std::string("program ") + k;
-        for (int i = 0; i < 100 && app.out().find(line) == std::string::npos; ++i) xh::pause_ms(20);
+        for (double end = xh::now_s() + 30;
+             (app.out().find(line) == std::string::npos) && xh::now_s() < end;)
+            xh::pause_ms(20);
         EXPECT_NE(app.out().find(line), std::string::npos) << k;
     }
     xh::pause_ms(kFlightWaitMs);
@@ -528,6 +578,28 @@ TEST(TakenKeys, ProgramsF8F9F10WinAndTheHelpSaysSo) {
                              "F9 (instead of orthographic)", "F10 (instead of axes and grid)",
                              "f (F8 is taken by the program)", "none (F9 is taken by the program)"})
         EXPECT_GT(text_score(help, text), 0.8) << text;
+}
+
+// A program that takes the arrows and the paging keys: no part of the help
+// still offers them for the camera.
+TEST(TakenKeys, ArrowsAndPagingTakenAreSaidSoInTheMouseRowsToo) {
+    Probe app({"arrows"});
+    ASSERT_TRUE(app.wait_window());
+    Cam start = app.camera();
+    app.key("Left");
+    app.key("Prior");
+    for (int i = 0; i < 100 && app.out().find("program key\nprogram key") == std::string::npos; ++i)
+        xh::pause_ms(20);
+    EXPECT_NE(app.out().find("program key\nprogram key"), std::string::npos) << app.out();
+    EXPECT_EQ(app.camera().line, start.line) << "the viewer moved the camera";
+    app.key("F1");
+    app.wheel(kWidth / 2, kHeight / 2, -30);  // down to the mouse's rows
+    Image help = app.grab_settled();
+    save(help, "help-arrows-taken");
+    for (const char *text :
+         {"zoom (PageUp and PageDown are taken by the program)", "taken by the program"})
+        EXPECT_GT(text_score(help, text), 0.8) << text;
+    EXPECT_LT(text_score(help, "orbit; over a scrollbar, step it"), 0.6);
 }
 
 TEST(Help, ListsTheNewKeys) {
@@ -588,7 +660,8 @@ TEST(Views, PastedCameraFlies) {
         raw.key(XK_v, true);  // Ctrl+V, then F4 in the same burst
         raw.key(XK_F4);
     }
-    for (int i = 0; i < 100 && app.lines_with_camera() < 3; ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30; (app.lines_with_camera() < 3) && xh::now_s() < end;)
+        xh::pause_ms(20);
     Cam early;
     for (const std::string &l : xh::lines(app.err()))
         if (l.find("camera target=") != std::string::npos) early.line = l.substr(l.find("camera"));

@@ -9,7 +9,8 @@
  * picture comes from what the toolkit draws, clears or reads under it.
  *
  * Keys: h hides or shows the sphere; l turns the light red through
- * q4v_SetLightDiffuse. The exit function prints "probe frames=N".
+ * q4v_SetLightDiffuse; b makes buffers 1 to 8 by hand, without glGenBuffers,
+ * in the next frame. The exit function prints "probe frames=N".
  * Without an argument, or with "none", it leaves nothing behind.
  */
 #define GL_GLEXT_PROTOTYPES 1
@@ -253,6 +254,40 @@ void spot_at_origin() {
     glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, down);
 }
 
+// ---- textures named by hand, without glGenTextures, as old programs do:
+// made lazily in the draw function, then bound at every frame
+
+const GLubyte kMagenta[4 * 4] = {255, 0, 255, 255, 255, 0, 255, 255,
+                                 255, 0, 255, 255, 255, 0, 255, 255};
+bool hand_named_made = false;
+
+void hand_named_textures() {
+    for (GLuint name = 1; name <= 8; ++name) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        if (!hand_named_made) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kMagenta);
+        }
+    }
+    hand_named_made = true;
+    glBindTexture(GL_TEXTURE_2D, 1);
+}
+
+// Buffers named by hand the same way, from the frame after the key b on,
+// filled once and unbound.
+bool hand_named_buffers_wanted = false, hand_named_buffers_made = false;
+
+void hand_named_buffers() {
+    if (!hand_named_buffers_wanted || hand_named_buffers_made) return;
+    const GLfloat data[4] = {0, 0, 0, 0};
+    for (GLuint name = 1; name <= 8; ++name) {
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glBufferData(GL_ARRAY_BUFFER, sizeof data, data, GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    hand_named_buffers_made = true;
+}
+
 // ---- the toolkit's setters, with values other than the defaults, called
 // while the modelview holds more than the camera's view
 
@@ -304,6 +339,7 @@ const Case kCases[] = {
     {"pack-buffer", nothing, make_pack_buffer, nothing, pack_buffer_on, nullptr},
     {"read-front", nothing, nothing, nothing, read_front, nullptr},
     {"pixel-transfer", nothing, nothing, nothing, pixel_transfer_dark, nullptr},
+    {"hand-named-textures", nothing, nothing, nothing, hand_named_textures, nullptr},
     {"push-modelview", nothing, nothing, nothing, push_modelview, nothing},
     {"push-projection", nothing, nothing, nothing, push_projection, nothing},
     {"push-texture", nothing, nothing, nothing, push_texture, nothing},
@@ -350,6 +386,7 @@ void Draw() {
         glPopMatrix();
     }
     the_case->at_end();
+    hand_named_buffers();
 }
 
 void Anim() { the_case->in_anim(); }
@@ -361,6 +398,7 @@ void Exit() {
 
 void hide() { sphere_hidden = !sphere_hidden; }
 void red_light() { q4v_SetLightDiffuse(1, 0, 0); }
+void want_buffers() { hand_named_buffers_wanted = true; }
 
 }  // namespace
 
@@ -381,6 +419,7 @@ int main(int argc, char **argv) {
     q4v_CreateScrollh_d("hauteur", &hauteur, 0, 2, 1.0, "hauteur de la boule");
     q4v_SetKeyAction('h', hide, "cache la boule");
     q4v_SetKeyAction('l', red_light, "lumiere rouge");
+    q4v_SetKeyAction('b', want_buffers, "tampons nommes a la main");
     the_case->in_main();
     q4v_SetInitFunction(Init);
     q4v_SetDrawFunction(Draw);

@@ -6,6 +6,7 @@
 // and a setter called at every frame with the same values costs no frames.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -76,7 +77,7 @@ struct Probe : xh::App {
     }
 
     // The first line that starts with `start` on stderr, waited for.
-    std::string wait_err(const std::string &start, double timeout_s = 5.0) {
+    std::string wait_err(const std::string &start, double timeout_s = 30.0) {
         for (double end = xh::now_s() + timeout_s; xh::now_s() < end; xh::pause_ms(20)) {
             std::vector<std::string> found = lines_starting(err(), start);
             if (!found.empty()) return found[0];
@@ -146,6 +147,8 @@ const LeftBehind kLeftBehind[] = {
     {"polygon-stipple", ""},
     {"colour-sum", ""},
     {"framebuffer", ""},
+    // Textures 1 to 8 made and bound by hand: none of them is the toolkit's.
+    {"hand-named-textures", ""},
     {"colour-mask",
      "the draw function left the colour mask partly off; each frame and the controls start "
      "with it all on",
@@ -279,7 +282,28 @@ INSTANTIATE_TEST_SUITE_P(LeftOn, GlStateClear,
 
 // ---------------------------------------------------------------- pictures
 
-enum class Way { Frames, F12, ShiftF12, F7 };
+// Counted frames, F12, Shift+F12 and F7, the recordings both as numbered
+// pictures and as a video.
+enum class Way { Frames, F12, ShiftF12, F7, FramesVideo, F7Video };
+
+bool is_video(Way way) { return way == Way::FramesVideo || way == Way::F7Video; }
+
+// The first frame of a video, decoded by ffmpeg; empty if there is none.
+Image first_video_frame(const std::string &path) {
+    std::string command =
+        "ffmpeg -v error -i '" + path + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    Image img;
+    FILE *f = popen(command.c_str(), "r");
+    if (!f) return img;
+    std::vector<std::uint8_t> raw(static_cast<size_t>(kWidth) * kHeight * 3);
+    size_t n = std::fread(raw.data(), 1, raw.size(), f);
+    pclose(f);
+    if (n != raw.size()) return img;
+    img.w = kWidth;
+    img.h = kHeight;
+    img.rgb = std::move(raw);
+    return img;
+}
 
 struct Capture {
     const char *name;
@@ -290,23 +314,32 @@ void PrintTo(const Capture &c, std::ostream *os) { *os << c.name; }
 
 // Takes one picture of case `name` the way given; empty if none was saved.
 Image take_picture(const std::string &name, Way way, std::string *err) {
-    if (way == Way::Frames) {
-        Probe app(name, {{"Q4V_FRAMES", "3"}, {"Q4V_FRAMES_CONTROLS", "1"}});
-        int status = app.wait_exit(20.0);
+    if (way == Way::Frames || way == Way::FramesVideo) {
+        std::map<std::string, std::string> env{{"Q4V_FRAMES", "3"}, {"Q4V_FRAMES_CONTROLS", "1"}};
+        if (way == Way::FramesVideo) env["Q4V_RECORD"] = "mp4";
+        Probe app(name, env);
+        int status = app.wait_exit(30.0);
         *err = app.err();
         EXPECT_EQ(status, 0) << name << ": " << app.err();
+        if (way == Way::FramesVideo) return first_video_frame(app.dir + "/glstate_probe-rec01.mp4");
         return xh::Image::load_png(app.dir + "/glstate_probe-0001.png", true);
     }
-    Probe app(name);
+    Probe app(name, way == Way::F7Video ? std::map<std::string, std::string>{{"Q4V_RECORD", "mp4"}}
+                                        : std::map<std::string, std::string>{});
     if (!app.open()) return Image{};
     app.grab_settled();
     std::string file;
-    if (way == Way::F7) {
+    if (way == Way::F7 || way == Way::F7Video) {
         app.key("F7");
-        app.wait_err(kPrefix + "recording frames as ");
+        app.wait_err(kPrefix + "recording ");
         xh::pause_ms(300);
         app.key("F7");
-        app.wait_err(kPrefix + "recorded ");
+        app.wait_err(kPrefix + "recorded ", 30.0);
+        if (way == Way::F7Video) {
+            app.quit();
+            *err = app.err();
+            return first_video_frame(app.dir + "/glstate_probe-rec01.mp4");
+        }
         file = app.dir + "/glstate_probe-rec01-000000.png";
     } else {
         app.key("F12", way == Way::ShiftF12);
@@ -336,18 +369,44 @@ TEST_P(GlStatePictures, AreTheWindowsWhateverPackStateTheProgramLeft) {
     save(picture, "picture");
     ASSERT_EQ(picture.w, kWidth) << err;
     ASSERT_EQ(picture.h, kHeight);
-    EXPECT_EQ(picture.diff(reference), 0);
+    if (is_video(c.way)) {
+        // The same frames through the same encoder; a picture that lost a
+        // channel or its rows differs nearly everywhere.
+        EXPECT_LT(picture.diff(reference, 12), kWidth * kHeight / 200);
+        Rgb sphere = sphere_colour(picture), expected = sphere_colour(reference);
+        EXPECT_NEAR(sphere.r, expected.r, 12);
+        EXPECT_NEAR(sphere.g, expected.g, 12);
+    } else {
+        EXPECT_EQ(picture.diff(reference), 0);
+    }
     EXPECT_EQ(err.find("OpenGL error"), std::string::npos) << err;
 }
 
 const Capture kCaptures[] = {
-    {"pack-rows:frames", Way::Frames},        {"pack-rows:f12", Way::F12},
-    {"pack-rows:shift-f12", Way::ShiftF12},   {"pack-rows:f7", Way::F7},
-    {"pack-buffer:frames", Way::Frames},      {"pack-buffer:f12", Way::F12},
-    {"pack-buffer:shift-f12", Way::ShiftF12}, {"pack-buffer:f7", Way::F7},
-    {"read-front:frames", Way::Frames},       {"read-front:f12", Way::F12},
-    {"read-front:shift-f12", Way::ShiftF12},  {"read-front:f7", Way::F7},
-    {"pixel-transfer:frames", Way::Frames},   {"pixel-transfer:shift-f12", Way::ShiftF12},
+    {"pack-rows:frames", Way::Frames},
+    {"pack-rows:f12", Way::F12},
+    {"pack-rows:shift-f12", Way::ShiftF12},
+    {"pack-rows:f7", Way::F7},
+    {"pack-buffer:frames", Way::Frames},
+    {"pack-buffer:f12", Way::F12},
+    {"pack-buffer:shift-f12", Way::ShiftF12},
+    {"pack-buffer:f7", Way::F7},
+    {"read-front:frames", Way::Frames},
+    {"read-front:f12", Way::F12},
+    {"read-front:shift-f12", Way::ShiftF12},
+    {"read-front:f7", Way::F7},
+    {"pixel-transfer:frames", Way::Frames},
+    {"pixel-transfer:shift-f12", Way::ShiftF12},
+    {"pixel-transfer:f7", Way::F7},
+    // The same as a video.
+    {"pack-rows:frames-video", Way::FramesVideo},
+    {"pack-rows:f7-video", Way::F7Video},
+    {"pack-buffer:frames-video", Way::FramesVideo},
+    {"pack-buffer:f7-video", Way::F7Video},
+    {"read-front:frames-video", Way::FramesVideo},
+    {"read-front:f7-video", Way::F7Video},
+    {"pixel-transfer:frames-video", Way::FramesVideo},
+    {"pixel-transfer:f7-video", Way::F7Video},
 };
 
 INSTANTIATE_TEST_SUITE_P(LeftOn, GlStatePictures, ::testing::ValuesIn(kCaptures),
@@ -451,3 +510,135 @@ INSTANTIATE_TEST_SUITE_P(EveryFrame, GlStateSetterInDraw,
                                            "direction", "perspective"));
 
 }  // namespace
+
+// Buffers 1 to 8 made by hand while a take runs, as a program that picks
+// its buffer names itself does: none of them is where the take's frames
+// are read back, so the video goes on, whole, with no GL error.
+TEST(GlStateVideo, BuffersNamedByHandDuringATakeLeaveItsFrames) {
+    Probe app("none", {{"Q4V_RECORD", "mp4"}});
+    ASSERT_TRUE(app.open());
+    Image shown = app.grab_settled();
+    app.key("F7");
+    ASSERT_FALSE(app.wait_err(kPrefix + "recording a video").empty()) << app.err();
+    xh::pause_ms(300);
+    app.key("b");
+    xh::pause_ms(300);
+    app.key("F7");
+    std::string said = app.wait_err(kPrefix + "recorded ", 30.0);
+    app.quit();
+    ASSERT_NE(said, "") << app.err();
+    std::string path = app.dir + "/glstate_probe-rec01.mp4";
+    EXPECT_NE(said.find(path), std::string::npos) << app.err();
+    Image first = first_video_frame(path);
+    ASSERT_FALSE(first.empty()) << app.err();
+    // The last frame, after the buffers were made.
+    std::string last_png = app.dir + "/last.png";
+    ASSERT_EQ(xh::run_on_display({"ffmpeg", "-v", "error", "-sseof", "-0.1", "-i", path, "-update",
+                                  "1", "-frames:v", "1", last_png}),
+              0);
+    Image last = xh::Image::load_png(last_png);
+    save(last, "last");
+    ASSERT_EQ(last.w, kWidth);
+    EXPECT_LT(last.diff(first, 12), kWidth * kHeight / 200);
+    EXPECT_EQ(app.err().find("GL_INVALID"), std::string::npos) << app.err();
+}
+
+// ---------------------------------------------------------------- window buffers
+
+namespace {
+
+struct BuffersRun {
+    int status = -1;
+    std::string out, err;
+    Image picture;  // the last of the counted frames
+};
+
+// buffers_probe in `mode`, counting `frames` frames.
+BuffersRun run_buffers_probe(const std::string &mode, int frames) {
+    std::string dir = fresh_dir();
+    xh::App app(BUFFERS_PROBE, {mode},
+                {{"Q4V_SCALE", "1"},
+                 {"Q4V_CAPTURE_DIR", dir},
+                 {"Q4V_FRAMES", std::to_string(frames)},
+                 {"Q4V_HIDE_CONTROLS", "1"}});
+    BuffersRun run;
+    run.status = app.wait_exit(30.0);
+    run.out = app.out();
+    run.err = app.err();
+    run.picture = xh::Image::load_png(dir + "/buffers_probe-0001.png", true);
+    return run;
+}
+
+int bits(const std::string &out, const std::string &name) {
+    size_t at = out.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + name.size() + 1);
+}
+
+}  // namespace
+
+// The draw function counts on the buffer it asked for starting each frame
+// cleared: the picture is the same after one frame and after five.
+TEST(WindowBuffers, WhatWasAskedForIsClearedAtEveryFrame) {
+    for (const char *mode : {"stencil", "accum"}) {
+        SCOPED_TRACE(mode);
+        BuffersRun first = run_buffers_probe(mode, 1), fifth = run_buffers_probe(mode, 5);
+        ASSERT_EQ(first.status, 0) << first.err;
+        ASSERT_EQ(fifth.status, 0) << fifth.err;
+        ASSERT_FALSE(fifth.picture.empty()) << fifth.err;
+        save(fifth.picture, std::string(mode) + "-fifth");
+        EXPECT_GT(bits(fifth.out, std::string(mode)), 0) << fifth.out;
+        EXPECT_EQ(lines_starting(fifth.err, "buffers_probe: ").size(), 1u) << "only: saved ...\n"
+                                                                           << fifth.err;
+        EXPECT_EQ(fifth.picture.diff(first.picture), 0);
+        Rgb inside = fifth.picture.at(100, 120), outside = fifth.picture.at(250, 120);
+        if (std::string(mode) == "stencil") {
+            // Red where the mark is, on the left half only.
+            EXPECT_GT(inside.r, 240) << inside.r << "," << inside.g << "," << inside.b;
+            EXPECT_LT(inside.g, 20);
+            EXPECT_LT(outside.r, 60);
+        } else {
+            // A dim grey, as after the one frame: uncleared, five frames
+            // of accumulation would have made it far brighter.
+            Rgb middle = fifth.picture.at(160, 120), corner = fifth.picture.at(10, 10);
+            EXPECT_GT(middle.r, 30);
+            EXPECT_LT(middle.r, 110);
+            EXPECT_LT(corner.r, middle.r);
+        }
+    }
+}
+
+// Misuse and refusals: one line each, and the program goes on.
+TEST(WindowBuffers, MisuseAndRefusalsAreSaidInOneLine) {
+    BuffersRun late = run_buffers_probe("late", 2);
+    EXPECT_EQ(late.status, 0) << late.err;
+    EXPECT_EQ(lines_starting(late.err,
+                             "buffers_probe: q4v_SetWindowBuffers: called after "
+                             "q4v_InitWindow; the window keeps the buffers it has")
+                  .size(),
+              1u)
+        << late.err;
+
+    BuffersRun unknown = run_buffers_probe("unknown", 2);
+    EXPECT_EQ(unknown.status, 0) << unknown.err;
+    EXPECT_EQ(lines_starting(unknown.err,
+                             "buffers_probe: q4v_SetWindowBuffers: bits 0x30 are "
+                             "none of Q4V_STENCIL, Q4V_ACCUM, Q4V_MULTISAMPLE; "
+                             "ignored")
+                  .size(),
+              1u)
+        << unknown.err;
+    EXPECT_GT(bits(unknown.out, "stencil"), 0) << "the known bits still count";
+
+    // Multisampling where the display offers it, else one line that says so.
+    BuffersRun multi = run_buffers_probe("multisample", 2);
+    EXPECT_EQ(multi.status, 0) << multi.err;
+    std::vector<std::string> refused = lines_starting(multi.err, "buffers_probe: the display");
+    if (bits(multi.out, "samples") > 0) {
+        EXPECT_TRUE(refused.empty()) << multi.err;
+    } else {
+        ASSERT_EQ(refused.size(), 1u) << multi.err;
+        EXPECT_EQ(refused[0],
+                  "buffers_probe: the display offers no window with multisampling "
+                  "(Q4V_MULTISAMPLE); the window has none");
+    }
+}

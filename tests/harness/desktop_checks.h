@@ -17,9 +17,10 @@
 
 namespace xh::desk {
 
-// Polls until `done` holds or the time is up; says whether it held.
+// Polls until `done` holds or the time is up; says whether it held. The
+// default is a ceiling that only a hang reaches, however busy the machine.
 template <class Pred>
-bool eventually(Pred done, double timeout_s = 3.0) {
+bool eventually(Pred done, double timeout_s = 30.0) {
     double deadline = now_s() + timeout_s;
     while (!done()) {
         if (now_s() > deadline) return false;

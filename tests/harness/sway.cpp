@@ -142,7 +142,8 @@ int run(const std::vector<std::string> &argv,
 
 int remove_entry(const char *path, const struct stat *, int, FTW *) { return remove(path); }
 
-void stop() {
+// Ends sway (and with it its Xwayland), by its process id.
+void end_sway() {
     if (g.pid <= 0) return;
     kill(g.pid, SIGTERM);
     double deadline = now_s() + 3.0;
@@ -156,6 +157,11 @@ void stop() {
         pause_ms(5);
     }
     g.pid = -1;
+}
+
+void stop() {
+    if (g.pid <= 0) return;
+    end_sway();
     // sway ends its Xwayland on the way out; Xwayland removes its socket
     // last. Wait for that, so that a display number is free again when the
     // test process ends.
@@ -265,43 +271,60 @@ Started start(int scale) {
     chmod(g.runtime.c_str(), 0700);
 
     g.log = artifacts_dir() + "/logs/" + tag() + ".sway.log";
-    std::fflush(nullptr);
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid == 0)
-        become({"sway", "--config", config}, g.log,
-               {{"WLR_BACKENDS", "headless"},
-                {"WLR_RENDERER", "pixman"},
-                {"WLR_LIBINPUT_NO_DEVICES", "1"}},
-               parent, SIGTERM);
-    if (pid < 0) return started.why = "fork failed", started;
-    g.pid = pid;
-
-    // The session file appears once sway runs its settings' exec lines, with
-    // the names sway and Xwayland picked for themselves.
     std::string session = g.runtime + "/session";
-    double deadline = now_s() + 20.0;
-    std::vector<std::string> names;
-    while (names.size() < 3) {
-        int st;
-        if (waitpid(g.pid, &st, WNOHANG) == g.pid) {
-            g.pid = -1;
-            started.cannot_run = true;
-            started.why = "sway ended at once, see " + g.log + ": " + tail(g.log);
-            return started;
+    // wlroots gives Xwayland one of the display numbers 0 to 32 and no
+    // other: on a machine running many X servers at once (other tests' own)
+    // all of them may be taken for a while. sway is then started again until
+    // one is free, within a ceiling that only a machine that never frees one
+    // reaches.
+    int attempts = 0;
+    for (double give_up = now_s() + 90;;) {
+        ++attempts;
+        std::remove(session.c_str());
+        std::fflush(nullptr);
+        pid_t parent = getpid();
+        pid_t pid = fork();
+        if (pid == 0)
+            become({"sway", "--config", config}, g.log,
+                   {{"WLR_BACKENDS", "headless"},
+                    {"WLR_RENDERER", "pixman"},
+                    {"WLR_LIBINPUT_NO_DEVICES", "1"}},
+                   parent, SIGTERM);
+        if (pid < 0) return started.why = "fork failed", started;
+        g.pid = pid;
+
+        // The session file appears once sway runs its settings' exec lines,
+        // with the names sway and Xwayland picked for themselves.
+        double deadline = now_s() + 60.0;
+        std::vector<std::string> names;
+        while (names.size() < 3) {
+            int st;
+            if (waitpid(g.pid, &st, WNOHANG) == g.pid) {
+                g.pid = -1;
+                started.cannot_run = true;
+                started.why = "sway ended at once, see " + g.log + ": " + tail(g.log);
+                return started;
+            }
+            if (now_s() > deadline) {
+                started.why = "sway did not come up within 60 s, see " + g.log + ": " + tail(g.log);
+                return started;
+            }
+            pause_ms(20);
+            names = lines(read_file(session));
         }
-        if (now_s() > deadline) {
-            started.why = "sway did not come up within 20 s, see " + g.log + ": " + tail(g.log);
-            return started;
-        }
-        pause_ms(20);
-        names = lines(read_file(session));
+        g.display = names[0];
+        g.wayland = names[1];
+        g.ipc = names[2];
+        if (!g.display.empty() && g.display[0] == ':') break;
+        bool numbers_taken = read_file(g.log).find("No display available") != std::string::npos;
+        if (!numbers_taken || now_s() > give_up)
+            return started.why = "sway started no Xwayland, see " + g.log + ": " + tail(g.log),
+                   started;
+        end_sway();
+        pause_ms(500);
     }
-    g.display = names[0];
-    g.wayland = names[1];
-    g.ipc = names[2];
-    if (g.display.empty() || g.display[0] != ':')
-        return started.why = "sway started no Xwayland, see " + g.log, started;
+    if (attempts > 1)
+        std::printf("sway: Xwayland found a free display number at attempt %d\n", attempts);
     if (!admit_test_user(&started.why)) return started;
 
     use_display(g.display);

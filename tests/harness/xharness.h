@@ -222,7 +222,7 @@ public:
     // as GLUT sets none, the first one of the program's name that no other
     // App holds: of two Apps of one program, wait for the first one's window
     // before starting the second.
-    bool wait_window(double timeout_s = 15.0);
+    bool wait_window(double timeout_s = 60.0);
     unsigned long window() const { return win_; }
     std::string title() const;  // the window's WM_NAME
     int width() const;
@@ -287,7 +287,7 @@ public:
 
     bool running();
     // Exit status, 128 + signal if killed by one, -1 on timeout.
-    int wait_exit(double timeout_s = 10.0);
+    int wait_exit(double timeout_s = 60.0);
     std::string out();  // standard output so far
     std::string err();  // standard error so far
     pid_t pid() const { return pid_; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the built toolkit into a fresh prefix, checks what landed there,
-# builds the two examples against it with find_package and with pkg-config,
+# builds the examples against it with find_package and with pkg-config,
 # and runs each build's programs under a private Xvfb until they save a frame.
 set -euo pipefail
 
@@ -104,11 +104,17 @@ run() {
     fail "ring did not report its animation steps once on exit"
   fi
 }
-# The teapot is gold on a blue tile; the ring holds many hues.
+# The teapot is gold on a blue tile; the ring holds many hues. Of the
+# ported scenes: six gears of six hues from display lists; an unlit colour
+# cube and wheel on a light background; an orange torus over a blue mirror.
 teapot_rules=(scene\>=0.15 hue:43\>=0.04 hue:230\>=0.04)
 ring_rules=(scene\>=0.05 hues\>=8)
+lists_rules=(scene\>=0.1 hues\>=6)
+unlit_rules=(scene\>=0.2 hue:0\>=0.01 hue:120\>=0.01 hue:240\>=0.01 hues\>=10)
+reflection_rules=(scene\>=0.2 hue:30\>=0.03 hue:225\>=0.1)
 # The curve editor: its plane and its cyan curve.
 curve_rules=(scene\>=0.3 hue:197\>=0.002)
+programs=(teapot curve ring lists unlit reflection)
 
 step "the README shows the example that is built here"
 awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$src/README.md" >"$work/readme.c"
@@ -122,14 +128,13 @@ cmake -S "$src/examples" -B "$work/cmake-build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_EXE_LINKER_FLAGS="$extra_flags" >"$work/cmake-configure.log" ||
   { cat "$work/cmake-configure.log"; fail "configuring the examples failed"; }
 if cmake --build "$work/cmake-build"; then
-  for exe in teapot curve ring; do
+  for exe in "${programs[@]}"; do
     # The programs must load the installed library, not the built one.
     ldd "$work/cmake-build/$exe" | grep -F "libq4v.so.0 => $libdir/" >/dev/null ||
       fail "cmake/$exe does not load libq4v from $libdir: $(ldd "$work/cmake-build/$exe" | grep q4v)"
+    rules=${exe}_rules[@]
+    run cmake "$work/cmake-build/$exe" "${!rules}"
   done
-  run cmake "$work/cmake-build/teapot" "${teapot_rules[@]}"
-  run cmake "$work/cmake-build/curve" "${curve_rules[@]}"
-  run cmake "$work/cmake-build/ring" "${ring_rules[@]}"
 else
   fail "building the examples with find_package failed"
 fi
@@ -143,13 +148,12 @@ if make -C "$work/pc-build" -f "$src/examples/Makefile" CC="$cc" CXX="$cxx" \
     CFLAGS="-O2 $warn_flags $extra_flags" CXXFLAGS="-O2 $warn_flags $extra_flags" \
     LDFLAGS="$extra_flags"; then
   export LD_LIBRARY_PATH=$libdir
-  for exe in teapot curve ring; do
+  for exe in "${programs[@]}"; do
     ldd "$work/pc-build/$exe" | grep -F "libq4v.so.0 => $libdir/" >/dev/null ||
       fail "pkg-config/$exe does not load libq4v from $libdir"
+    rules=${exe}_rules[@]
+    run pkg-config "$work/pc-build/$exe" "${!rules}"
   done
-  run pkg-config "$work/pc-build/teapot" "${teapot_rules[@]}"
-  run pkg-config "$work/pc-build/curve" "${curve_rules[@]}"
-  run pkg-config "$work/pc-build/ring" "${ring_rules[@]}"
   unset LD_LIBRARY_PATH
 else
   fail "building the examples with pkg-config failed"
@@ -159,4 +163,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "installed, built and ran all six programs"
+echo "installed, built and ran all ${#programs[@]} programs both ways"

@@ -395,7 +395,8 @@ TEST(Labels, ArrowKeysShowWhereTheyGo) {
     auto value = [&app]() {
         size_t before = app->out().size();
         app->key("p");
-        for (int i = 0; i < 50 && app->out().size() == before; ++i) xh::pause_ms(20);
+        for (double end = xh::now_s() + 30; (app->out().size() == before) && xh::now_s() < end;)
+            xh::pause_ms(20);
         std::string line = xh::lines(app->out().substr(before)).at(0);
         return std::stod(line.substr(line.find("0=") + 2));
     };

@@ -35,9 +35,8 @@ struct Fault {
 static int flag = 1;
 static double value = 0.5;
 static int count = 7;
-static Color map[3] = {{0.25f, 0.25f, 0.25f, 0.25f},
-                       {0.25f, 0.25f, 0.25f, 0.25f},
-                       {0.25f, 0.25f, 0.25f, 0.25f}};
+static Color map[3] = {
+    {0.25f, 0.25f, 0.25f, 0.25f}, {0.25f, 0.25f, 0.25f, 0.25f}, {0.25f, 0.25f, 0.25f, 0.25f}};
 static int which_k = 0;
 static long frames = 0;
 static int nested = -1;  // what a q4v_MainStart made inside the loop returned
@@ -70,8 +69,12 @@ static void scrollh_i_min_above_max() { q4v_CreateScrollh_i("bad", &count, 9, -9
 
 static void scrollv_d_nan_min() { q4v_CreateScrollv_d("bad", &value, nan_value(), 1, 1.0, "help"); }
 static void scrollh_d_nan_max() { q4v_CreateScrollh_d("bad", &value, 0, nan_value(), 1.0, "help"); }
-static void scrollv_d_infinite_max() { q4v_CreateScrollv_d("bad", &value, 0, INFINITY, 1.0, "help"); }
-static void scrollh_d_nan_factor() { q4v_CreateScrollh_d("bad", &value, 0, 1, nan_value(), "help"); }
+static void scrollv_d_infinite_max() {
+    q4v_CreateScrollv_d("bad", &value, 0, INFINITY, 1.0, "help");
+}
+static void scrollh_d_nan_factor() {
+    q4v_CreateScrollh_d("bad", &value, 0, 1, nan_value(), "help");
+}
 static void scrollv_i_negative_factor() { q4v_CreateScrollv_i("bad", &count, 0, 9, -2.0, "help"); }
 
 static void perspective_nan_fovy() { q4v_SetPerspective(NAN, 100, 1); }
@@ -79,24 +82,20 @@ static void perspective_near_beyond_far() { q4v_SetPerspective(40, 1, 10); }
 static void perspective_fovy_180() { q4v_SetPerspective(180, 100, 1); }
 static void camera_nan_angle() { q4v_SetCameraSpheric(nan_value(), 0.5, 6, NULL); }
 static void camera_nan_distance() { q4v_SetCameraSpheric(0.5, 0.5, nan_value(), NULL); }
-static void camera_nan_target()
-{
+static void camera_nan_target() {
     Point3 target = {0, nan_value(), 0};
     q4v_SetCameraSpheric(0.5, 0.5, 6, &target);
 }
-static void bounds_negative_radius()
-{
+static void bounds_negative_radius() {
     Point3 centre = {0, 0, 0};
     q4v_SetSceneBounds(&centre, -1);
 }
-static void bounds_nan_radius()
-{
+static void bounds_nan_radius() {
     Point3 centre = {0, 0, 0};
     q4v_SetSceneBounds(&centre, nan_value());
 }
 static void bounds_null_centre() { q4v_SetSceneBounds(NULL, 2); }
-static void bounds_nan_centre()
-{
+static void bounds_nan_centre() {
     Point3 centre = {0, 0, nan_value()};
     q4v_SetSceneBounds(&centre, 2);
 }
@@ -124,8 +123,7 @@ static void choice_null_variable() { q4v_CreateChoice("bad", NULL, shapes, 2, "h
 static void choice_null_names() { q4v_CreateChoice("bad", &choice, NULL, 2, "help"); }
 static void choice_null_name() { q4v_CreateChoice("bad", &choice, holey, 2, "help"); }
 static void choice_count_zero() { q4v_CreateChoice("bad", &choice, shapes, 0, "help"); }
-static void choice_out_of_range()
-{
+static void choice_out_of_range() {
     choice = 5;
     q4v_CreateChoice("shape", &choice, shapes, 2, "help");
 }
@@ -162,13 +160,28 @@ static void overlay_after_loop() { q4v_SetOverlayFunction(NULL); }
 static void ramp_null() { q4v_FillColorRamp(NULL, 3); }
 static void ramp_count_zero() { q4v_FillColorRamp(ramp, 0); }
 
+static void text_too_many() {
+    for (int i = 0; i < 10001; i++) q4v_DrawText(&origin, "x");
+}
+static Color shade = {0.2f, 0.4f, 0.6f, 1.0f};
+static double size_a = 1, size_b = 2, unbound = 0;
+static void colour_nan_made() { q4v_CreateColor("shade", &shade, "a colour"); }
+static void colour_nan() { shade.g = NAN; }
+static void scroll_nan_made() { q4v_CreateScrollh_d("level", &size_a, 0, 4, 1, "a level"); }
+static void scroll_nan() { size_a = NAN; }
+static void nothing_changed() {}
+static void change_unbound() { q4v_SetChangeFunction(&unbound, nothing_changed); }
+static void same_label() {
+    q4v_CreateScrollh_d("size", &size_a, 0, 4, 1, "one size");
+    q4v_CreateScrollh_d("size", &size_b, 0, 4, 1, "another size");
+}
+
 static void init_window_again() { q4v_InitWindow("again", 300, 200); }
 static void no_call() {}
 
 static void first_k() { which_k = 1; }
 static void second_k() { which_k = 2; }
-static void key_bound_twice()
-{
+static void key_bound_twice() {
     q4v_SetKeyAction('k', first_k, "first");
     q4v_SetKeyAction('k', second_k, "second");
 }
@@ -185,12 +198,10 @@ static void material_null() { q4v_Material(NULL, 0.25, 0.5, 0.5, 0.5, 1); }
 // caller counts the refusals.
 static int many_flags[5000];
 static double many_values[5000];
-static void many_switches()
-{
+static void many_switches() {
     for (int i = 0; i < 5000; i++) q4v_CreateSwitch("s", &many_flags[i], "one of many");
 }
-static void many_scrollbars()
-{
+static void many_scrollbars() {
     for (int i = 0; i < 5000; i++)
         q4v_CreateScrollv_d("v", &many_values[i], 0, 1, 1.0, "one of many");
 }
@@ -199,14 +210,16 @@ static void many_scrollbars()
 static void gl_invalid_enum() { glEnable(0x1234); }
 // GL keeps only the first error until it is read, so the two kinds take
 // turns from frame to frame.
-static void gl_two_errors()
-{
+static void gl_two_errors() {
     if (frames % 2)
         glEnable(0x1234);
     else
         glLineWidth(-1.0f);
 }
-static void gl_stack_underflow() { glPopMatrix(); glPopMatrix(); }
+static void gl_stack_underflow() {
+    glPopMatrix();
+    glPopMatrix();
+}
 
 static const Fault faults[] = {
     {"button-null-label", IN_MAIN, button_null_label},
@@ -241,6 +254,11 @@ static const Fault faults[] = {
     {"overlay-after-loop", IN_EXIT, overlay_after_loop},
     {"ramp-null", IN_MAIN, ramp_null},
     {"ramp-count-zero", IN_MAIN, ramp_count_zero},
+    {"text-too-many", EVERY_FRAME, text_too_many},
+    {"colour-nan", FIRST_FRAME, colour_nan},
+    {"scroll-nan", FIRST_FRAME, scroll_nan},
+    {"change-unbound", IN_MAIN, change_unbound},
+    {"same-label", IN_MAIN, same_label},
 
     {"none", NEVER, no_call},
     {"switch-null-label", IN_MAIN, switch_null_label},
@@ -305,25 +323,21 @@ static const Fault faults[] = {
 
 static bool is(const char *name) { return std::strcmp(fault->name, name) == 0; }
 
-static void report()
-{
+static void report() {
     printf("probe flag=%d value=%.17g count=%d map0=%g,%g,%g,%g k=%d frames=%ld nested=%d\n", flag,
            value, count, map[0].r, map[0].g, map[0].b, map[0].a, which_k, frames, nested);
     fflush(stdout);
 }
 
-static void on_m()
-{
+static void on_m() {
     if (fault->when == ON_KEY_M) fault->call();
 }
 
-static void Init()
-{
+static void Init() {
     if (fault->when == IN_INIT) fault->call();
 }
 
-static void Draw()
-{
+static void Draw() {
     frames++;
     if (fault->when == EVERY_FRAME || (fault->when == FIRST_FRAME && frames == 1)) fault->call();
     q4v_Material(&red, 0.25f, 0.5f, 0.5f, 0.5f, 1.0f);
@@ -334,16 +348,14 @@ static void Draw()
 // many times over.
 static void Anim() {}
 
-static void Exit()
-{
+static void Exit() {
     printf("probe exit\n");
     printf("probe frames=%ld\n", frames);
     fflush(stdout);
     if (fault->when == IN_EXIT) fault->call();
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const char *name = argc > 1 ? argv[1] : "none";
     for (const Fault &f : faults)
         if (std::strcmp(f.name, name) == 0) fault = &f;
@@ -364,6 +376,8 @@ int main(int argc, char **argv)
     q4v_CreateScrollh_i("count", &count, 0, 9, 1.0, "an int");
     q4v_SetKeyAction('p', report, "print the variables");
     q4v_SetKeyAction('m', on_m, "start the loop again");
+    if (is("colour-nan")) colour_nan_made();
+    if (is("scroll-nan")) scroll_nan_made();
     if (fault->when == IN_MAIN) fault->call();
 
     q4v_SetInitFunction(Init);

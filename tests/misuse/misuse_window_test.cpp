@@ -81,7 +81,8 @@ ProbeRun run_probe(const std::string &name, const std::string &keys, int wait_ms
     xh::pause_ms(wait_ms);
     for (char k : keys) app.key(std::string(1, k));
     app.key("p");
-    for (int i = 0; i < 100 && last_report(app.out()).empty(); ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30; (last_report(app.out()).empty()) && xh::now_s() < end;)
+        xh::pause_ms(20);
     r.report = last_report(app.out());
     app.grab_after(100).save_png(xh::artifact_path("misuse-" + name + ".png"));
     app.key("Escape");
@@ -203,6 +204,14 @@ const Case kCases[] = {
     {"text-outside-draw", {"q4v_DrawText: called outside the draw function", "ignored"}},
     {"ramp-null", {"q4v_FillColorRamp:", "colour array is null", "ignored"}},
     {"ramp-count-zero", {"q4v_FillColorRamp:", "count 0 is not positive", "ignored"}},
+    // Said once, though made at every frame or silent before: labels past
+    // the limit, values no control can show, a change function no control
+    // runs, two controls of one label.
+    {"text-too-many", {"q4v_DrawText: more than 10000 labels in one frame", "not drawn"}},
+    {"colour-nan", {"the colour \"shade\" holds a G that is not a number", "shows 0"}},
+    {"scroll-nan", {"scrollbar \"level\" is not a number", "shows 0"}},
+    {"change-unbound", {"q4v_SetChangeFunction: no control is bound", "never runs"}},
+    {"same-label", {"two controls are labelled \"size\"", "names the later one size#2"}},
     {"ray-outside-pointer",
      {"q4v_GetPointerRay: called outside the pointer and click functions", "ignored"}},
     {"point-outside-pointer",
@@ -265,6 +274,9 @@ TEST(MisuseEffects, FarTooManyControlsAreRefusedBeyondTheLimit) {
         ASSERT_FALSE(r.report.empty()) << r.err;
         EXPECT_EQ(r.status, 0);
         std::vector<std::string> err = lines(r.err);
+        // Controls of one label are said first, once.
+        if (!err.empty() && err[0].find("two controls are labelled") != std::string::npos)
+            err.erase(err.begin());
         ASSERT_FALSE(err.empty());
         // "... more than N controls; call ignored": N is the limit.
         int limit = 0;

@@ -8,6 +8,7 @@
  *   button, switch, colour, choice, values   those controls (see below)
  *   bg=R,G,B            q4v_SetBackground(R, G, B) in main
  *   label=X,Y,Z         the key l shows or hides the label "probe" at that point
+ *   text=TEXT           the label says TEXT instead, and shows from the start
  *   ramp                a strip of q4v_FillColorRamp's 64 colours across the window
  *   time                every frame prints "time frame=N t=T"
  *   click               a click function that prints "click hit=H x=X y=Y z=Z mods=M"
@@ -33,6 +34,7 @@ static double seconds = 0;
 static int frames = 0;
 static bool print_time = false, show_ramp = false, has_label = false, label_on = false;
 static Point3 label_at = {0, 0, 0};
+static const char *label_text = "probe";
 static Color ramp[64];
 
 static void print_vars(void) {
@@ -117,7 +119,7 @@ static void Draw(void) {
     q4v_Material(&white, 0.3f, 0.7f, 0.2f, 0.3f, 1);
     glutSolidSphere(1.0, 64, 48);
     if (show_ramp) draw_ramp();
-    if (has_label && label_on) q4v_DrawText(&label_at, "probe");
+    if (has_label && label_on) q4v_DrawText(&label_at, label_text);
 }
 
 static bool parse3(const char *text, double v[3]) {
@@ -149,6 +151,9 @@ int main(int argc, char **argv) {
         } else if (std::strncmp(a, "bg=", 3) == 0 && parse3(a + 3, v)) {
             q4v_SetBackground(static_cast<float>(v[0]), static_cast<float>(v[1]),
                               static_cast<float>(v[2]));
+        } else if (std::strncmp(a, "text=", 5) == 0) {
+            label_text = a + 5;
+            label_on = true;
         } else if (std::strncmp(a, "label=", 6) == 0 && parse3(a + 6, v)) {
             has_label = true;
             label_at = Point3{v[0], v[1], v[2]};

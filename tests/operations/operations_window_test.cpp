@@ -34,10 +34,11 @@ using xh::Rgb;
 // Where the first control of the column at the top left stands (its row's
 // middle), and the places within that row of what the tests click.
 constexpr int kRowY = 26;
-constexpr int kButtonX = 30;  // the button "reset"
-constexpr int kSwitchX = 26;  // the box of the switch
-constexpr int kGreenX = 110;  // the middle of the colour's green slider
-constexpr int kChoiceX = 60;  // the name of the choice
+constexpr int kButtonX = 30;        // the button "reset"
+constexpr int kSwitchX = 26;        // the box of the switch
+constexpr int kGreenX = 110;        // the middle of the colour's green slider
+constexpr int kChoiceX = 60;        // the name of the choice
+constexpr int kChoiceLabelX = 140;  // the choice's label, right of its arrows
 constexpr int kWidth = 768, kHeight = 512;
 // Two clicks on one place closer in time than this are a double click,
 // which puts a control back to its initial value.
@@ -70,7 +71,7 @@ std::vector<std::string> lines_with(const std::string &out, const std::string &p
 }
 
 // Waits until the program has printed `n` lines starting with `prefix`.
-bool wait_lines(xh::App &app, const std::string &prefix, long n, double timeout_s = 5) {
+bool wait_lines(xh::App &app, const std::string &prefix, long n, double timeout_s = 30) {
     double end = xh::now_s() + timeout_s;
     while (xh::now_s() < end) {
         if (count_lines(app.out(), prefix) >= n) return true;
@@ -87,6 +88,25 @@ void quit(xh::App &app) {
 }
 
 // ---------------------------------------------------------------- buttons
+
+// Clicks in quick succession on a button each run its action: a quick
+// second click is no double-click there.
+TEST(Button, EveryClickOfAQuickSeriesRunsTheAction) {
+    xh::App app(OPERATIONS_PROBE, {"button"});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    app.move(kButtonX, kRowY);
+    app.wait_idle();
+    for (int k = 0; k < 3; ++k) {  // a press every 120 ms
+        app.press(1);
+        xh::pause_ms(40);
+        app.release(1);
+        xh::pause_ms(80);
+    }
+    ASSERT_TRUE(wait_lines(app, "button ", 3)) << app.out();
+    xh::pause_ms(300);
+    EXPECT_EQ(lines_with(app.out(), "button ").size(), 3u) << app.out();
+    quit(app);
+}
 
 TEST(Button, AClickRunsItsActionOnceWithTheModifiersHeld) {
     xh::App app(OPERATIONS_PROBE, {"button"});
@@ -191,15 +211,27 @@ TEST(ChangeFunctionValues, WhatTheControlsWriteIsWhatTheFunctionsRead) {
               (std::vector<std::string>{"changed shape=2", "changed shape=0"}));
     // The left arrow stops at the first name: no change, no function.
     app.click(26, kRowY);
-    // A double click: its first click goes on to sphere, and the double
-    // click puts it back where it started, which is sphere again: one change.
+    // Clicks on the name in quick succession each go on by one name: a
+    // quick second click there is no reset.
     xh::pause_ms(kPastDoubleClickMs);
-    app.double_click(kChoiceX, kRowY);
-    ASSERT_TRUE(wait_lines(app, "changed shape=", 3)) << app.out();
-    EXPECT_EQ(lines_with(app.out(), "changed shape=").back(), "changed shape=1");
+    app.move(kChoiceX, kRowY);
+    app.wait_idle();
+    for (int k = 0; k < 3; ++k) {  // a press every 120 ms
+        app.press(1);
+        xh::pause_ms(40);
+        app.release(1);
+        xh::pause_ms(80);
+    }
+    ASSERT_TRUE(wait_lines(app, "changed shape=", 5)) << app.out();
+    // A double click on the label puts it back where it started.
+    xh::pause_ms(kPastDoubleClickMs);
+    app.double_click(kChoiceLabelX, kRowY);
+    ASSERT_TRUE(wait_lines(app, "changed shape=", 6)) << app.out();
     app.key("p");
     ASSERT_TRUE(wait_lines(app, "vars ", 1));
-    EXPECT_EQ(count_lines(app.out(), "changed shape="), 3);
+    EXPECT_EQ(lines_with(app.out(), "changed shape="),
+              (std::vector<std::string>{"changed shape=2", "changed shape=0", "changed shape=1",
+                                        "changed shape=2", "changed shape=0", "changed shape=1"}));
     EXPECT_NE(app.out().find("shape=1\n"), std::string::npos) << app.out();
     quit(app);
 }
@@ -297,7 +329,9 @@ TEST(Background, ShowsInTheWindowAndInSavedPictures) {
     Image shown = app.grab_settled();
     EXPECT_TRUE(near_rgb(shown.at(700, 450), 204, 51, 26));
     app.key("F12");
-    for (int i = 0; i < 100 && app.err().find("saved") == std::string::npos; ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30;
+         (app.err().find("saved") == std::string::npos) && xh::now_s() < end;)
+        xh::pause_ms(20);
     Image f12 = Image::load_png(dir + "/operations_probe-0002.png");
     ASSERT_FALSE(f12.empty()) << app.err();
     EXPECT_TRUE(near_rgb(f12.at(5, 5), 204, 51, 26));
@@ -396,7 +430,7 @@ TEST(ClickPoint, AClickOnTheShapeGivesThePointOnItsSurface) {
     EXPECT_EQ(last_click(app.out()).mods, 1);
     // The clicks left the camera where it was.
     app.key("F4");
-    for (int i = 0; i < 100 && app.err().empty(); ++i) xh::pause_ms(20);
+    for (double end = xh::now_s() + 30; (app.err().empty()) && xh::now_s() < end;) xh::pause_ms(20);
     EXPECT_NE(app.err().find("theta=0.6 phi=0.45 d=8"), std::string::npos) << app.err();
     app.key("Escape");
     EXPECT_EQ(app.wait_exit(10), 0);
@@ -577,3 +611,47 @@ TEST(SpecialKeys, TheProgramsBindingWinsAndSeesTheModifiers) {
 }
 
 }  // namespace
+
+// A character first met in the draw function (the "°" of a label) is in
+// the font: the first saved picture and the first frame of a counted video
+// show it, not the mark U+FFFD that a frame drawn before the atlas grew has.
+TEST(Label, ACharacterFirstMetWhileDrawingShowsInTheFirstSavedFrame) {
+    const char *font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    struct Case {
+        const char *name;
+        std::map<std::string, std::string> env;
+        std::string file;  // what the run saves
+    };
+    const std::vector<Case> cases = {
+        {"picture", {{"Q4V_FRAMES", "1"}}, "operations_probe-0001.png"},
+        {"picture-with-controls",
+         {{"Q4V_FRAMES", "1"}, {"Q4V_FRAMES_CONTROLS", "1"}},
+         "operations_probe-0001.png"},
+        {"video", {{"Q4V_FRAMES", "2"}, {"Q4V_RECORD", "mp4"}}, "operations_probe-rec01.mp4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = fresh_dir();
+        std::map<std::string, std::string> env = c.env;
+        env["Q4V_CAPTURE_DIR"] = dir;
+        env["Q4V_SCALE"] = "1";
+        xh::App app(OPERATIONS_PROBE, {"switch", "label=0.5,-1.0,1.4", "text=20\u00b0C"}, env);
+        ASSERT_EQ(app.wait_exit(30), 0) << app.err();
+        std::string png = dir + "/" + c.file;
+        if (c.file.size() > 4 && c.file.substr(c.file.size() - 4) == ".mp4") {
+            png = dir + "/frame0.png";
+            ASSERT_EQ(xh::run_on_display({"ffmpeg", "-v", "error", "-i", dir + "/" + c.file,
+                                          "-frames:v", "1", png}),
+                      0);
+        }
+        Image img = Image::load_png(png);
+        ASSERT_FALSE(img.empty()) << app.err();
+        img.save_png(xh::artifact_path(std::string("operations-first-degree-") + c.name + ".png"));
+        double right = xh::locate_text(img, "20\u00b0C", font, 15).score;
+        double mark = xh::locate_text(img, "20\ufffdC", font, 15).score;
+        std::printf("%s: \"20\u00b0C\" %.3f, with the mark %.3f\n", c.name, right, mark);
+        EXPECT_GT(right, 0.85);
+        EXPECT_GT(right, mark + 0.05);
+        remove_dir(dir);
+    }
+}

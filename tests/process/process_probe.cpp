@@ -12,6 +12,7 @@
  *   noise         draw random pixels over the bottom-left quarter (pictures
  *                 that do not compress, so writing them takes time and room)
  *   slow=MS       every frame takes MS milliseconds longer
+ *   exit-wait=MS  the exit function takes MS milliseconds longer
  *   frames        print "draw N" on stdout as each frame starts
  *   close-std     close stdout and stderr before opening the window
  *   null-name     open the window with a null name
@@ -31,6 +32,7 @@
 static long steps = 0;
 static long draws = 0;
 static int slow_ms = 0;
+static int exit_wait_ms = 0;
 static int print_frames = 0;
 static int noise = 0;
 
@@ -85,6 +87,7 @@ static void alive(void) {
 }
 
 static void Exit(void) {
+    if (exit_wait_ms) usleep(exit_wait_ms * 1000);
     std::printf("probe exit steps=%ld\n", steps);
     std::fflush(stdout);
 }
@@ -94,6 +97,7 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         if (std::sscanf(argv[i], "size=%dx%d", &w, &h) == 2) continue;
         if (std::sscanf(argv[i], "slow=%d", &slow_ms) == 1) continue;
+        if (std::sscanf(argv[i], "exit-wait=%d", &exit_wait_ms) == 1) continue;
         if (std::strcmp(argv[i], "anim") == 0)
             anim = 1;
         else if (std::strcmp(argv[i], "noise") == 0)

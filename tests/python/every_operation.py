@@ -19,6 +19,8 @@ def ok(name):
 
 q4v.set_message_function(None)
 ok("set_message_function")
+q4v.set_window_buffers(q4v.Q4V_STENCIL)
+ok("set_window_buffers")
 q4v.init_window(sys.argv[0], 480, 360)
 ok("init_window")
 q4v.set_background(0.1, 0.1, 0.2)

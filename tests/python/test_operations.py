@@ -82,6 +82,7 @@ MISUSE = [
     ("fill_color_map", (3,), q4v.Error, "q4v_FillColorMap"),
     ("init_window", (12,), TypeError, "q4v_InitWindow): the name must be a str"),
     ("init_window", ("x", "wide", 3), TypeError, "the width must be an int"),
+    ("set_window_buffers", ("stencil",), TypeError, "q4v_SetWindowBuffers): buffers must be an int"),
 ]
 
 

@@ -30,12 +30,13 @@ export Q4V_FRAMES=3
 # environment; its output lands in $work/<label>.log and its frame in
 # $work/<label>/primer-0001.png.
 run_primer() {
-  local label=$1 status=0
+  local label=$1 status=0 started=$SECONDS
   shift
   mkdir -p "$work/$label"
   env "$@" Q4V_CAPTURE_DIR="$work/$label" \
-    timeout 240 bash "$src/scripts/run.sh" primer >"$work/$label.log" 2>&1 </dev/null || status=$?
+    timeout 600 bash "$src/scripts/run.sh" primer >"$work/$label.log" 2>&1 </dev/null || status=$?
   cat "$work/$label.log"
+  echo "$label: run.sh took $((SECONDS - started)) s"
   [ "$status" -eq 0 ] || fail "$label: run.sh ended with status $status"
   local png=$work/$label/primer-0001.png
   if [ -f "$png" ]; then
@@ -57,7 +58,16 @@ else
   if [ -e "/proc/$pid" ] && grep -q Xvfb "/proc/$pid/comm" 2>/dev/null; then
     fail "Xvfb $pid still runs after run.sh ended"
   fi
-  [ ! -e "/tmp/.X11-unix/X$number" ] || fail "display :$number is still there after run.sh ended"
+  # The number may be another test's server already, once run.sh's has freed
+  # it: the lock file names the server that holds it.
+  if [ -e "/tmp/.X11-unix/X$number" ]; then
+    holder=$(tr -d '[:space:]' <"/tmp/.X$number-lock" 2>/dev/null || true)
+    if [ -z "$holder" ] || [ "$holder" = "$pid" ]; then
+      fail "display :$number is still there after run.sh ended"
+    else
+      echo "display :$number is another server's now (pid $holder)"
+    fi
+  fi
 fi
 
 step "with a display"
@@ -65,7 +75,8 @@ step "with a display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 desktop=$!
 trap 'kill "$desktop" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
+# A ceiling that only a server that never comes up reaches.
+for _ in $(seq 1200); do
   [ -s "$work/display" ] && break
   sleep 0.05
 done

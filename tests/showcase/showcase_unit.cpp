@@ -168,16 +168,14 @@ void q4v_SetScrollWidth(int width) {
 }
 
 void q4v_CreateScrollv_d(const char *label, double *value, double min, double max, double factor,
-                         const char *help)
-{
+                         const char *help) {
     log_call("q4v_CreateScrollv_d");
     reg.scrolls.push_back(
         {'v', str_or_null(label), str_or_null(help), value, min, max, factor, reg.scroll_width});
 }
 
 void q4v_CreateScrollh_d(const char *label, double *value, double min, double max, double factor,
-                         const char *help)
-{
+                         const char *help) {
     log_call("q4v_CreateScrollh_d");
     reg.scrolls.push_back(
         {'h', str_or_null(label), str_or_null(help), value, min, max, factor, reg.scroll_width});
@@ -191,25 +189,23 @@ void q4v_CreateScrollh_i(const char *, int *, int, int, double, const char *) {
     log_call("q4v_CreateScrollh_i");
 }
 
-void q4v_SetKeyAction(char key, q4v_Function action, const char *help)
-{
+void q4v_SetKeyAction(char key, q4v_Function action, const char *help) {
     log_call("q4v_SetKeyAction");
     reg.keys.push_back({key, action, str_or_null(help)});
 }
 
-void q4v_FillColorMap(Color *map, int n)
-{
+void q4v_FillColorMap(Color *map, int n) {
     log_call("q4v_FillColorMap");
     reg.colmap = map;
     reg.colmap_n = n;
     // Distinct, recognisable colours so a frame shows which entry each cube uses.
     for (int i = 0; i < n; i++)
-        map[i] = Color{(float)(i + 1) / 32.0f, 1.0f - (float)i / 64.0f, (float)(i % 5) / 8.0f, 1.0f};
+        map[i] =
+            Color{(float)(i + 1) / 32.0f, 1.0f - (float)i / 64.0f, (float)(i % 5) / 8.0f, 1.0f};
 }
 
-void q4v_Material(const Color *color, float ambient, float diffuse, float specular,
-                  float shininess, float alpha_)
-{
+void q4v_Material(const Color *color, float ambient, float diffuse, float specular, float shininess,
+                  float alpha_) {
     log_call("q4v_Material",
              {color ? color->r : NAN, color ? color->g : NAN, color ? color->b : NAN, ambient,
               diffuse, specular, shininess, alpha_},
@@ -279,8 +275,7 @@ struct State {
     double W[3], b;
 };
 
-State snapshot()
-{
+State snapshot() {
     State s;
     s.flags[0] = FLAG_TEAPOT;
     s.flags[1] = FLAG_TORUS;
@@ -305,8 +300,7 @@ State snapshot()
     return s;
 }
 
-void restore(const State &s)
-{
+void restore(const State &s) {
     FLAG_TEAPOT = s.flags[0];
     FLAG_TORUS = s.flags[1];
     FLAG_CONE = s.flags[2];
@@ -331,8 +325,7 @@ void restore(const State &s)
 
 const State g_start = snapshot();
 
-void reset_fakes()
-{
+void reset_fakes() {
     glfake::reset();
     reg = Registry();
     g_get_camera_calls = 0;
@@ -341,16 +334,14 @@ void reset_fakes()
 // The anim callback keeps its step to itself. Probe it with one call from a
 // harmless place and, if it points down, make it turn once below -10, so a
 // test can start from the first call of a run whatever ran before it.
-double probe_step()
-{
+double probe_step() {
     W[0] = 0;
     double before = b;
     Anim();
     return b - before;
 }
 
-void restart_anim()
-{
+void restart_anim() {
     if (probe_step() < 0) {
         W[0] = -100;
         Anim();
@@ -361,34 +352,29 @@ void restart_anim()
 
 class Showcase : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         restore(g_start);
         reset_fakes();
     }
     void TearDown() override { restore(g_start); }
 };
 
-bool same_color(const Color &a, const Color &b)
-{
+bool same_color(const Color &a, const Color &b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 // ---------------------------------------------------------------------------
 // Start-up state
 
-TEST_F(Showcase, StartsWithTheStatedValues)
-{
+TEST_F(Showcase, StartsWithTheStatedValues) {
     struct D {
         const char *name;
         double value, expected;
     } doubles[] = {
-        {"rayon", g_start.rayon, 0.66}, {"angle", g_start.angle, 0},
-        {"alpha", g_start.alpha, 0.5},  {"shin", g_start.shin, 0.5},
-        {"spec", g_start.spec, 0.4},    {"diff", g_start.diff, 0.3},
-        {"ambi", g_start.ambi, 0.2},    {"W[0]", g_start.W[0], 1},
-        {"W[1]", g_start.W[1], 2},      {"W[2]", g_start.W[2], 3},
-        {"b", g_start.b, 0.1},
+        {"rayon", g_start.rayon, 0.66}, {"angle", g_start.angle, 0}, {"alpha", g_start.alpha, 0.5},
+        {"shin", g_start.shin, 0.5},    {"spec", g_start.spec, 0.4}, {"diff", g_start.diff, 0.3},
+        {"ambi", g_start.ambi, 0.2},    {"W[0]", g_start.W[0], 1},   {"W[1]", g_start.W[1], 2},
+        {"W[2]", g_start.W[2], 3},      {"b", g_start.b, 0.1},
     };
     for (const D &d : doubles) EXPECT_EQ(d.value, d.expected) << d.name;
     for (int f : g_start.flags) EXPECT_EQ(f, 1);
@@ -628,13 +614,12 @@ const FrameCase frame_cases[] = {
     {"teapot only", 1, 0, 0, 0, 0.1, 33.3, 0, 0.5, 0.4, 0.3, 0.2, 1, 2, 3, 0.1},
     {"torus and icos", 0, 1, 0, 1, 2.0, 359.9, 1, 0.1, 0.7, 0.9, 0.05, 1, 2, 3, 0.1},
     {"cone only", 0, 0, 1, 0, 1.37, 123.456789, 0.25, 1, 0, 1, 0, 1, 2, 3, 0.1},
-    {"odd values", 1, 1, 1, 1, 0.777777, 271.828, 0.333333, 0.123456, 0.654321, 0.111111,
-     0.999999, 8.23456789, -5.23456789, 10.23456789, 1.23456789},
+    {"odd values", 1, 1, 1, 1, 0.777777, 271.828, 0.333333, 0.123456, 0.654321, 0.111111, 0.999999,
+     8.23456789, -5.23456789, 10.23456789, 1.23456789},
     {"W[2] negative", 1, 1, 1, 1, 0.66, 90, 0.5, 0.5, 0.4, 0.3, 0.2, -7.3, 10.3, -5.3, -6.2},
 };
 
-void set_state(const FrameCase &c)
-{
+void set_state(const FrameCase &c) {
     FLAG_TEAPOT = c.teapot;
     FLAG_TORUS = c.torus;
     FLAG_CONE = c.cone;
@@ -652,8 +637,7 @@ void set_state(const FrameCase &c)
     b = c.b;
 }
 
-void fill_colmap()
-{
+void fill_colmap() {
     q4v_FillColorMap(colmap, 25);
     reset_fakes();
 }
@@ -673,8 +657,7 @@ double f(double v) { return (double)(float)v; }
 // of the table. The placements are exact up to double rounding, so they also
 // show where a value reaches GL: rounded to float once, after the arithmetic
 // in double (angles, axes, 20 b, i 14.4), or too early.
-TEST_F(Showcase, FrameShapesLandWhereTheSceneWantsThem)
-{
+TEST_F(Showcase, FrameShapesLandWhereTheSceneWantsThem) {
     using glmodel::rotation;
     using glmodel::scaling;
     using glmodel::translation;
@@ -834,8 +817,7 @@ TEST_F(Showcase, FrameShapesLandWhereTheSceneWantsThem)
 
 // Culling is the program's to keep: after a frame with the teapot it is on,
 // and frames without the teapot leave it as they find it.
-TEST_F(Showcase, CullFaceCarriesOverBetweenFrames)
-{
+TEST_F(Showcase, CullFaceCarriesOverBetweenFrames) {
     struct Step {
         int teapot;
         bool cull_before, cull_after;
@@ -858,8 +840,7 @@ TEST_F(Showcase, CullFaceCarriesOverBetweenFrames)
 // ---------------------------------------------------------------------------
 // Anim
 
-TEST_F(Showcase, AnimFirstCallStepsEverythingByATenth)
-{
+TEST_F(Showcase, AnimFirstCallStepsEverythingByATenth) {
     restart_anim();
     Anim();
     EXPECT_NEAR(W[0], 1.1, 1e-15);
@@ -870,8 +851,7 @@ TEST_F(Showcase, AnimFirstCallStepsEverythingByATenth)
 
 // The step turns down on the first call after which W[0] is above 10 and up
 // again on the first after which it is below -10, then every 202 calls.
-TEST_F(Showcase, AnimTurnsAtTheBoundsAndKeepsItsInvariants)
-{
+TEST_F(Showcase, AnimTurnsAtTheBoundsAndKeepsItsInvariants) {
     restart_anim();
     std::vector<int> turns;
     double last_step = 0.1;
@@ -905,8 +885,7 @@ struct BoundCase {
 };
 
 // A value from which one step of +0.1 lands exactly on `after`.
-double value_before_step(double after)
-{
+double value_before_step(double after) {
     double w = after - 0.1;
     if (!std::isfinite(after)) return w;
     for (int k = 0; k < 64 && w + 0.1 != after; k++)
@@ -914,15 +893,11 @@ double value_before_step(double after)
     return w;
 }
 
-TEST_F(Showcase, AnimBoundsAreStrictAndIgnoreNaN)
-{
+TEST_F(Showcase, AnimBoundsAreStrictAndIgnoreNaN) {
     const BoundCase cases[] = {
-        {"exactly 10", 10, false},
-        {"just above 10", std::nextafter(10.0, 11.0), true},
-        {"exactly -10", -10, false},
-        {"just below -10", std::nextafter(-10.0, -11.0), true},
-        {"inside", 3.5, false},
-        {"NaN", NAN, false},
+        {"exactly 10", 10, false},    {"just above 10", std::nextafter(10.0, 11.0), true},
+        {"exactly -10", -10, false},  {"just below -10", std::nextafter(-10.0, -11.0), true},
+        {"inside", 3.5, false},       {"NaN", NAN, false},
         {"infinite", INFINITY, true},
     };
     for (const BoundCase &c : cases) {
@@ -949,8 +924,7 @@ struct Rgb {
 
 // The colour rule, one press at a time: each component read as float,
 // stepped by 0.01 in double, stored back as float.
-void press_model(Rgb &rouge_, Rgb &vert_, Rgb &bleu_, int sign)
-{
+void press_model(Rgb &rouge_, Rgb &vert_, Rgb &bleu_, int sign) {
     rouge_.r = (float)(rouge_.r - sign * 0.01);
     rouge_.g = (float)(rouge_.g + sign * 0.01);
     vert_.g = (float)(vert_.g - sign * 0.01);
@@ -967,8 +941,7 @@ struct KeyCase {
     float tolerance;
 };
 
-TEST_F(Showcase, ColourKeysShiftThePrimaries)
-{
+TEST_F(Showcase, ColourKeysShiftThePrimaries) {
     const std::string hundred_g(100, 'g'), hundred_G(100, 'G');
     const KeyCase cases[] = {
         {"g then G", "gG", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 2 * FLT_EPSILON},
@@ -1021,8 +994,7 @@ TEST_F(Showcase, ColourKeysShiftThePrimaries)
 }
 
 // The keys change what the next frame draws.
-TEST_F(Showcase, ColourKeysShowInTheNextFrame)
-{
+TEST_F(Showcase, ColourKeysShowInTheNextFrame) {
     for (int i = 0; i < 100; i++) action1();
     Dessin();
     const std::vector<Shape> shapes = shapes_drawn();
@@ -1046,8 +1018,7 @@ struct CameraCase {
     const char *want;
 };
 
-TEST_F(Showcase, CameraReportPrintsThreeLinesFromTheLiveRecord)
-{
+TEST_F(Showcase, CameraReportPrintsThreeLinesFromTheLiveRecord) {
     const CameraCase cases[] = {
         {"start view",
          {3, 3, 4.242640687119285},
@@ -1099,8 +1070,7 @@ TEST_F(Showcase, CameraReportPrintsThreeLinesFromTheLiveRecord)
 // ends without the usual stdio flush at exit, the way a process killed
 // after the exit callback would. Returns what reached the pipe.
 template <class F>
-std::string stdout_of_child(F body)
-{
+std::string stdout_of_child(F body) {
     int fds[2];
     if (pipe(fds) != 0) return "<pipe failed>";
     fflush(stdout);
@@ -1127,8 +1097,7 @@ std::string stdout_of_child(F body)
     return out;
 }
 
-TEST_F(Showcase, ExitSaysByeAndFlushesIt)
-{
+TEST_F(Showcase, ExitSaysByeAndFlushesIt) {
     run_main(0);
     const q4v_Function registered = reg.exit;
     ASSERT_NE(registered, nullptr);
@@ -1138,8 +1107,7 @@ TEST_F(Showcase, ExitSaysByeAndFlushesIt)
     EXPECT_TRUE(glfake::gs.evs.empty());
 }
 
-TEST_F(Showcase, CameraReportWritesNothingOnStdout)
-{
+TEST_F(Showcase, CameraReportWritesNothingOnStdout) {
     const std::string got = stdout_of_child([] {
         camera_info();
         fflush(stdout);

@@ -29,8 +29,7 @@ using xh::Hsv;
 using xh::hsv;
 
 // A lit surface of the given hue: saturated and not in the dark.
-bool of_hue(Rgb c, double hue, double tolerance = 22)
-{
+bool of_hue(Rgb c, double hue, double tolerance = 22) {
     Hsv x = hsv(c);
     if (x.s < 0.45 || x.v < 40) return false;
     double d = std::fabs(x.h - hue);
@@ -39,8 +38,7 @@ bool of_hue(Rgb c, double hue, double tolerance = 22)
 
 constexpr double kRed = 0, kYellow = 60, kGreen = 120, kCyan = 180, kBlue = 240, kMagenta = 300;
 
-bool near_rgb(Rgb a, Rgb b, int tol)
-{
+bool near_rgb(Rgb a, Rgb b, int tol) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
 
@@ -58,8 +56,7 @@ struct Cam {
 };
 
 // Reads the last complete report in `err`.
-bool last_report(const std::string &err, Cam &c, int *count = nullptr)
-{
+bool last_report(const std::string &err, Cam &c, int *count = nullptr) {
     std::istringstream in(err);
     std::string line;
     std::vector<std::string> lines;
@@ -69,7 +66,8 @@ bool last_report(const std::string &err, Cam &c, int *count = nullptr)
     for (size_t i = 0; i + 2 < lines.size(); i++) {
         Cam t;
         if (sscanf(lines[i].c_str(), "position (x:%lf,y:%lf,z:%lf)", &t.px, &t.py, &t.pz) == 3 &&
-            sscanf(lines[i + 1].c_str(), "cible    (x:%lf,y:%lf,z:%lf)", &t.tx, &t.ty, &t.tz) == 3 &&
+            sscanf(lines[i + 1].c_str(), "cible    (x:%lf,y:%lf,z:%lf)", &t.tx, &t.ty, &t.tz) ==
+                3 &&
             sscanf(lines[i + 2].c_str(), "coord. spheriques (d:%lf,theta:%lf,phi:%lf)", &t.d,
                    &t.theta, &t.phi) == 3) {
             c = t;
@@ -88,8 +86,7 @@ struct Px {
     double x, y;
 };
 
-Px project(const Cam &c, double x, double y, double z, int w, int h, double fovy_deg = 40)
-{
+Px project(const Cam &c, double x, double y, double z, int w, int h, double fovy_deg = 40) {
     xh::P2 p = xh::project({{c.px, c.py, c.pz}, {c.tx, c.ty, c.tz}, fovy_deg, w, h}, {x, y, z});
     return {p.x, p.y};
 }
@@ -118,15 +115,13 @@ struct Blob {
 // Groups the pixels of one colour in a rectangle into blobs, split where a
 // gap of more than `gap` pixels runs across the chosen axis.
 std::vector<Blob> blobs(const Image &img, Rgb colour, int tol, int x0, int y0, int x1, int y1,
-                        bool split_on_x, int gap = 3)
-{
+                        bool split_on_x, int gap = 3) {
     std::vector<std::pair<int, int>> pts;
     for (int y = y0; y < y1; y++)
         for (int x = x0; x < x1; x++)
             if (near_rgb(img.at(x, y), colour, tol)) pts.push_back({x, y});
-    std::sort(pts.begin(), pts.end(), [&](auto a, auto b) {
-        return split_on_x ? a.first < b.first : a.second < b.second;
-    });
+    std::sort(pts.begin(), pts.end(),
+              [&](auto a, auto b) { return split_on_x ? a.first < b.first : a.second < b.second; });
     std::vector<Blob> out;
     int last = -1000;
     for (auto [x, y] : pts) {
@@ -156,8 +151,7 @@ struct Controls {
     std::vector<VBar> vbars;     // left to right
 };
 
-Controls find_controls(const Image &img)
-{
+Controls find_controls(const Image &img) {
     Controls c;
     for (const Blob &b : blobs(img, kCheckMark, 10, 0, 0, img.w / 4, img.h / 3, false))
         if (b.n >= 6) c.switches.push_back(b);
@@ -179,16 +173,14 @@ Controls find_controls(const Image &img)
 
 // Where a vertical bar's handle is now, or NaN if it cannot be seen. While
 // it is held it takes the colour of an active control.
-double grab_y_of(const Image &img, const VBar &v, Rgb colour = kGrab)
-{
+double grab_y_of(const Image &img, const VBar &v, Rgb colour = kGrab) {
     for (const Blob &b : blobs(img, colour, 4, v.x - 3, v.top - 2, v.x + 4, v.bottom + 3, true, 10))
         if (b.n >= 10) return b.y;
     return NAN;
 }
 
 // Whether a switch shows its mark.
-bool switch_on(const Image &img, const Blob &sw)
-{
+bool switch_on(const Image &img, const Blob &sw) {
     return img.count([](Rgb p) { return near_rgb(p, kCheckMark, 10); }, sw.x0 - 4, sw.y0 - 4,
                      sw.x1 + 5, sw.y1 + 5) >= 6;
 }
@@ -196,14 +188,12 @@ bool switch_on(const Image &img, const Blob &sw)
 // ---------------------------------------------------------------------------
 // The program under test
 
-void save(const Image &img, const std::string &name)
-{
+void save(const Image &img, const std::string &name) {
     EXPECT_TRUE(img.save_png(xh::artifact_path("showcase-" + name + ".png"))) << name;
 }
 
 // Lines of stderr that are not the camera report.
-std::vector<std::string> stray_lines(const std::string &err)
-{
+std::vector<std::string> stray_lines(const std::string &err) {
     static const char *const known[] = {"position (", "cible    (", "coord. spheriques ("};
     std::vector<std::string> out;
     std::istringstream in(err);
@@ -224,8 +214,7 @@ struct Showcase : xh::App {
 
     // A busy machine can hold a key down long enough for the server to
     // repeat it; every press here must count once.
-    static void no_key_repeat()
-    {
+    static void no_key_repeat() {
         static bool done = false;
         if (done) return;
         Display *d = XOpenDisplay(xh::display().c_str());
@@ -237,8 +226,7 @@ struct Showcase : xh::App {
     }
 
     // Opens the window and finds the controls in the first picture.
-    void open()
-    {
+    void open() {
         ASSERT_TRUE(wait_window(4.0)) << err();
         ASSERT_EQ(width(), 768);
         ASSERT_EQ(height(), 512);
@@ -249,8 +237,7 @@ struct Showcase : xh::App {
     }
 
     // Many key strokes at once, faster than the harness's one-by-one pace.
-    void strokes(KeySym sym, bool shift, int n)
-    {
+    void strokes(KeySym sym, bool shift, int n) {
         focus();
         Display *d = XOpenDisplay(xh::display().c_str());
         ASSERT_NE(d, nullptr);
@@ -270,8 +257,7 @@ struct Showcase : xh::App {
 
     // Grabs until `pred` holds for the picture or the time is up.
     template <class Pred>
-    bool wait_for(Pred pred, int timeout_ms = 3000)
-    {
+    bool wait_for(Pred pred, int timeout_ms = 3000) {
         for (int t = 0; t < timeout_ms; t += 40) {
             if (pred(grab())) return true;
             xh::pause_ms(40);
@@ -283,8 +269,7 @@ struct Showcase : xh::App {
     // pointer away so that its tooltip does not cover the scene. The
     // controls act on a release only if the pointer is still on them at the
     // frame that sees it, and frames are slow on a busy machine.
-    void toggle(const Blob &sw, bool now_on)
-    {
+    void toggle(const Blob &sw, bool now_on) {
         move((int)sw.x, (int)sw.y);
         xh::pause_ms(80);
         press(1);
@@ -298,15 +283,15 @@ struct Showcase : xh::App {
     // Drags a vertical bar's handle past one end of its track. The pointer
     // moves only once the handle shows it is held: a slider takes hold
     // where the pointer is at the frame that sees the press.
-    void drag_to_end(const VBar &v, bool top)
-    {
+    void drag_to_end(const VBar &v, bool top) {
         double gy = grab_y_of(grab(), v);
         ASSERT_FALSE(std::isnan(gy)) << "handle not found";
         move(v.x, (int)gy);
         xh::pause_ms(80);
         press(1);
-        EXPECT_TRUE(wait_for([&](const Image &img) { return !std::isnan(grab_y_of(img, v, kCheckMark)); }))
-            << "the handle was not taken";
+        EXPECT_TRUE(wait_for([&](const Image &img) {
+            return !std::isnan(grab_y_of(img, v, kCheckMark));
+        })) << "the handle was not taken";
         const int y1 = top ? v.top - 40 : v.bottom + 40;
         for (int i = 1; i <= 10; i++) {
             move(v.x, (int)gy + ((y1 - (int)gy) * i) / 10);
@@ -315,14 +300,14 @@ struct Showcase : xh::App {
         xh::pause_ms(120);
         release(1);
         const double end = top ? v.top + 5 : v.bottom - 5;
-        EXPECT_TRUE(wait_for([&](const Image &img) { return std::fabs(grab_y_of(img, v) - end) <= 6; }))
-            << "the handle did not reach the end of its track";
+        EXPECT_TRUE(wait_for([&](const Image &img) {
+            return std::fabs(grab_y_of(img, v) - end) <= 6;
+        })) << "the handle did not reach the end of its track";
         move(v.x - 120, 300);  // off the bar, so its tooltip does not cover the scene
     }
 
     // Presses c and reads the report it prints on stderr.
-    Cam report()
-    {
+    Cam report() {
         int before = 0, now = 0;
         Cam c;
         last_report(err(), c, &before);
@@ -337,16 +322,14 @@ struct Showcase : xh::App {
         return c;
     }
 
-    void expect_clean_stderr()
-    {
+    void expect_clean_stderr() {
         for (const std::string &l : stray_lines(err())) ADD_FAILURE() << "stderr: " << l;
     }
 };
 
 // Pixels of the picture inside a disc.
 template <class Pred>
-long in_disc(const Image &img, Px c, double r, Pred pred, long *total = nullptr)
-{
+long in_disc(const Image &img, Px c, double r, Pred pred, long *total = nullptr) {
     long n = 0, all = 0;
     for (int y = std::max(0, (int)(c.y - r)); y <= std::min(img.h - 1, (int)(c.y + r)); y++)
         for (int x = std::max(0, (int)(c.x - r)); x <= std::min(img.w - 1, (int)(c.x + r)); x++) {
@@ -359,16 +342,14 @@ long in_disc(const Image &img, Px c, double r, Pred pred, long *total = nullptr)
 }
 
 // The sphere's outline on the screen at the start view, for a radius.
-double sphere_px(double radius, int h)
-{
+double sphere_px(double radius, int h) {
     return std::tan(std::asin(radius / 6)) / std::tan(20 * M_PI / 180) * h / 2;
 }
 
 // ---------------------------------------------------------------------------
 // Tests
 
-TEST(ShowcaseWindow, FirstFrameShowsEveryShape)
-{
+TEST(ShowcaseWindow, FirstFrameShowsEveryShape) {
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     save(app.start, "start");
@@ -377,7 +358,8 @@ TEST(ShowcaseWindow, FirstFrameShowsEveryShape)
 
     // The red sphere pokes out through the faces of the cube.
     long disc = 0;
-    long red = in_disc(img, o, sphere_px(0.66, img.h), [](Rgb c) { return of_hue(c, kRed); }, &disc);
+    long red = in_disc(
+        img, o, sphere_px(0.66, img.h), [](Rgb c) { return of_hue(c, kRed); }, &disc);
     EXPECT_GT(red, disc / 5) << "red sphere caps";
     EXPECT_LT(red, disc * 9 / 10) << "the half-transparent cube must tint part of the sphere";
 
@@ -392,9 +374,9 @@ TEST(ShowcaseWindow, FirstFrameShowsEveryShape)
     };
     for (const Where &s : shapes) {
         Px p = project(kStartCam, s.x, s.y, s.z, img.w, img.h);
-        double r = sphere_px(s.r, img.h) * 6 / std::sqrt(std::pow(kStartCam.px - s.x, 2) +
-                                                          std::pow(kStartCam.py - s.y, 2) +
-                                                          std::pow(kStartCam.pz - s.z, 2));
+        double r = sphere_px(s.r, img.h) * 6 /
+                   std::sqrt(std::pow(kStartCam.px - s.x, 2) + std::pow(kStartCam.py - s.y, 2) +
+                             std::pow(kStartCam.pz - s.z, 2));
         EXPECT_GT(in_disc(img, p, r, [&](Rgb c) { return of_hue(c, s.hue); }), s.min_px) << s.name;
     }
     // The ring's colours go all round the hue circle.
@@ -425,15 +407,18 @@ void PrintTo(const SwitchCase &c, std::ostream *os) { *os << c.name; }
 class ShowcaseSwitch : public ::testing::TestWithParam<SwitchCase> {};
 
 // A click on a switch hides its shape and a second click shows it again.
-// The ring moves all the time, so the shape is told from it as the part of
-// the picture that is the same before and after and different in between.
-TEST_P(ShowcaseSwitch, ClickHidesAndShowsItsShape)
-{
+// The shape is told as the part of the picture that is the same before and
+// after and different in between. The ring moves all the time, and where
+// the frames before and after happen to show it in the same place (a busy
+// machine draws them whenever it can) it would count as the shape's: the
+// animation is paused (Space) for the three pictures.
+TEST_P(ShowcaseSwitch, ClickHidesAndShowsItsShape) {
     const SwitchCase &c = GetParam();
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     const Blob sw = app.controls.switches[c.index];
     if (c.orbit_dy) app.drag(330, 250, 330, 250 + c.orbit_dy, 1, 16);
+    app.key("space");
     const Cam cam = app.report();
 
     Image on1 = app.grab_after(50);
@@ -496,15 +481,13 @@ INSTANTIATE_TEST_SUITE_P(, ShowcaseSwitch,
                                            SwitchCase{"icos", 3, kMagenta, 2, 0, 0, 3000, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-long count_hue(const Image &img, double hue)
-{
+long count_hue(const Image &img, double hue) {
     return img.count([&](Rgb c) { return of_hue(c, hue); });
 }
 
 // Dragging "ray" to its top makes the sphere swallow most of the scene;
 // dragging it to the bottom hides it inside the cube.
-TEST(ShowcaseWindow, RayBarGrowsAndShrinksTheSphere)
-{
+TEST(ShowcaseWindow, RayBarGrowsAndShrinksTheSphere) {
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     const VBar ray = app.controls.vbars[0];
@@ -520,7 +503,8 @@ TEST(ShowcaseWindow, RayBarGrowsAndShrinksTheSphere)
     // Radius 2 reaches far beyond the cube: the disc that a radius of 1.8
     // would cover is nearly all red.
     long disc = 0;
-    long inside = in_disc(big, o, sphere_px(1.8, big.h), [](Rgb c) { return of_hue(c, kRed); }, &disc);
+    long inside = in_disc(
+        big, o, sphere_px(1.8, big.h), [](Rgb c) { return of_hue(c, kRed); }, &disc);
     EXPECT_GT(inside, disc * 7 / 10);
 
     app.drag_to_end(ray, false);
@@ -536,8 +520,7 @@ TEST(ShowcaseWindow, RayBarGrowsAndShrinksTheSphere)
 
 // "alf" is the cube's opacity: at 0 the whole sphere shows through it, at 1
 // only the caps that poke out are red and the rest is the cube's green.
-TEST(ShowcaseWindow, AlfBarMakesTheCubeClearOrOpaque)
-{
+TEST(ShowcaseWindow, AlfBarMakesTheCubeClearOrOpaque) {
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     const VBar alf = app.controls.vbars[2];
@@ -574,8 +557,7 @@ TEST(ShowcaseWindow, AlfBarMakesTheCubeClearOrOpaque)
 }
 
 // 100 presses of g take red to green on the sphere; 100 of G take it back.
-TEST(ShowcaseWindow, ColourKeysTurnTheSphereGreenAndBack)
-{
+TEST(ShowcaseWindow, ColourKeysTurnTheSphereGreenAndBack) {
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     const Image &start = app.start;
@@ -615,8 +597,7 @@ TEST(ShowcaseWindow, ColourKeysTurnTheSphereGreenAndBack)
 // The camera report gives the camera the window shows, also after the
 // mouse has moved it: the icosahedron is where the reported camera puts it.
 // (The gestures keep it clear of the controls and of the window's edges.)
-TEST(ShowcaseWindow, CameraReportFollowsTheMouse)
-{
+TEST(ShowcaseWindow, CameraReportFollowsTheMouse) {
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     const int w = app.start.w, h = app.start.h;
@@ -646,8 +627,9 @@ TEST(ShowcaseWindow, CameraReportFollowsTheMouse)
         // Each gesture changes its own part of the camera and no other.
         bool angles = std::fabs(c.theta - prev.theta) > 0.01 || std::fabs(c.phi - prev.phi) > 0.01;
         bool distance = std::fabs(c.d - prev.d) > 0.01;
-        bool target = std::fabs(c.tx - prev.tx) + std::fabs(c.ty - prev.ty) +
-                          std::fabs(c.tz - prev.tz) > 0.01;
+        bool target =
+            std::fabs(c.tx - prev.tx) + std::fabs(c.ty - prev.ty) + std::fabs(c.tz - prev.tz) >
+            0.01;
         EXPECT_EQ(angles, s.angles) << c.theta << " " << c.phi;
         EXPECT_EQ(distance, s.distance) << c.d;
         EXPECT_EQ(target, s.target) << c.tx << " " << c.ty << " " << c.tz;
@@ -672,7 +654,8 @@ TEST(ShowcaseWindow, CameraReportFollowsTheMouse)
         long n = 0;
         for (int y = 0; y < img.h; y++)
             for (int x = 0; x < img.w; x++)
-                if (std::hypot(x - want.x, y - want.y) < r * 1.3 && of_hue(img.at(x, y), kMagenta)) {
+                if (std::hypot(x - want.x, y - want.y) < r * 1.3 &&
+                    of_hue(img.at(x, y), kMagenta)) {
                     sx += x;
                     sy += y;
                     n++;
@@ -687,8 +670,7 @@ TEST(ShowcaseWindow, CameraReportFollowsTheMouse)
 }
 
 // The ring turns on its own from frame to frame, and nothing else moves.
-TEST(ShowcaseWindow, RingMovesFromFrameToFrame)
-{
+TEST(ShowcaseWindow, RingMovesFromFrameToFrame) {
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     const int w = app.start.w, h = app.start.h;
@@ -714,7 +696,8 @@ TEST(ShowcaseWindow, RingMovesFromFrameToFrame)
         EXPECT_TRUE(app.wait_for([&](const Image &img) {
             next = img;
             return img.diff(last, 4) > 300;
-        })) << "no new frame " << i;
+        })) << "no new frame "
+            << i;
         frames.push_back(next);
     }
     save(frames.front(), "ring-1");
@@ -744,8 +727,7 @@ void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
 
 class ShowcaseEnd : public ::testing::TestWithParam<EndCase> {};
 
-TEST_P(ShowcaseEnd, SaysByeAndEndsWithStatusZero)
-{
+TEST_P(ShowcaseEnd, SaysByeAndEndsWithStatusZero) {
     Showcase app;
     ASSERT_NO_FATAL_FAILURE(app.open());
     EXPECT_EQ(app.out(), "") << "nothing on stdout before the end";
@@ -762,8 +744,7 @@ INSTANTIATE_TEST_SUITE_P(, ShowcaseEnd,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Without a display the loop never starts, so there is no farewell either.
-TEST(ShowcaseWindow, NoDisplayFailsWithoutFarewell)
-{
+TEST(ShowcaseWindow, NoDisplayFailsWithoutFarewell) {
     xh::App app(xh::program_path("showcase"), {}, {{"DISPLAY", xh::unused_display()}});
     EXPECT_EQ(app.wait_exit(10.0), 1);
     EXPECT_NE(app.err().find("DISPLAY"), std::string::npos) << app.err();

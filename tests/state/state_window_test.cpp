@@ -5,12 +5,16 @@
 // text from another X client into a typed value.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,7 +84,7 @@ std::string last_line(const std::string &err, const std::string &prefix) {
 std::string state_line(xh::App &app) {
     size_t before = xh::lines(app.err()).size();
     app.key("F4", true);
-    for (double end = xh::now_s() + 5; xh::now_s() < end; xh::pause_ms(50)) {
+    for (double end = xh::now_s() + 30; xh::now_s() < end; xh::pause_ms(50)) {
         std::vector<std::string> all = xh::lines(app.err());
         for (size_t i = before; i < all.size(); ++i)
             if (all[i].rfind("showcase: state ", 0) == 0 || all[i].rfind("primer: state ", 0) == 0)
@@ -258,7 +262,7 @@ void xclip_copy(const std::string &text, int loops = 1) {
                                   std::to_string(loops + 1), "-i", file}),
               0);
     bool served = false;
-    for (double end = xh::now_s() + 5; !served && xh::now_s() < end; xh::pause_ms(20))
+    for (double end = xh::now_s() + 30; !served && xh::now_s() < end; xh::pause_ms(20))
         served = xclip_paste() == text;
     ASSERT_TRUE(served) << "xclip never served the text";
 }
@@ -267,7 +271,7 @@ void xclip_copy(const std::string &text, int loops = 1) {
 // `n` of them are there.
 std::vector<std::string> changes(xh::App &app, size_t n) {
     std::vector<std::string> found;
-    for (double end = xh::now_s() + 5; xh::now_s() < end; xh::pause_ms(50)) {
+    for (double end = xh::now_s() + 30; xh::now_s() < end; xh::pause_ms(50)) {
         found.clear();
         for (const std::string &l : xh::lines(app.out()))
             if (l.rfind("changed ", 0) == 0) found.push_back(l);
@@ -309,7 +313,7 @@ TEST(StateWindow, CopyInOneProgramPasteInAnotherCarriesTheView) {
     std::string line = state_line(showcase);
     // Served to every client, as UTF-8, as ISO-8859-1 and with its targets.
     std::string copied;
-    for (double end = xh::now_s() + 5; xh::now_s() < end && copied != line; xh::pause_ms(100))
+    for (double end = xh::now_s() + 30; xh::now_s() < end && copied != line; xh::pause_ms(100))
         copied = xclip_paste();
     EXPECT_EQ(copied, line);
     EXPECT_EQ(xclip_paste("STRING"), line);
@@ -320,10 +324,10 @@ TEST(StateWindow, CopyInOneProgramPasteInAnotherCarriesTheView) {
     xh::App primer(xh::program_path("primer"));
     ASSERT_TRUE(primer.wait_window());
     primer.key("v", false, true);  // Ctrl+V
-    xh::pause_ms(1000);  // a pasted camera is flown to over a third of a second
+    xh::pause_ms(1000);            // a pasted camera is flown to over a third of a second
     primer.key("F4");
     std::string camera;
-    for (double end = xh::now_s() + 5; xh::now_s() < end && camera.empty(); xh::pause_ms(50))
+    for (double end = xh::now_s() + 30; xh::now_s() < end && camera.empty(); xh::pause_ms(50))
         camera = last_line(primer.err(), "primer: camera ");
     EXPECT_EQ(camera, "primer: camera target=0.5,0,0.25 theta=1.25 phi=0.5 d=9 fovy=40");
     // Showcase's controls are not primer's: each is named once.
@@ -337,7 +341,7 @@ TEST(StateWindow, CopyInOneProgramPasteInAnotherCarriesTheView) {
     xclip_copy("hello there");
     primer.key("v", false, true);
     std::string said;
-    for (double end = xh::now_s() + 5; xh::now_s() < end && said.empty(); xh::pause_ms(50))
+    for (double end = xh::now_s() + 30; xh::now_s() < end && said.empty(); xh::pause_ms(50))
         said = last_line(primer.err(), "primer: Ctrl+V: the clipboard holds no state");
     EXPECT_EQ(said,
               "primer: Ctrl+V: the clipboard holds no state or camera line (\"hello there\"); "
@@ -368,6 +372,198 @@ TEST(StateWindow, TypedValueFieldCopiesAndPastesThroughTheClipboard) {
     EXPECT_EQ(value_in(state_line(app), "n"), "17");
     app.key("Escape");
     EXPECT_EQ(app.wait_exit(), 0);
+}
+
+// A line of many bad parts names the first twenty and counts the rest.
+TEST(StateWindow, ManySkippedPartsAreCounted) {
+    std::string line = "state";
+    for (int i = 0; i < 500; ++i) line += " no" + std::to_string(i) + "=1";
+    xh::App app(xh::program_path("showcase"), {}, {{"Q4V_STATE", line + " paused=1"}});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    EXPECT_EQ(value_in(state_line(app), "paused"), "1");
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(), 0);
+    std::vector<std::string> err;
+    for (const std::string &l : xh::lines(app.err()))
+        if (l.rfind("showcase: state ", 0) != 0) err.push_back(l);
+    ASSERT_EQ(err.size(), 21u) << app.err();
+    EXPECT_EQ(err[0], "showcase: Q4V_STATE: no control is labelled no0; no0=1 skipped");
+    EXPECT_EQ(err[19], "showcase: Q4V_STATE: no control is labelled no19; no19=1 skipped");
+    EXPECT_EQ(err[20], "showcase: Q4V_STATE: 480 more parts skipped");
+}
+
+// A read-only value or a button named in a line is said as such, not as
+// a label no control has.
+TEST(StateWindow, ReadOnlyValuesAndButtonsAreSaidAsSuch) {
+    xh::App app(OPERATIONS_PROBE, {"values", "button"}, {{"Q4V_STATE", "time=4 reset=1 nosuch=2"}});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(), 0);
+    EXPECT_EQ(xh::lines(app.err()),
+              (std::vector<std::string>{
+                  "operations_probe: Q4V_STATE: time is a read-only value; time=4 skipped",
+                  "operations_probe: Q4V_STATE: reset is a button and holds no value; reset=1 "
+                  "skipped",
+                  "operations_probe: Q4V_STATE: no control is labelled nosuch; nosuch=2 skipped"}));
+}
+
+// A paste longer than any line the toolkit writes is refused in one line,
+// at once, and the program goes on answering.
+TEST(StateWindow, APasteTooLongIsRefusedInOneLine) {
+    xh::App app(xh::program_path("showcase"), {}, {{"Q4V_STATE", "paused=1"}});
+    ASSERT_TRUE(app.wait_window()) << app.err();
+    rest_pointer(app);
+    std::string line = state_line(app);
+    std::string pasted = "state ";
+    while (pasted.size() < (1u << 20) + 100) pasted += "\"\\";
+    xclip_copy(pasted);
+    double start = xh::now_s();
+    app.key("v", false, true);  // Ctrl+V
+    const std::string said =
+        "showcase: Ctrl+V: the state line is longer than 1048576 bytes; nothing applied";
+    std::string err;
+    for (double end = xh::now_s() + 60; xh::now_s() < end; xh::pause_ms(20)) {
+        err = app.err();
+        if (err.find(said) != std::string::npos) break;
+    }
+    std::printf("refused after %.2f s\n", xh::now_s() - start);
+    EXPECT_NE(err.find(said + "\n"), std::string::npos) << err;
+    EXPECT_EQ(state_line(app), line);
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(), 0);
+}
+
+// ---------------------------------------------------------------- the file itself
+
+struct FileCase {
+    const char *name;
+    // Makes what the state file's path names in `dir`; returns the path.
+    std::string (*make)(const std::string &dir);
+    const char *said;  // the start of the one line said, or "" for none
+    int status;
+};
+void PrintTo(const FileCase &c, std::ostream *os) { *os << c.name; }
+
+std::string fresh_scratch(const std::string &name) {
+    std::string dir = scratch(name);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+std::string file_kind(const std::string &path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return "none";
+    if (S_ISLNK(st.st_mode)) return "link";
+    if (S_ISREG(st.st_mode)) return "file";
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    if (S_ISCHR(st.st_mode)) return "device";
+    return "other";
+}
+
+const FileCase kFileCases[] = {
+    {"fifo",
+     [](const std::string &d) {
+         std::string p = d + "/state";
+         mkfifo(p.c_str(), 0644);
+         return p;
+     },
+     "showcase: the state file ", 0},
+    {"device",
+     [](const std::string &d) {
+         std::string p = d + "/state";
+         mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3));  // as /dev/null
+         return p;
+     },
+     "showcase: the state file ", 0},
+    {"link_to_an_endless_device",
+     [](const std::string &d) {
+         std::string zero = d + "/zero";
+         mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5));  // as /dev/zero
+         std::string p = d + "/state";
+         symlink(zero.c_str(), p.c_str());
+         return p;
+     },
+     "showcase: the state file ", 0},
+    {"too_long",
+     [](const std::string &d) {
+         std::string p = d + "/state";
+         std::ofstream(p) << "state " << std::string(2 << 20, 'x');
+         return p;
+     },
+     "showcase: ", 0},
+    {"missing_folder", [](const std::string &d) { return d + "/missing/state"; },
+     "showcase: cannot write the state to ", 1},
+};
+
+class StateFile : public ::testing::TestWithParam<FileCase> {};
+
+// What is not a regular file is said in one line and left as it was; the
+// program starts at once and ends normally. A file too long is no line
+// the toolkit wrote, and a state that cannot be written ends the run with
+// status 1.
+TEST_P(StateFile, OnlyARegularFileIsReadAndReplaced) {
+    const FileCase &c = GetParam();
+    std::string dir = fresh_scratch(std::string("file-") + c.name);
+    std::string path = c.make(dir);
+    std::string kind = file_kind(path);
+    double start = xh::now_s();
+    xh::App app(xh::program_path("showcase"), {}, {{"Q4V_STATE_FILE", path}});
+    ASSERT_TRUE(app.wait_window(60)) << app.err();
+    std::printf("the window opened after %.2f s\n", xh::now_s() - start);
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(60), c.status) << app.err();
+    std::vector<std::string> err = xh::lines(app.err());
+    ASSERT_EQ(err.size(), 1u) << app.err();
+    EXPECT_EQ(err[0].rfind(c.said, 0), 0u) << err[0];
+    if (std::string(c.name) == "too_long") {
+        EXPECT_EQ(err[0], "showcase: " + path +
+                              ": the state line is longer than 1048576 bytes; nothing applied");
+    } else if (c.status == 0) {
+        EXPECT_NE(err[0].find("not a regular file; it is neither read nor replaced"),
+                  std::string::npos)
+            << err[0];
+        EXPECT_EQ(file_kind(path), kind);
+    }
+    if (std::string(c.name) == "link_to_an_endless_device") {
+        EXPECT_EQ(file_kind(dir + "/zero"), "device");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StateFile, ::testing::ValuesIn(kFileCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A state file that is a link is followed: the file it names gets the
+// line and the link stays; a name as long as a file name may be still
+// saves; temporaries of ours that a killed run left behind go once they are
+// old, and nothing else in the folder is touched.
+TEST(StateFileKept, LinksLongNamesAndLeftTemporaries) {
+    std::string dir = fresh_scratch("file-kept");
+    std::string target = dir + "/kept.state", link = dir + "/link.state";
+    ASSERT_EQ(symlink("kept.state", link.c_str()), 0);
+    std::string longest = dir + "/" + std::string(255 - 6, 'n') + ".state";
+    std::string stale = dir + "/.kept.state.q4v.abc123", young = dir + "/.kept.state.q4v.xyz789";
+    std::string foreign = dir + "/.kept.state.backup", short_stale = dir + "/.q4v-state.Q1w2E3";
+    for (const std::string &p : {stale, young, foreign, short_stale}) std::ofstream(p) << "x";
+    timespec old[2] = {{std::time(nullptr) - 86400, 0}, {std::time(nullptr) - 86400, 0}};
+    for (const std::string &p : {stale, foreign, short_stale})
+        utimensat(AT_FDCWD, p.c_str(), old, 0);
+    for (const std::string &path : {link, longest}) {
+        xh::App app(xh::program_path("showcase"), {},
+                    {{"Q4V_STATE_FILE", path}, {"Q4V_STATE", "paused=1"}});
+        ASSERT_TRUE(app.wait_window()) << app.err();
+        std::string line = state_line(app);
+        app.key("Escape");
+        EXPECT_EQ(app.wait_exit(), 0) << app.err();
+        EXPECT_EQ(app.err().find("cannot"), std::string::npos) << app.err();
+        EXPECT_EQ(read_file(path), line + "\n") << path;
+    }
+    EXPECT_EQ(file_kind(link), "link");
+    EXPECT_EQ(file_kind(target), "file");
+    EXPECT_EQ(file_kind(stale), "none");
+    EXPECT_EQ(file_kind(short_stale), "none");
+    EXPECT_EQ(file_kind(young), "file");
+    EXPECT_EQ(file_kind(foreign), "file");
 }
 
 }  // namespace

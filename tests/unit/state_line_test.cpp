@@ -2,7 +2,9 @@
 // the same values, and what each malformed part gives.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "state.h"
 #include "state_line.h"
@@ -169,8 +171,9 @@ TEST(StateLine, EachBadPartGivesOneErrorAndTheRestApplies) {
         {"shape=1.5", StateProblem::WrongKind, "shape"},
         {"shape=sphere", StateProblem::WrongKind, "shape"},
         {"shape=\"1\"", StateProblem::WrongKind, "shape"},
-        {"reset=1", StateProblem::Unknown, "reset"},
-        {"\"frame time\"=3", StateProblem::Unknown, "\"frame time\""},
+        {"reset=1", StateProblem::Button, "reset"},
+        {"\"frame time\"=3", StateProblem::ReadOnly, "\"frame time\""},
+        {"\"frame time \"=3", StateProblem::Unknown, "\"frame time \""},
     };
     for (const auto &row : rows) {
         Program p;
@@ -223,6 +226,27 @@ TEST(StateLine, ChoicesByNameAndColoursAreChangesOfTheirControls) {
     EXPECT_EQ(p.tint.b, 0.0f);
     EXPECT_EQ(state().change.pending, (std::vector<const void *>{&p.tint}));
     reset_state();
+}
+
+// Lines of many quotes, as a paste of anything may hold, read in time
+// proportional to their length: each is read in a small part of a second
+// here, where a reading that went back over the line at each quote took
+// tens of seconds.
+TEST(StateLine, LinesOfManyQuotesReadInLinearTime) {
+    Program p;
+    const std::string units[] = {"\"\\", "a\"", "\"\\\"", "x=\"\\", "\"a\"b \"", "=\"\\\"\\"};
+    for (const std::string &unit : units) {
+        std::string line;
+        while (line.size() < 400000) line += unit;
+        auto start = std::chrono::steady_clock::now();
+        ParsedState s = parse_state(line, p.controls, camera());
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%zu bytes of \"%s\": %.4f s, %zu errors\n", line.size(), unit.c_str(), seconds,
+                    s.errors.size());
+        EXPECT_LT(seconds, 5.0) << unit;
+        EXPECT_FALSE(s.errors.empty()) << unit;
+    }
 }
 
 TEST(StateLine, TextThatIsNoStateLineIsNotRecognised) {

@@ -90,3 +90,28 @@ TEST_F(StateRecord, AWarningIsSaidOnceAndARequestedLineEveryTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// However many different texts a message is given, a line said once is
+// never said again, and a message given ever new texts goes quiet after
+// saying so.
+TEST_F(StateRecord, SaidOnceStaysOnceWhateverTheNumberOfTexts) {
+    q4v::state().program = "probe";
+    for (int i = 0; i < 2000; ++i)
+        q4v::warn(q4v::Msg::NullArgument, "q4v_Probe", ("arg" + std::to_string(i)).c_str());
+    size_t after_many = g_lines.size();
+    EXPECT_LT(after_many, 300u);
+    EXPECT_NE(g_lines.back().find("further lines of this kind are not printed"), std::string::npos)
+        << g_lines.back();
+    // A line of another message, at every frame: once.
+    for (int frame = 0; frame < 100; ++frame)
+        q4v::warn(q4v::Msg::LeftOpen, "the draw function", "glBegin", "glEnd");
+    for (int frame = 0; frame < 100; ++frame)
+        q4v::warn(q4v::Msg::NullArgument, "q4v_Probe", "arg7");
+    EXPECT_EQ(g_lines.size(), after_many + 1);
+    EXPECT_EQ(g_lines.back(),
+              "probe: the draw function left a glBegin open; the toolkit ends it with glEnd");
+}
+
+}  // namespace

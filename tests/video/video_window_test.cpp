@@ -208,7 +208,7 @@ pid_t encoder_of(pid_t parent) {
     return found;
 }
 
-bool wait_for(const std::function<bool()> &done, double timeout_s = 10) {
+bool wait_for(const std::function<bool()> &done, double timeout_s = 30) {
     double end = xh::now_s() + timeout_s;
     while (!done()) {
         if (xh::now_s() > end) return false;
@@ -497,4 +497,323 @@ TEST(RecordChoice, AnUnknownFormatIsRefused) {
     EXPECT_EQ(run_headless(app), 0) << app.err();
     EXPECT_EQ(lines_with(app.err(), "Q4V_RECORD").size(), 1u) << app.err();
     EXPECT_EQ(files_in(dir), std::set<std::string>{"viewer_probe-0001.png"});
+}
+
+// ---------------------------------------------------------------- faulty encoders
+
+namespace {
+
+// The real encoder, for the stand-ins that run it.
+std::string real_ffmpeg() {
+    for (const char *dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        std::string p = std::string(dir) + "/ffmpeg";
+        if (access(p.c_str(), X_OK) == 0) return p;
+    }
+    return "ffmpeg";
+}
+
+// A folder `bin` holding an `ffmpeg` that runs `script` (a shell script's
+// body; $REAL is the real ffmpeg), put first on the PATH.
+std::map<std::string, std::string> stand_in(const std::string &dir, const std::string &script,
+                                            std::map<std::string, std::string> more = {}) {
+    std::string bin = dir + "/bin";
+    fs::create_directories(bin);
+    std::ofstream(bin + "/ffmpeg") << "#!/bin/bash\nREAL='" << real_ffmpeg() << "'\n"
+                                   << script << "\n";
+    fs::permissions(bin + "/ffmpeg", fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+    const char *path = std::getenv("PATH");
+    more.emplace("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+    return more;
+}
+
+// Every process whose parent is `parent`.
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> found;
+    DIR *proc = opendir("/proc");
+    while (dirent *e = proc ? readdir(proc) : nullptr) {
+        pid_t pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::string(e->d_name) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char st;
+        long ppid = 0;
+        rest >> st >> ppid;
+        if (ppid == parent) found.push_back(pid);
+    }
+    if (proc) closedir(proc);
+    return found;
+}
+
+bool alive(pid_t pid) { return kill(pid, 0) == 0; }
+
+// The program's files with no name: hidden temporaries count as files in
+// the folder already, so this is every entry of the folder.
+std::set<std::string> left_in(const std::string &dir) {
+    std::set<std::string> names = files_in(dir);
+    names.erase("bin");
+    names.erase("disk");
+    return names;
+}
+
+}  // namespace
+
+// An encoder that exits 0 without a whole file (ffmpeg does so when the
+// disk fills while it writes its index): no file is kept, one line says
+// why, and a counted run ends with status 1.
+struct BrokenFile {
+    const char *name;
+    const char *script;
+    const char *reason;  // a part of the line
+};
+
+void PrintTo(const BrokenFile &c, std::ostream *os) { *os << c.name; }
+
+class IncompleteVideo : public ::testing::TestWithParam<BrokenFile> {};
+
+TEST_P(IncompleteVideo, LeavesNoFileAndEndsWithAnError) {
+    const BrokenFile &c = GetParam();
+    std::string dir = fresh_dir();
+    xh::App app(
+        probe_program(), {},
+        settings(dir, stand_in(dir, c.script, {{"Q4V_FRAMES", "30"}, {"Q4V_RECORD", "mp4"}})));
+    EXPECT_EQ(run_headless(app), 1) << app.err();
+    std::vector<std::string> said = lines_with(app.err(), "no video was kept");
+    ASSERT_EQ(said.size(), 1u) << app.err();
+    EXPECT_NE(said[0].find("of the 30 frames recorded: "), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
+    EXPECT_TRUE(lines_with(app.err(), "recorded 30 frames into").empty()) << app.err();
+    EXPECT_TRUE(left_in(dir).empty()) << "no video and no temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , IncompleteVideo,
+    ::testing::Values(
+        BrokenFile{"NothingWritten", "cat >/dev/null\nexit 0", "ffmpeg wrote an empty file"},
+        // The real video, cut where a full disk cut it, with no index.
+        BrokenFile{
+            "CutShort",
+            "args=(\"$@\")\ntmp=$(mktemp)\nargs[$#-1]=$tmp\n\"$REAL\" \"${args[@]}\" || "
+            "exit $?\nhead -c $(($(stat -c %s \"$tmp\") / 2)) \"$tmp\" >&3\nrm -f \"$tmp\"\nexit 0",
+            "the disk may be full"},
+        // The real video without its index box, as ffmpeg leaves it when it
+        // cannot write the trailer.
+        BrokenFile{"NoIndex",
+                   "args=(\"$@\")\ntmp=$(mktemp)\nargs[$#-1]=$tmp\n\"$REAL\" \"${args[@]}\" || "
+                   "exit $?\npython3 - \"$tmp\" <<'PY' >&3\nimport struct, sys\n"
+                   "d = open(sys.argv[1], 'rb').read()\nout = b''\ni = 0\n"
+                   "while i < len(d):\n    n, = struct.unpack('>I', d[i:i+4])\n"
+                   "    if d[i+4:i+8] != b'moov': out += d[i:i+n]\n    i += n\n"
+                   "sys.stdout.buffer.write(out)\nPY\nrm -f \"$tmp\"\nexit 0",
+                   "no index"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A real full disk: a small file system of the test's own as the capture
+// folder (this needs the right to mount, which a root test run has).
+TEST(FullDisk, AVideoThatDoesNotFitLeavesNoFile) {
+    std::string dir = fresh_dir();
+    std::string disk = dir + "/disk";
+    fs::create_directories(disk);
+    if (xh::run_on_display({"mount", "-t", "tmpfs", "-o", "size=8k", "tmpfs", disk}) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { xh::run_on_display({"umount", "-l", path}); }
+    } unmount{disk};
+    xh::App app(probe_program(), {},
+                settings(disk, {{"Q4V_FRAMES", "120"}, {"Q4V_RECORD", "mp4"}}));
+    EXPECT_EQ(run_headless(app), 1) << app.err();
+    EXPECT_EQ(lines_with(app.err(), "no video was kept").size(), 1u) << app.err();
+    EXPECT_TRUE(lines_with(app.err(), "recorded 120 frames into").empty()) << app.err();
+    EXPECT_TRUE(files_in(disk).empty()) << app.err();
+}
+
+// F7 twice in one frame: a take of no frame leaves no file, and says so.
+TEST(RecordKey, ATakeOfNoFrameLeavesNoFile) {
+    std::string dir = fresh_dir();
+    xh::App app(probe_program(), {}, settings(dir));
+    ASSERT_TRUE(app.wait_window());
+    app.focus();
+    int takes = 10;
+    for (int i = 0; i < takes; ++i) {
+        // Both presses reach the program together; most land in one frame.
+        ASSERT_EQ(xh::run_on_display({"xdotool", "key", "--delay", "0", "F7", "F7"}), 0);
+        xh::pause_ms(50);
+    }
+    app.wait_idle(10);
+    ASSERT_TRUE(wait_for(
+        [&] {
+            return lines_with(app.err(), "recorded ").size() +
+                       lines_with(app.err(), "no frame was recorded; no video kept").size() ==
+                   static_cast<size_t>(takes);
+        },
+        60))
+        << app.err();
+    size_t empty = lines_with(app.err(), "no frame was recorded; no video kept").size();
+    std::printf("takes of no frame: %zu of %d\n", empty, takes);
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(20), 0) << app.err();
+    // Every file left is a video of the frames its line says.
+    for (const std::string &name : left_in(dir)) {
+        std::string path = dir + "/" + name;
+        long n = recorded_into(app.err(), "viewer_probe", path);
+        EXPECT_GT(n, 0) << name << "\n" << app.err();
+        EXPECT_EQ(probe(path).frames, n) << name;
+    }
+    EXPECT_EQ(left_in(dir).size(), takes - empty) << app.err();
+}
+
+// An encoder that stops taking frames, or takes them and never ends, does
+// not freeze the program: Escape, a signal or the close button end it at
+// once, the encoder is ended with it and no file stays behind; left alone,
+// the take ends by itself after the time limit and the window goes on.
+struct Stuck {
+    const char *name;
+    const char *script;
+    bool stop_take;  // F7 again before the ending (the wait for the encoder's end)
+    void (*end)(xh::App &);
+};
+
+void PrintTo(const Stuck &c, std::ostream *os) { *os << c.name; }
+
+class StuckEncoder : public ::testing::TestWithParam<Stuck> {};
+
+const char *const kNeverReads = "exec sleep 1000";
+const char *const kNeverEnds = "cat >/dev/null\nexec sleep 1000";
+
+TEST_P(StuckEncoder, NeverHoldsTheProgram) {
+    const Stuck &c = GetParam();
+    std::string dir = fresh_dir();
+    xh::App app(probe_program(), {}, settings(dir, stand_in(dir, c.script)));
+    ASSERT_TRUE(app.wait_window());
+    app.key("F7");
+    ASSERT_TRUE(wait_for([&] { return !lines_with(app.err(), "recording a video").empty(); }));
+    std::vector<pid_t> encoders;
+    ASSERT_TRUE(wait_for([&] { return !(encoders = children_of(app.pid())).empty(); }));
+    xh::pause_ms(1500);  // long enough for the frames to fill the pipe
+    if (c.stop_take) {
+        app.key("F7");
+        xh::pause_ms(1500);
+    }
+    double t0 = xh::now_s();
+    c.end(app);
+    int status = app.wait_exit(60);
+    double took = xh::now_s() - t0;
+    std::printf("%s: ended %.2f s after it was asked\n", c.name, took);
+    EXPECT_EQ(status, 0) << app.err();
+    EXPECT_LT(took, 8.0) << "within the time limit, not after it";
+    for (pid_t p : encoders) {
+        EXPECT_FALSE(alive(p)) << "the encoder " << p << " is left running";
+        if (alive(p)) kill(p, SIGKILL);  // not left to outlive the test
+    }
+    EXPECT_EQ(lines_with(app.err(), "no video was kept").size(), 1u) << app.err();
+    EXPECT_TRUE(left_in(dir).empty()) << app.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StuckEncoder,
+    ::testing::Values(
+        Stuck{"NeverReadsEscape", kNeverReads, false, [](xh::App &a) { a.key("Escape"); }},
+        Stuck{"NeverReadsSIGTERM", kNeverReads, false, [](xh::App &a) { kill(a.pid(), SIGTERM); }},
+        Stuck{"NeverReadsCloseButton", kNeverReads, false, [](xh::App &a) { a.close_button(); }},
+        Stuck{"NeverEndsEscape", kNeverEnds, true, [](xh::App &a) { a.key("Escape"); }},
+        Stuck{"NeverEndsSIGTERM", kNeverEnds, true, [](xh::App &a) { kill(a.pid(), SIGTERM); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Left alone, a take whose encoder takes no frame ends by itself; the
+// program then answers again and records with the next take.
+TEST(StuckTake, EndsByItselfAfterTheTimeLimit) {
+    std::string dir = fresh_dir();
+    xh::App app(probe_program(), {}, settings(dir, stand_in(dir, kNeverReads)));
+    ASSERT_TRUE(app.wait_window());
+    double t0 = xh::now_s();
+    app.key("F7");
+    std::vector<pid_t> encoders;
+    wait_for([&] { return !(encoders = children_of(app.pid())).empty(); });
+    struct EndLeftOvers {
+        std::vector<pid_t> &pids;
+        ~EndLeftOvers() {
+            for (pid_t p : pids)
+                if (alive(p)) kill(p, SIGKILL);
+        }
+    } end_left_overs{encoders};
+    ASSERT_TRUE(wait_for([&] { return !lines_with(app.err(), "no video was kept").empty(); }, 60))
+        << app.err();
+    std::printf("the take ended %.1f s after F7\n", xh::now_s() - t0);
+    std::vector<std::string> said = lines_with(app.err(), "ffmpeg took no frame for 10 s");
+    EXPECT_FALSE(said.empty()) << app.err();
+    EXPECT_TRUE(children_of(app.pid()).empty()) << "the encoder was ended";
+    EXPECT_TRUE(left_in(dir).empty());
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(10), 0) << app.err();
+}
+
+// A stopped encoder (SIGSTOP) holds SIGTERM until it is continued; the
+// program ends it all the same.
+TEST(StuckTake, AStoppedEncoderIsEndedWithTheProgram) {
+    std::string dir = fresh_dir();
+    xh::App app(probe_program(), {}, settings(dir));
+    ASSERT_TRUE(app.wait_window());
+    app.key("F7");
+    ASSERT_TRUE(wait_for([&] { return !lines_with(app.err(), "recording a video").empty(); }));
+    pid_t encoder = -1;
+    ASSERT_TRUE(wait_for([&] { return (encoder = encoder_of(app.pid())) > 0; }));
+    xh::pause_ms(300);
+    kill(encoder, SIGSTOP);
+    xh::pause_ms(1500);
+    double t0 = xh::now_s();
+    kill(app.pid(), SIGTERM);
+    int status = app.wait_exit(60);
+    double took = xh::now_s() - t0;
+    std::printf("ended %.2f s after SIGTERM\n", took);
+    EXPECT_FALSE(alive(encoder)) << "the stopped encoder is left behind";
+    if (alive(encoder)) kill(encoder, SIGKILL);
+    EXPECT_EQ(status, 0) << app.err();
+    EXPECT_LT(took, 8.0);
+    EXPECT_TRUE(left_in(dir).empty()) << app.err();
+}
+
+// An encoder that writes without end to its log: the program keeps only
+// the log's tail, and its last line says what went wrong.
+TEST(RecordKey, AnEncoderLogWithoutEndKeepsOnlyItsTail) {
+    std::string dir = fresh_dir();
+    xh::App app(probe_program(), {},
+                settings(dir, stand_in(dir,
+                                       "cat >/dev/null &\n"
+                                       "yes 'frame= 1 fps=0.0 q=0.0 size= 0kB time=00:00:00.00' "
+                                       "| head -c 800M >&2\n"
+                                       "echo 'the last line of the log' >&2\nwait\nexit 1",
+                                       {{"Q4V_FRAMES", "600"}, {"Q4V_RECORD", "mp4"}})));
+    // Memory the program holds: what it has resident, and files with no
+    // name on its descriptors (a log kept in memory).
+    long most_kb = 0;
+    while (app.running()) {
+        long kb = 0;
+        std::ifstream status("/proc/" + std::to_string(app.pid()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) kb += std::atol(line.c_str() + 6);
+        std::string fds = "/proc/" + std::to_string(app.pid()) + "/fd";
+        std::error_code ec;
+        for (const auto &e : fs::directory_iterator(fds, ec)) {
+            struct stat st {};
+            std::string target = fs::read_symlink(e.path(), ec).string();
+            if (target.find("memfd:") != std::string::npos && stat(e.path().c_str(), &st) == 0)
+                kb += st.st_size / 1024;
+        }
+        most_kb = std::max(most_kb, kb);
+        xh::pause_ms(20);
+    }
+    std::printf("the program held at most %ld MiB\n", most_kb / 1024);
+    EXPECT_EQ(app.wait_exit(60), 1) << app.err();
+    EXPECT_LT(most_kb, 300 * 1024);
+    std::vector<std::string> said = lines_with(app.err(), "no video was kept");
+    ASSERT_EQ(said.size(), 1u) << app.err().substr(0, 2000);
+    EXPECT_NE(said[0].find("ffmpeg ended with status 1: the last line of the log"),
+              std::string::npos)
+        << said[0];
+    EXPECT_TRUE(left_in(dir).empty());
 }

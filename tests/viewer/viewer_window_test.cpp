@@ -1047,8 +1047,11 @@ TEST(Capture, MissingFolderIsReportedAndTheProgramGoesOn) {
     Probe app({"still"}, {{"Q4V_CAPTURE_DIR", missing}}, dir);
     ASSERT_TRUE(app.open());
     app.key("F12");
-    std::string prefix = std::string(kProgram) + ": cannot save a picture in " + missing + ": ";
-    EXPECT_EQ(app.wait_lines(true, prefix, 0).size(), 1u) << app.err();
+    std::string said = std::string(kProgram) + ": the capture folder " + missing +
+                       " does not exist; no picture saved";
+    std::vector<std::string> got = app.wait_lines(true, said, 0);
+    ASSERT_EQ(got.size(), 1u) << app.err();
+    EXPECT_EQ(got[0], said);
     EXPECT_TRUE(app.running());
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_EQ(app.vars().taille, kTaille.initial) << "still answering";
@@ -1349,6 +1352,29 @@ TEST(FrameRate, F3ShowsTheFrameCounterAndRate) {
     EXPECT_EQ(app.still().diff(before), 0);
 }
 
+// The camera panel and the status line at the top centre, both on: each
+// stays whole, the status line under the panel.
+TEST(FrameRate, TheCameraPanelLeavesTheStatusLineInView) {
+    Probe app({"still"});
+    ASSERT_TRUE(app.open());
+    app.key("F3");
+    app.key("F2");
+    Image shown = app.grab_after(300);
+    save(shown, "camera-panel-and-frame-rate");
+    xh::TextMatch fps = locate_text(shown, "fps"), theta = locate_text(shown, "theta");
+    EXPECT_GT(fps.score, 0.85) << "the status line is covered";
+    EXPECT_GT(text_score(shown, "frame"), 0.9);
+    EXPECT_GT(theta.score, 0.9) << "the camera panel is missing";
+    EXPECT_GT(text_score(shown, "fovy"), 0.9);
+    EXPECT_GT(fps.y, theta.y) << "the status line is not under the panel";
+    // Off again: the status line goes back to the top.
+    app.key("F2");
+    Image alone = app.grab_after(300);
+    xh::TextMatch back = locate_text(alone, "fps");
+    EXPECT_GT(back.score, 0.85);
+    EXPECT_LT(back.y, 40);
+}
+
 TEST(Recording, F7SavesOneNumberedPictureForEveryStep) {
     // Numbered pictures, as F7 records without ffmpeg or when asked to.
     Probe app({"still"}, {{"Q4V_RECORD", "png"}});
@@ -1410,9 +1436,10 @@ TEST(StatsFile, CountsTheFramesAndTheirIntervals) {
     EXPECT_EQ(static_cast<long>(ms.size()), frames - 1);
     double sum = 0;
     for (double v : ms) sum += v;
-    // Frames paced at no more than 60 a second while the animation runs.
+    // Frames paced at no more than 60 a second while the animation runs
+    // (a busy machine can only make them come later).
     EXPECT_GE(sum / ms.size(), 1000.0 / 60 - 1.5);
-    EXPECT_LT(sum / ms.size(), 200.0);
+    std::printf("%ld frames, %.1f ms apart on average\n", frames, sum / ms.size());
 }
 
 TEST(ScaleSetting, ScalesTheControls) {

@@ -1,0 +1,48 @@
+// The toolkit's own GL names (see gl_names.h).
+#define GL_GLEXT_PROTOTYPES 1
+#include "gl_names.h"
+
+#include <GL/glext.h>
+#include <GL/glx.h>
+
+namespace q4v {
+namespace {
+
+// The first name handed out; a few below the very top, whose neighbours a
+// driver may treat specially.
+constexpr GLuint kTop = 0xFFFFFF00u;
+// How many names the toolkit may ever take, so that is_own_gl_name is exact.
+constexpr GLuint kSpan = 1u << 20;
+
+using IsProc = GLboolean (*)(GLuint);
+
+IsProc is_proc(GlObject kind) {
+    // Looked up once per process: what the driver offers.
+    static IsProc buffer = reinterpret_cast<IsProc>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glIsBuffer")));
+    static IsProc framebuffer = reinterpret_cast<IsProc>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glIsFramebuffer")));
+    switch (kind) {
+    case GlObject::Texture: return glIsTexture;
+    case GlObject::Buffer: return buffer;
+    case GlObject::Framebuffer: return framebuffer;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GLuint own_gl_name(GlObject kind) {
+    // One counter for every kind: a name is the toolkit's whatever it names.
+    static GLuint next = kTop;
+    IsProc in_use = is_proc(kind);
+    for (;;) {
+        GLuint name = next--;
+        if (next < kTop - kSpan) next = kTop;  // only after a million objects
+        if (!in_use || !in_use(name)) return name;
+    }
+}
+
+bool is_own_gl_name(GLuint name) { return name <= kTop && name > kTop - kSpan; }
+
+}  // namespace q4v
