@@ -845,10 +845,11 @@ size_t ui_layout_signature() {
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     for (const ControlSection &sec : s.sections) mix(sec.open);
     for (const Control &c : s.controls) {
-        mix((c.shown ? 1u : 0u) | (c.enabled ? 2u : 0u) | static_cast<size_t>(c.section + 1) << 2);
+        mix((c.shown ? 1u : 0u) | (c.enabled ? 2u : 0u) |
+            (static_cast<size_t>(c.section) + 1) << 2);
         if (!c.format.empty()) mix(std::hash<std::string>{}(c.format));
     }
-    mix(static_cast<size_t>(ui_section_target() + 1));
+    mix(static_cast<size_t>(ui_section_target()) + 1);
     return h;
 }
 

@@ -245,12 +245,13 @@ void camera_panel(int width) {
     ImGui::End();
 }
 
-// "recording" and the length of the take so far, at 60 frames a second.
+// "recording" and the length of the take so far in whole seconds, at 60
+// frames a second: the line changes once a second of video, not at every
+// frame.
 std::string recording_time() {
-    long hundredths = state().record_frame * 100 / 60;
+    long seconds = state().record_frame / 60;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "recording %ld:%02ld.%02ld", hundredths / 6000,
-                  hundredths / 100 % 60, hundredths % 100);
+    std::snprintf(buf, sizeof buf, "recording %ld:%02ld", seconds / 60, seconds % 60);
     return buf;
 }
 

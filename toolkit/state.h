@@ -138,7 +138,7 @@ struct UiLook {
     int width = -1, height = -1;
     bool hidden = false, help = false, camera_panel = false, stats = false, paused = false,
          recording = false;
-    long frames = 0, record_frame = 0;  // in the status line, while it shows them
+    long frames = 0, record_seconds = 0;  // in the status line, while it shows them
     double fps = 0.0;
     Orbit orbit;  // in the camera panel, while it shows
     double fovy = 0.0;
@@ -158,10 +158,23 @@ struct UiCache {
     unsigned framebuffer = 0, texture = 0;
     int width = 0, height = 0;  // the texture's size
     std::vector<Rect> rects;    // where it holds pixels, in window pixels; no two overlap
-    UiLook look;                // as the controls were last built
-    int settle = 0;             // frames still to build after a change
-    bool built = false;         // Dear ImGui built this frame's controls
-    bool shown = false;         // the last controls built draw anything
+    // Each draw list of the last fill, by what it draws and where: a list
+    // found again unchanged is not drawn again.
+    struct Drawn {
+        unsigned long long sum = 0;
+        Rect box;
+    };
+    std::vector<Drawn> drawn;
+    long builds = 0;                   // Dear ImGui frames built so far
+    unsigned long long filled_px = 0;  // texture pixels drawn again so far
+    UiLook look;                       // as the controls were last built
+    int settle = 0;                    // frames still to build after a change
+    bool built = false;                // Dear ImGui built this frame's controls
+    bool shown = false;                // the last controls built draw anything
+    // The buttons as Dear ImGui last saw them, and whether the pointer was
+    // over a panel or Dear ImGui held it (a hovered panel, a press it owns).
+    bool mouse_down[3] = {false, false, false};
+    bool mouse_on_controls = false;
 };
 
 // controls.cpp: what the controls remember from one frame to the next.

@@ -137,6 +137,33 @@ void for_each_shown(const Control &c, F &&f) {
     }
 }
 
+// The length of the take as the status line shows it, in whole seconds.
+long recording_seconds() { return state().record_frame / 60; }
+
+// Whether the input since the last build can change what the controls
+// show: the pointer over a panel now or at the last build, a button
+// pressed or released (Dear ImGui must see each of them in its own frame,
+// or a press on the scene would reach a panel the drag later crosses), a
+// control being dragged, a list open. Moves, drags and wheel turns over the
+// scene, and keys that go to the scene, change nothing there; a wheel turn
+// Dear ImGui will not see is dropped, so that it does not scroll a panel
+// the pointer reaches later.
+bool input_reaches_controls() {
+    const UiCache &c = cache();
+    ImGuiIO &io = ImGui::GetIO();
+    for (int b = 0; b < 3; ++b)
+        if (io.MouseDown[b] != c.mouse_down[b]) return true;
+    if (c.mouse_on_controls || ImGui::IsAnyItemActive() ||
+        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+        return true;
+    bool on_panel = io.MousePos.x >= -1e29f &&
+                    ui_contains(static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y));
+    if (on_panel) return true;
+    io.MouseWheel = 0.0f;
+    io.MouseWheelH = 0.0f;
+    return false;
+}
+
 // The look as the state gives it now, into `l` (whose memory is reused).
 void read_look(UiLook &l) {
     const State &s = state();
@@ -150,7 +177,7 @@ void read_look(UiLook &l) {
     l.recording = s.recording;
     l.frames = l.stats ? s.frames : 0;
     l.fps = l.stats ? s.fps : 0.0;
-    l.record_frame = l.recording ? s.record_frame : 0;
+    l.record_seconds = l.recording ? recording_seconds() : 0;
     l.orbit = l.camera_panel ? s.orbit : Orbit{};
     l.fovy = l.camera_panel ? s.projection.fovy : 0.0;
     l.controls = s.controls.size();
@@ -176,7 +203,7 @@ bool look_unchanged(const UiLook &l) {
                 l.notice == view_notice() && l.layout == ui_layout_signature();
     if (!same) return false;
     if (stats && (l.frames != s.frames || !same_bits(l.fps, s.fps))) return false;
-    if (l.recording && l.record_frame != s.record_frame) return false;
+    if (l.recording && l.record_seconds != recording_seconds()) return false;
     if (l.camera_panel && (!same_orbit(l.orbit, s.orbit) || !same_bits(l.fovy, s.projection.fovy)))
         return false;
     if (l.help && l.keys != program_keys(s)) return false;
@@ -293,7 +320,7 @@ void find_rects(const ImDrawData &data, int width, int height) {
 // Dear ImGui's lists drawn as its OpenGL2 renderer draws them (the same
 // vertices, clip rectangles and texture), but with the alpha of each layer
 // accumulated as coverage.
-void draw_lists(const ImDrawData &data, int width, int height) {
+void draw_lists(const ImDrawData &data, int width, int height, const Rect &within) {
     glEnable(GL_BLEND);
     g_fb.blend_separate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
@@ -322,8 +349,10 @@ void draw_lists(const ImDrawData &data, int width, int height) {
         const ImDrawList &list = *data.CmdLists[n];
         for (const ImDrawCmd &cmd : list.CmdBuffer) {
             if (cmd.UserCallback) continue;  // the toolkit sets none
-            float x0 = cmd.ClipRect.x - pos.x, y0 = cmd.ClipRect.y - pos.y;
-            float x1 = cmd.ClipRect.z - pos.x, y1 = cmd.ClipRect.w - pos.y;
+            float x0 = std::max(cmd.ClipRect.x - pos.x, within.x0);
+            float y0 = std::max(cmd.ClipRect.y - pos.y, within.y0);
+            float x1 = std::min(cmd.ClipRect.z - pos.x, within.x1);
+            float y1 = std::min(cmd.ClipRect.w - pos.y, within.y1);
             if (x1 <= x0 || y1 <= y0) continue;
             glScissor(static_cast<int>(x0), static_cast<int>(height - y1),
                       static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
@@ -347,18 +376,94 @@ void draw_lists(const ImDrawData &data, int width, int height) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// This frame's controls into the texture; false when it cannot be drawn.
+// What a draw list draws, as one number: its vertices, indices and
+// commands (clip rectangles, textures, counts). Lists that draw the same
+// give the same number.
+unsigned long long list_sum(const ImDrawList &list) {
+    unsigned long long h = 1469598103934665603ull;
+    auto mix = [&h](const void *p, size_t bytes) {
+        const unsigned char *b = static_cast<const unsigned char *>(p);
+        size_t n = 0;
+        for (; n + 8 <= bytes; n += 8) {
+            unsigned long long w;
+            std::memcpy(&w, b + n, 8);
+            h = (h ^ w) * 1099511628211ull;
+            h ^= h >> 29;
+        }
+        for (; n < bytes; ++n) h = (h ^ b[n]) * 1099511628211ull;
+        h = (h ^ bytes) * 1099511628211ull;
+    };
+    mix(list.VtxBuffer.Data, sizeof(ImDrawVert) * static_cast<size_t>(list.VtxBuffer.Size));
+    mix(list.IdxBuffer.Data, sizeof(ImDrawIdx) * static_cast<size_t>(list.IdxBuffer.Size));
+    for (const ImDrawCmd &cmd : list.CmdBuffer) {
+        mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+        mix(&cmd.TextureId, sizeof cmd.TextureId);
+        unsigned counts[3] = {cmd.VtxOffset, cmd.IdxOffset, cmd.ElemCount};
+        mix(counts, sizeof counts);
+    }
+    return h;
+}
+
+bool same_rect(const Rect &a, const Rect &b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+bool has(const std::vector<UiCache::Drawn> &lists, const UiCache::Drawn &d) {
+    return std::any_of(lists.begin(), lists.end(), [&d](const UiCache::Drawn &e) {
+        return e.sum == d.sum && same_rect(e.box, d.box);
+    });
+}
+
+// Where the texture must be drawn again: where a list that is new or
+// changed draws now, and where one that is gone or changed drew before.
+// Everything when the texture is new.
+std::vector<Rect> stale_rects(const std::vector<UiCache::Drawn> &now, bool fresh, int width,
+                              int height) {
+    const std::vector<UiCache::Drawn> &before = cache().drawn;
+    std::vector<Rect> stale;
+    if (fresh) {
+        stale.push_back(Rect{0, 0, static_cast<float>(width), static_cast<float>(height)});
+        return stale;
+    }
+    for (const UiCache::Drawn &d : now)
+        if (!has(before, d)) stale.push_back(d.box);
+    for (const UiCache::Drawn &d : before)
+        if (!has(now, d)) stale.push_back(d.box);
+    return stale;
+}
+
+// This frame's controls into the texture, only where they changed; false
+// when it cannot be drawn. Each stale rectangle is cleared and every list
+// drawn again inside it, in Dear ImGui's order, so that its pixels are
+// those of a texture drawn whole.
 bool fill(const ImDrawData &data, int width, int height) {
     UiCache &c = cache();
     GLint bound = 0;
     glGetIntegerv(g_fb.binding, &bound);
+    bool fresh = !c.framebuffer || c.width != width || c.height != height;
     bool ready = make_target(width, height);
     if (ready) {
-        glViewport(0, 0, width, height);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        draw_lists(data, width, height);
+        std::vector<UiCache::Drawn> now;
+        for (int n = 0; n < data.CmdListsCount; ++n) {
+            UiCache::Drawn d;
+            if (!list_box(*data.CmdLists[n], width, height, d.box)) continue;
+            d.sum = list_sum(*data.CmdLists[n]);
+            now.push_back(d);
+        }
+        std::vector<Rect> stale = stale_rects(now, fresh, width, height);
+        if (!stale.empty()) {
+            glViewport(0, 0, width, height);
+            glEnable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            for (const Rect &r : stale) {
+                glScissor(static_cast<int>(r.x0), static_cast<int>(height - r.y1),
+                          static_cast<int>(r.x1 - r.x0), static_cast<int>(r.y1 - r.y0));
+                glClear(GL_COLOR_BUFFER_BIT);
+                draw_lists(data, width, height, r);
+                c.filled_px += static_cast<unsigned long long>((r.x1 - r.x0) * (r.y1 - r.y0));
+            }
+        }
+        c.drawn = std::move(now);
         find_rects(data, width, height);
     }
     g_fb.bind(g_fb.target, static_cast<GLuint>(bound));
@@ -423,6 +528,7 @@ bool ui_cache_kept() { return cache().mode == Mode::Cached; }
 
 void ui_cache_release() {
     UiCache &c = cache();
+    c.drawn.clear();
     if (c.framebuffer) g_fb.del(1, &c.framebuffer);
     if (c.texture) glDeleteTextures(1, &c.texture);
     c.framebuffer = c.texture = 0;
@@ -438,7 +544,7 @@ bool ui_cache_anything_to_show() {
 
 bool ui_cache_must_build(bool input) {
     UiCache &c = cache();
-    if (c.mode == Mode::Direct || input || !look_unchanged(c.look)) {
+    if (c.mode == Mode::Direct || (input && input_reaches_controls()) || !look_unchanged(c.look)) {
         c.settle = kSettleFrames;
         return true;
     }
@@ -449,7 +555,19 @@ bool ui_cache_must_build(bool input) {
     return ui_typing();
 }
 
-void ui_cache_built() { read_look(cache().look); }
+void ui_cache_built() {
+    UiCache &c = cache();
+    ++c.builds;
+    read_look(c.look);
+    const ImGuiIO &io = ImGui::GetIO();
+    for (int b = 0; b < 3; ++b) c.mouse_down[b] = io.MouseDown[b];
+    bool on_panel = io.MousePos.x >= -1e29f &&
+                    ui_contains(static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y));
+    c.mouse_on_controls = on_panel || io.WantCaptureMouse;
+}
+
+long ui_cache_builds() { return cache().builds; }
+unsigned long long ui_cache_filled_pixels() { return cache().filled_px; }
 
 bool ui_cache_draw(ImDrawData *data) {
     const State &s = state();

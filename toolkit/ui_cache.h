@@ -29,6 +29,11 @@ bool ui_cache_must_build(bool input);
 // After a build: remembers what the controls now show.
 void ui_cache_built();
 
+// How often the controls were built, and how many of the texture's pixels
+// were drawn again, since the program started.
+long ui_cache_builds();
+unsigned long long ui_cache_filled_pixels();
+
 // With the texture: draws this frame's build (`data`, or null when the
 // controls were not built) into it, then blends it over the back buffer.
 // False when framebuffers turn out not to work: the controls are then

@@ -37,6 +37,7 @@
 #include "settings.h"
 #include "shots.h"
 #include "state.h"
+#include "ui_cache.h"
 #include "wake.h"
 #include "video.h"
 
@@ -128,6 +129,8 @@ bool write_stats() {
     std::fprintf(out, "frames %ld\nintervals_ms", s.frames);
     for (float v : win().intervals_ms) std::fprintf(out, " %g", v);
     std::fputc('\n', out);
+    std::fprintf(out, "controls_built %ld\ncontrols_pixels %llu\n", ui_cache_builds(),
+                 ui_cache_filled_pixels());
     bool written = std::fflush(out) == 0 && !std::ferror(out);
     int error = errno;
     if (std::fclose(out) != 0 && written) written = false, error = errno;

@@ -8,6 +8,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -178,4 +180,98 @@ TEST(CachedControls, KeyActionShowsInThePictureRightAfterIt) {
     Image after = app.grab_settled();
     EXPECT_GT(picture.diff(before), 100) << "the picture shows the old values";
     EXPECT_EQ(picture.diff(after), 0);
+}
+
+namespace {
+
+// What the statistics file says the controls cost over a run.
+struct BuildCounts {
+    long builds = -1;
+    double pixels = -1;  // texture pixels drawn again
+};
+
+BuildCounts read_counts(const std::string &path) {
+    std::ifstream in(path);
+    BuildCounts c;
+    std::string word;
+    while (in >> word) {
+        if (word == "controls_built") in >> c.builds;
+        if (word == "controls_pixels") in >> c.pixels;
+    }
+    return c;
+}
+
+// The probe's window, settled with the pointer over the scene, the input
+// asked for, then Escape: the builds and pixels the run cost.
+BuildCounts counts_after(void (*input)(xh::App &)) {
+    std::string dir = fresh_dir();
+    std::string path = dir + "/stats.txt";
+    xh::App app(CACHE_PROBE, {}, {{"Q4V_STATS_FILE", path}, {"Q4V_CAPTURE_DIR", dir}});
+    EXPECT_TRUE(app.wait_window());
+    app.move(200, 170);
+    app.grab_settled();
+    double t0 = xh::now_s();
+    input(app);
+    app.grab_settled();
+    std::printf("input and settling took %.2f s\n", xh::now_s() - t0);
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(15), 0) << app.err();
+    BuildCounts c = read_counts(path);
+    EXPECT_GE(c.builds, 1) << "no count in " << path;
+    return c;
+}
+
+struct SceneInput {
+    const char *name;
+    void (*input)(xh::App &);
+    long extra_builds;  // at most, over a run with no input at all
+};
+
+}  // namespace
+
+// Moves, drags and wheel turns over the scene, and keys that turn the
+// camera, change nothing the controls show: they build them no more often
+// than a run without them, but for the press and the release of a drag
+// (each seen by Dear ImGui in its own frame, and settled).
+TEST(CachedControls, InputOverTheSceneBuildsNothing) {
+    const SceneInput cases[] = {
+        {"moves",
+         [](xh::App &a) {
+             for (int i = 0; i < 30; ++i) a.move(140 + 4 * i, 150 + (i % 3));
+         },
+         0},
+        {"drag", [](xh::App &a) { a.drag(150, 150, 280, 200, 1, 30); }, 6},
+        {"wheel", [](xh::App &a) { a.wheel(200, 170, 4), a.wheel(200, 170, -4); }, 0},
+        {"arrow keys",
+         [](xh::App &a) {
+             for (int i = 0; i < 10; ++i) a.key("Left");
+         },
+         0},
+    };
+    BuildCounts still = counts_after([](xh::App &) {});
+    std::printf("no input: %ld builds, %.0f pixels\n", still.builds, still.pixels);
+    for (const SceneInput &c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildCounts n = counts_after(c.input);
+        std::printf("%s: %ld builds, %.0f pixels\n", c.name, n.builds, n.pixels);
+        EXPECT_LE(n.builds, still.builds + c.extra_builds);
+    }
+}
+
+// Resting on the switch and leaving it changes that panel alone: what is
+// drawn again is a small part of the window per build, not the texture.
+TEST(CachedControls, HoverDrawsAgainOnlyThePanelItChanges) {
+    BuildCounts still = counts_after([](xh::App &) {});
+    BuildCounts hover = counts_after([](xh::App &a) {
+        a.move(30, 25);
+        a.grab_settled();
+        a.move(200, 170);
+    });
+    std::printf("no input: %ld builds, %.0f pixels; hover: %ld builds, %.0f pixels\n", still.builds,
+                still.pixels, hover.builds, hover.pixels);
+    long builds = hover.builds - still.builds;
+    double pixels = hover.pixels - still.pixels;
+    ASSERT_GT(builds, 0) << "hovering the switch built nothing";
+    EXPECT_GT(pixels, 0) << "hovering the switch drew nothing again";
+    EXPECT_LT(pixels / builds, 400.0 * 300.0 / 8) << "a build drew much more than the panel";
 }
