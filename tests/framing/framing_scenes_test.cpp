@@ -284,8 +284,10 @@ TEST(Cost, LargeSurfaceFramesWithinBoundedMemory) {
                 peak1 >> 10, rss0 >> 10, rss1 >> 10);
     EXPECT_NEAR(cam.ty, 40.0, 0.01) << cam.line;
     EXPECT_LT(cam.d, 25.0) << cam.line;
-    EXPECT_LT(peak1 - peak0, 256L << 10) << "framing's peak";
-    EXPECT_LT(rss1 - rss0, 64L << 10) << "memory kept after framing";
+    if (xh::kMemoryBounds) {
+        EXPECT_LT(peak1 - peak0, 256L << 10) << "framing's peak";
+        EXPECT_LT(rss1 - rss0, 64L << 10) << "memory kept after framing";
+    }
 }
 
 // The program's sphere frames with no measure; radius 0 forgets it.

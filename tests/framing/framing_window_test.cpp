@@ -416,17 +416,27 @@ TEST_P(Flight, InputDuringAFlightEndsIt) {
 
     app.focus();
     Raw raw;
-    Image at_rest = app.grab();
-    raw.key(XK_F8);
+    Cam end, later;
     // The key goes in once the flight is under way: its picture has begun
-    // to move, however slowly a busy machine draws it.
-    for (double end = xh::now_s() + 30; app.grab().diff(at_rest, 12) < 2000 && xh::now_s() < end;)
-        xh::pause_ms(5);
-    raw.key(c.second);
-    xh::pause_ms(kFlightWaitMs);
-    app.wait_idle(3);
-    Cam end = app.camera();
-    Cam later = (xh::pause_ms(400), app.camera());
+    // to move, however slowly a busy machine draws it. A machine so busy
+    // that the flight ends before the key is read gets another try; a
+    // flight that input never stops ends at the framed camera every time.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        Image at_rest = app.grab();
+        raw.key(XK_F8);
+        for (double t = xh::now_s() + 30; app.grab().diff(at_rest, 12) < 2000 && xh::now_s() < t;)
+            xh::pause_ms(5);
+        raw.key(c.second);
+        xh::pause_ms(kFlightWaitMs);
+        app.wait_idle(3);
+        end = app.camera();
+        later = (xh::pause_ms(400), app.camera());
+        if (c.home || end.d > framed.d * 1.02) break;
+        std::printf("try %d: the flight had ended before the key was read\n", attempt);
+        app.key("Home");
+        xh::pause_ms(kFlightWaitMs);
+        app.wait_idle(3);
+    }
     EXPECT_EQ(later.line, end.line) << "the camera went on moving";
     if (c.home) {
         EXPECT_EQ(end.line, start.line) << "Home during a flight did not win";

@@ -13,6 +13,15 @@
 
 namespace xh {
 
+// Under AddressSanitizer or ThreadSanitizer a program keeps freed memory in
+// quarantine and shadow, so its memory figures are printed but held to no
+// bound there; the plain build holds them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kMemoryBounds = false;
+#else
+inline constexpr bool kMemoryBounds = true;
+#endif
+
 struct Rgb {
     int r = 0, g = 0, b = 0;
 };

@@ -809,7 +809,9 @@ TEST(RecordKey, AnEncoderLogWithoutEndKeepsOnlyItsTail) {
     }
     std::printf("the program held at most %ld MiB\n", most_kb / 1024);
     EXPECT_EQ(app.wait_exit(60), 1) << app.err();
-    EXPECT_LT(most_kb, 300 * 1024);
+    if (xh::kMemoryBounds) {
+        EXPECT_LT(most_kb, 300 * 1024);
+    }
     std::vector<std::string> said = lines_with(app.err(), "no video was kept");
     ASSERT_EQ(said.size(), 1u) << app.err().substr(0, 2000);
     EXPECT_NE(said[0].find("ffmpeg ended with status 1: the last line of the log"),
