@@ -345,7 +345,7 @@ TEST_P(ManyControls, ShareTheWindowAndScroll) {
     auto app = start({geometry, "bare", "many=60"});
     std::map<char, std::vector<std::string>> labels;
     for (int i = 0; i < 60; ++i) {
-        char l[8];
+        char l[16];
         std::snprintf(l, sizeof l, "%c%02d", "svh"[i % 3], i);
         labels[l[0]].push_back(l);
     }
