@@ -480,6 +480,10 @@ void on_display() {
     bool counted_as_video = s.settings.frames > 0 && counted_video();
     bool saved = false;
     if (s.recording) record_frame();
+    // Waiting for the encoder reads X's queue: a window another client
+    // destroyed meanwhile has no framebuffer left to draw or read, and the
+    // loop is already ending.
+    if (g_window_destroyed) return;
     if (last_counted && counted_as_video) set_recording(false);
     bool picture = s.capture_requested || (last_counted && !counted_as_video);
     if (picture && !with_controls) saved = capture_now();
