@@ -17,6 +17,7 @@
 #include "frame.h"
 #include "keep.h"
 #include "messages.h"
+#include "same_bits.h"
 #include "state.h"
 
 namespace q4v {
@@ -154,22 +155,6 @@ Start take_start() {
         t.colours.push_back(c.colour ? *c.colour : Color{});
     }
     return t;
-}
-
-// Values compared by their bits: a NaN put back over a NaN is no change,
-// and -0 over 0 is one.
-bool same_bits(double a, double b) {
-    uint64_t x = 0, y = 0;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-
-bool same_bits(float a, float b) {
-    uint32_t x = 0, y = 0;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
 }
 
 template <size_t N>

@@ -26,6 +26,7 @@
 #include "frame.h"
 #include "gl_names.h"
 #include "gl_state.h"
+#include "same_bits.h"
 #include "scroll.h"
 #include "state.h"
 
@@ -91,14 +92,6 @@ bool load_framebuffers() {
     return g_fb.gen && g_fb.del && g_fb.bind && g_fb.texture_2d && g_fb.status &&
            g_fb.blend_separate;
 }
-
-std::uint64_t bits_of(double v) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-bool same_bits(double a, double b) { return bits_of(a) == bits_of(b); }
 
 bool same_orbit(const Orbit &a, const Orbit &b) {
     return same_bits(a.theta, b.theta) && same_bits(a.phi, b.phi) && same_bits(a.d, b.d) &&
