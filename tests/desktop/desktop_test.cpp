@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -97,10 +98,20 @@ const Ending kEndings[] = {
     {"DesktopClose", {}, [](Desktop &d, xh::App &app) { d.close(app); }},
     // The ICCCM close message as any X window manager sends it.
     {"DeleteWindow", {}, [](Desktop &, xh::App &app) { app.close_button(); }},
-    // openbox's own key for closing the window.
+    // openbox's own key for closing the window. openbox closes the window
+    // it holds focused, which it says on the root window once it has taken
+    // the window in; a key typed before then closes nothing.
     {"AltF4",
      {"openbox"},
      [](Desktop &, xh::App &app) {
+         double start = xh::now_s();
+         bool active = eventually([&] {
+             if (xh::active_window() == app.window()) return true;
+             EXPECT_EQ(wmctrl({"-i", "-a", hex(app.window())}), 0);
+             return false;
+         });
+         ASSERT_TRUE(active) << "openbox never made the window active";
+         std::printf("openbox made the window active in %.2f s\n", xh::now_s() - start);
          app.key_down("Alt_L");
          app.key("F4");
          app.key_up("Alt_L");

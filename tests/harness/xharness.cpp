@@ -590,6 +590,11 @@ bool start_window_manager(const std::vector<std::string> &command, double timeou
 
 std::string window_manager_name() { return managed() ? g_wm_name : std::string(); }
 
+unsigned long active_window() {
+    Display *d = dpy();
+    return window_property(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW");
+}
+
 void close_display() {
     if (g_dpy) XCloseDisplay(g_dpy);
     g_dpy = nullptr;

@@ -184,6 +184,9 @@ std::string unused_display();
 bool start_window_manager(const std::vector<std::string> &command, double timeout_s = 10.0);
 // The name the running window manager gives itself (its _NET_WM_NAME), or "".
 std::string window_manager_name();
+// The window the window manager says has the focus (the root window's
+// _NET_ACTIVE_WINDOW), or 0.
+unsigned long active_window();
 
 // Makes `name` the private display instead of an Xvfb of the test's own:
 // an X server that the test started some other way (Xwayland under a
