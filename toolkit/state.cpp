@@ -2,10 +2,28 @@
 #include "state.h"
 
 #include <new>
+#include <vector>
 
 #include "messages.h"
+#include "resets.h"
 
 namespace q4v {
+
+namespace {
+
+// Made on first use, so that a module's static initialiser may join it
+// whatever the order the library's files are loaded in.
+std::vector<ResetFunction> &resets() {
+    static std::vector<ResetFunction> list;
+    return list;
+}
+
+}  // namespace
+
+bool on_reset(ResetFunction reset) {
+    resets().push_back(reset);
+    return true;
+}
 
 State &state() {
     static State s;
@@ -18,6 +36,7 @@ void reset_state() {
     State &s = state();
     s.~State();
     new (&s) State();
+    for (ResetFunction reset : resets()) reset();
 }
 
 void sync_camera() {

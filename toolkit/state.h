@@ -513,8 +513,9 @@ struct State {
 // The one instance.
 State &state();
 
-// Puts every field back as it was when the library was loaded (for tests
-// that need a fresh toolkit in one process).
+// Puts every field back as it was when the library was loaded, and every
+// module's own record too (resets.h), for tests that need a fresh toolkit in
+// one process.
 void reset_state();
 
 // Brings the live camera record up to date with the orbit.
