@@ -19,7 +19,6 @@
 #include <fstream>
 
 #include "frame.h"
-#include "gl_names.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
@@ -64,34 +63,17 @@ void create_texture() {
     unsigned char *pixels = nullptr;
     int width = 0, height = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    GLint bound = 0, unpack_buffer = 0;
+    GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    if (gl_version() >= 21) {
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_buffer);
-        if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    }
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPushAttrib(GL_PIXEL_MODE_BIT);
-    // Pixel transfer applies to uploads as well: the glyphs pass unchanged.
-    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
-    for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
-        glPixelTransferf(scale, 1.0f);
-    for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS})
-        glPixelTransferf(bias, 0.0f);
     a.texture = own_gl_name(GlObject::Texture);
     glBindTexture(GL_TEXTURE_2D, a.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glPopAttrib();
-    glPopClientAttrib();
-    if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
+    {
+        NeutralUnpack unpack;  // the glyphs pass unchanged
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels);
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     // Dear ImGui keeps a texture as a pointer-sized handle that its backend
     // turns back into the GL name: the cast holds no address.

@@ -36,7 +36,6 @@
 #include <vector>
 
 #include "frame.h"
-#include "gl_names.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "state.h"

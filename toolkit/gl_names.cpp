@@ -1,9 +1,7 @@
-// The toolkit's own GL names (see gl_names.h).
-#define GL_GLEXT_PROTOTYPES 1
-#include "gl_names.h"
-
-#include <GL/glext.h>
-#include <GL/glx.h>
+// The toolkit's own GL names, part of the GL door (see gl_state.h): names
+// from the top of the name space, checked against what the program holds.
+// Calls only GL and the door's entry points.
+#include "gl_state.h"
 
 namespace q4v {
 namespace {
@@ -18,10 +16,8 @@ using IsProc = GLboolean (*)(GLuint);
 
 IsProc is_proc(GlObject kind) {
     // Looked up once per process: what the driver offers.
-    static IsProc buffer = reinterpret_cast<IsProc>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glIsBuffer")));
-    static IsProc framebuffer = reinterpret_cast<IsProc>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glIsFramebuffer")));
+    static IsProc buffer = gl_entry_point<IsProc>("glIsBuffer");
+    static IsProc framebuffer = gl_entry_point<IsProc>("glIsFramebuffer");
     switch (kind) {
     case GlObject::Texture: return glIsTexture;
     case GlObject::Buffer: return buffer;

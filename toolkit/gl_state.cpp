@@ -1,9 +1,11 @@
-// The GL state that the toolkit and the program share: repairs after the
-// program's callbacks, the state of each frame's clear, and the neutral
-// state of the toolkit's own drawing and reading.
+// The GL door (see gl_state.h): what the context offers and its entry
+// points, repairs after the program's callbacks, the state of each frame's
+// clear, and the neutral state of the toolkit's own drawing, reading and
+// uploading. Calls only GL and the message table.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glx.h>
 
 #include <cstdio>
 #include <cstring>
@@ -324,6 +326,38 @@ NeutralDrawing::~NeutralDrawing() {
     if (program_) glUseProgram(static_cast<GLuint>(program_));
 }
 
+NeutralUnpack::NeutralUnpack(GLint alignment) {
+    const Caps &c = caps();
+    if (c.pack_buffer) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack_buffer_);
+        if (unpack_buffer_) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    if (c.texture_3d) {
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+        glPixelStorei(GL_UNPACK_SKIP_IMAGES, 0);
+    }
+    glPushAttrib(GL_PIXEL_MODE_BIT);
+    // Pixel transfer applies to uploads as well: the pixels pass unchanged.
+    glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+    for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+        glPixelTransferf(scale, 1.0f);
+    for (GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS})
+        glPixelTransferf(bias, 0.0f);
+}
+
+NeutralUnpack::~NeutralUnpack() {
+    glPopAttrib();
+    glPopClientAttrib();
+    if (unpack_buffer_) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer_));
+}
+
 void read_back_buffer(int width, int height, unsigned char *rgb) {
     read_back_pixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 }
@@ -374,6 +408,10 @@ int gl_version() { return caps().version; }
 
 bool gl_has_extension(const char *name) {
     return has_extension(reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS)), name);
+}
+
+GlFunction gl_entry_point(const char *name) {
+    return glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(name));
 }
 
 GLenum next_gl_error() {

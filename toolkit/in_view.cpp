@@ -13,7 +13,6 @@
 #include <GL/glext.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "frame.h"
 #include "gl_state.h"
@@ -29,10 +28,7 @@ InViewState &iv() { return state().in_view; }
 bool supported() {
     InViewState &v = iv();
     if (v.support < 0) {
-        int major = 1, minor = 1;
-        const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
-        if (version) std::sscanf(version, "%d.%d", &major, &minor);
-        v.support = major * 10 + minor >= 15 ? 1 : 0;
+        v.support = gl_version() >= 15 ? 1 : 0;
         if (v.support) glGenQueries(2, v.queries);
         v.target = gl_has_extension("GL_ARB_pipeline_statistics_query")
                        ? GL_FRAGMENT_SHADER_INVOCATIONS_ARB

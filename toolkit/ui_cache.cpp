@@ -24,7 +24,6 @@
 
 #include "font.h"
 #include "frame.h"
-#include "gl_names.h"
 #include "gl_state.h"
 #include "same_bits.h"
 #include "scroll.h"

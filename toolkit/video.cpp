@@ -23,7 +23,6 @@
 #include <utility>
 
 #include "frame.h"
-#include "gl_names.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
