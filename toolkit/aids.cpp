@@ -3,14 +3,20 @@
 // F10 draws the axes at the target and a ground grid in the xy plane, its
 // size and spacing taken from the scene's bounds. They are drawn after the
 // pictures without the controls are taken, so only a picture with the
-// controls shows them.
+// controls shows them. Owns the axes-and-grid switch; calls framing (the
+// scene's bounds), the camera and the GL door.
+#include "aids.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "camera.h"
 #include "frame.h"
+#include "framing.h"
 #include "gl_state.h"
+#include "resets.h"
 #include "state.h"
 
 namespace q4v {
@@ -18,7 +24,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-AidsState &aids() { return state().aids; }
+bool g_axes_and_grid = false;
+const bool g_aids_reset = on_reset([] { g_axes_and_grid = false; });
 
 // Half the height of the view at the target's distance.
 double half_height() {
@@ -53,9 +60,11 @@ double round_spacing(double raw) {
 // cells across.
 void draw_grid() {
     const State &s = state();
-    const FramingState &f = s.framing;
-    double r = f.have_bounds && f.radius > 0 ? f.radius : half_height();
-    Point3 c = f.have_bounds ? f.centre : s.orbit.target;
+    Point3 centre{};
+    double radius = 0;
+    bool have_bounds = scene_bounds(centre, radius);
+    double r = have_bounds && radius > 0 ? radius : half_height();
+    Point3 c = have_bounds ? centre : s.orbit.target;
     double spacing = round_spacing(r * 1.25 / 8.0);
     int n = static_cast<int>(std::ceil(r * 1.25 / spacing));
     double cx = std::round(c.x / spacing) * spacing, cy = std::round(c.y / spacing) * spacing;
@@ -75,19 +84,28 @@ void draw_grid() {
 }  // namespace
 
 void toggle_orthographic() {
-    aids().orthographic = !aids().orthographic;
+    set_orthographic(!orthographic());
     request_redraw();
 }
 
 void toggle_axes_and_grid() {
-    aids().axes_and_grid = !aids().axes_and_grid;
-    if (aids().axes_and_grid && !state().framing.have_bounds) measure_scene();
+    g_axes_and_grid = !g_axes_and_grid;
+    Point3 centre{};
+    double radius = 0;
+    if (g_axes_and_grid && !scene_bounds(centre, radius)) measure_scene();
     request_redraw();
+}
+
+AidsState aids_state() { return AidsState{orthographic(), g_axes_and_grid}; }
+
+void set_aids_state(const AidsState &a) {
+    set_orthographic(a.orthographic);
+    g_axes_and_grid = a.axes_and_grid;
 }
 
 void draw_aids() {
     State &s = state();
-    if (!aids().axes_and_grid) return;
+    if (!g_axes_and_grid) return;
     NeutralDrawing neutral;
     apply_view(s.width, s.height);
     glDisable(GL_LIGHTING);

@@ -1,5 +1,7 @@
 // The camera and the projection, as the program sets them and as each
-// frame loads them.
+// frame loads them (see camera.h).
+#include "camera.h"
+
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -8,17 +10,38 @@
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "resets.h"
 #include "state.h"
 
 namespace q4v {
 namespace {
+
+// What GL was given from the camera, and how the program set it.
+struct CameraState {
+    Point3 view_eye{}, view_target{};  // the camera as the frame loaded its view
+    // That view's matrix (column-major), read from GL when the camera moved.
+    double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool view_read = false;
+    // The projection's matrix as the frame loaded it, read from GL only when
+    // what makes it (the size, the perspective, the orthographic view and its
+    // distance) changed.
+    double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    double projection_made_of[7] = {-1, 0, 0, 0, 0, 0, 0};
+    bool orthographic = false;
+    bool planes_from_program = false;  // q4v_SetPerspective was called
+    bool planes_from_draw = false;     // ... from the draw function, so at every frame
+    long placements = 0;               // q4v_SetCameraSpheric calls
+};
+CameraState g_camera;
+const bool g_camera_reset = on_reset([] { g_camera = CameraState{}; });
 
 void load_projection(int width, int height) {
     const State &s = state();
     double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (s.aids.orthographic) {
+    CameraState &g = g_camera;
+    if (g.orthographic) {
         // The same framing: the plane through the target keeps its size.
         double h = s.orbit.d * std::tan(s.projection.fovy * M_PI / 360.0);
         glOrtho(-h * aspect, h * aspect, -h, h, s.projection.znear, s.projection.zfar);
@@ -28,12 +51,11 @@ void load_projection(int width, int height) {
     // The same calls with the same numbers give the same matrix.
     double made_of[7] = {static_cast<double>(width),
                          static_cast<double>(height),
-                         s.aids.orthographic ? s.orbit.d : -1.0,
+                         g.orthographic ? s.orbit.d : -1.0,
                          s.projection.fovy,
                          s.projection.znear,
                          s.projection.zfar,
                          1.0};
-    GlState &g = state().gl;
     if (!std::equal(made_of, made_of + 7, g.projection_made_of)) {
         glGetDoublev(GL_PROJECTION_MATRIX, g.projection);
         std::copy(made_of, made_of + 7, g.projection_made_of);
@@ -48,7 +70,7 @@ void apply_view(int width, int height) {
     State &s = state();
     load_projection(width, height);
     glMatrixMode(GL_MODELVIEW);
-    GlState &g = s.gl;
+    CameraState &g = g_camera;
     bool moved = !g.view_read || !same_point(g.view_eye, s.eye) ||
                  !same_point(g.view_target, s.target);
     g.view_eye = s.eye;
@@ -60,12 +82,24 @@ void apply_view(int width, int height) {
     }
 }
 
-const double *view_matrix() { return state().gl.view; }
+const double *view_matrix() { return g_camera.view; }
+
+const double *projection_matrix() { return g_camera.projection; }
+
+bool orthographic() { return g_camera.orthographic; }
+
+void set_orthographic(bool on) { g_camera.orthographic = on; }
+
+bool planes_from_program() { return g_camera.planes_from_program; }
+
+bool planes_from_draw() { return g_camera.planes_from_draw; }
+
+long camera_placements() { return g_camera.placements; }
 
 // The same calls with the same numbers give the same matrix, so nothing is
 // read back from GL at every frame.
 void load_frame_view() {
-    const GlState &g = state().gl;
+    const CameraState &g = g_camera;
     glLoadIdentity();
     gluLookAt(g.view_eye.x, g.view_eye.y, g.view_eye.z, g.view_target.x, g.view_target.y,
               g.view_target.z, 0.0, 0.0, 1.0);
@@ -83,13 +117,13 @@ extern "C" Q4V_API void q4v_SetPerspective(float fovy, float zfar, float znear) 
     State &s = state();
     // Planes set while drawing are set again at every frame: framing cannot
     // move them.
-    if (in_draw_function()) s.framing.planes_from_draw = true;
+    if (in_draw_function()) g_camera.planes_from_draw = true;
     const Projection &p = s.projection;
     bool same = p.fovy == fovy && p.zfar == zfar && p.znear == znear;
     if (same) return;  // a draw function may set it at every frame
     Point3 eye = s.eye;
     s.projection = Projection{fovy, zfar, znear};
-    s.framing.planes_from_program = true;
+    g_camera.planes_from_program = true;
     sync_camera();
     bool camera_moved = eye.x != s.eye.x || eye.y != s.eye.y || eye.z != s.eye.z;
     if (!in_draw_function() || camera_moved) request_redraw();
@@ -113,7 +147,7 @@ extern "C" Q4V_API void q4v_SetCameraSpheric(double theta, double phi, double d,
         return warn(Msg::BadNumber, __func__, "the target");
     }
     State &s = state();
-    s.flight.active = false;  // placed at once
+    ++g_camera.placements;  // placed at once: a flight under way ends
     s.orbit = Orbit{theta, phi, d, t};
     sync_camera();
     // The camera is kept inside the far plane; a program that placed it

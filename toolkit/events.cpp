@@ -21,6 +21,7 @@
 
 #include "actions.h"
 #include "frame.h"
+#include "flight.h"
 #include "held_keys.h"
 #include "messages.h"
 #include "paste.h"

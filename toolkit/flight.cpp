@@ -4,11 +4,16 @@
 // flight advances once per frame, by the clock, or by whole animation steps
 // while frames are recorded or counted so that a recording is the same at
 // every run; any input ends it where it is. Once it lands no more frames
-// are asked for.
+// are asked for, and a camera the program places itself ends it at once.
+// Owns the flight under way; calls the camera and the core.
+#include "flight.h"
+
 #include <chrono>
 #include <cmath>
 
+#include "camera.h"
 #include "frame.h"
+#include "resets.h"
 #include "state.h"
 
 namespace q4v {
@@ -18,7 +23,29 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFlightMs = 1000.0 / 3.0;
 constexpr int kFlightSteps = 20;  // a third of a second at 60 steps a second
 
-FlightState &fl() { return state().flight; }
+// The camera's eased move under way.
+struct FlightState {
+    bool active = false;
+    bool keep_eye = false;  // a pivot: the eye stays, the view turns
+    Orbit from, to;
+    Projection from_projection, to_projection;
+    Point3 eye{};
+    double start_ms = 0.0;
+    long start_frame = 0;
+    int steps = 0;        // fixed-step frames flown so far
+    long placements = 0;  // the program's placements of the camera at the start
+};
+FlightState g_flight;
+const bool g_flight_reset = on_reset([] { g_flight = FlightState{}; });
+
+FlightState &fl() { return g_flight; }
+
+// A flight is over once the program placed the camera itself.
+bool active() {
+    FlightState &f = fl();
+    if (f.active && f.placements != camera_placements()) f.active = false;
+    return f.active;
+}
 
 double now_ms() {
     using namespace std::chrono;
@@ -72,6 +99,7 @@ void start(const Orbit &to, const Projection &projection, bool keep_eye) {
     f.start_ms = now_ms();
     f.start_frame = s.frames;
     f.steps = 0;
+    f.placements = camera_placements();
     request_redraw();
 }
 
@@ -89,7 +117,7 @@ void fly_about(const Point3 &target) {
 void flight_step() {
     State &s = state();
     FlightState &f = fl();
-    if (!f.active) return;
+    if (!active()) return;
     double t;
     if (fixed_step()) {
         if (s.frames > f.start_frame) ++f.steps;
@@ -125,6 +153,6 @@ void flight_step() {
 
 void end_flight() { fl().active = false; }
 
-bool flight_under_way() { return fl().active; }
+bool flight_under_way() { return active(); }
 
 }  // namespace q4v

@@ -52,20 +52,6 @@ void animation_changed();
 void step_animation();
 void toggle_fullscreen();
 
-// camera.cpp: loads the projection and the camera's view.
-void apply_view(int width, int height);
-// camera.cpp: loads the camera's view, as the frame loaded it, into the
-// current matrix.
-void load_frame_view();
-// camera.cpp: the camera's view as the frame loaded it (column-major); read
-// back from GL only in the frames where the camera moved.
-const double *view_matrix();
-
-// light.cpp: enables and colours the light, once, when the window opens.
-void init_light();
-// light.cpp: places the light under the current view, at every frame.
-void place_light();
-
 // controls.cpp: Dear ImGui's life and the per-frame widgets.
 void ui_init(float scale);
 void ui_shutdown();
@@ -154,44 +140,6 @@ void input_button(int button, bool down, int x, int y, Mods m, bool lost = false
 void input_motion(int x, int y);
 void input_wheel(int direction, int x, int y);
 void run_command(Command c);
-
-// framing.cpp: the whole scene in view (F8). Measures what the draw
-// function draws when a frame asked for it, before the frame's own drawing.
-void frame_all();      // asks the next frame to fit the camera to the scene
-void measure_scene();  // asks the next frame to find the scene's bounds
-void framing_step();   // in the frame, before the scene: does what was asked
-// Runs the draw function once to measure it: whether it drew any vertex
-// of the scene, or drew only what cannot be measured (under a projection
-// of its own, or while it set the render mode itself). With `centre` and
-// `radius`, a scene seen also gives the sphere about what that one pass
-// found: about the scene's size for a scene near the camera's target,
-// coarser for others.
-enum class SceneSeen { Nothing, Some, Unknown };
-SceneSeen scene_seen(Point3 *centre = nullptr, double *radius = nullptr);
-
-// flight.cpp: eased camera moves of about a third of a second.
-void fly_to(const Orbit &to, const Projection &projection);
-void fly_about(const Point3 &target);  // the eye stays, the view turns to `target`
-void flight_step();                    // in the frame, after input: the camera's next place
-void end_flight();                     // input came: the camera stays where it is
-bool flight_under_way();
-
-// pivot.cpp: a double-click on the scene makes the point under it the target.
-void pivot_at(int x, int y);
-void pivot_step();  // in the frame, right after the scene is drawn
-
-// aids.cpp: the orthographic view (F9), the axes and the ground grid (F10).
-void toggle_orthographic();
-void toggle_axes_and_grid();
-void draw_aids();  // in the frame, after the pictures without the controls
-
-// in_view.cpp: whether the draw function's work lands in the window.
-void view_check_read();   // in the frame, before framing_step: the last frame's count
-void view_check_begin();  // around the draw function
-void view_check_end();
-// The line that says why nothing shows, or null (always null in a frame
-// whose picture is saved with the controls).
-const char *view_notice();
 
 // views.cpp: Ctrl+1 .. Ctrl+9 store the view, Alt+1 .. Alt+9 fly back to it.
 // True when the key was one of these.

@@ -23,7 +23,12 @@
 // under a projection that scales a cube around a guess of the scene into
 // the view volume, grown or narrowed until the sphere is known to about a
 // millionth of its size, with a buffer of bounded size.
+//
+// Owns the sphere, the requests and the measuring pass's GL objects; calls
+// the flight (to fit the camera), the camera and the GL door.
 #define GL_GLEXT_PROTOTYPES 1
+#include "framing.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <malloc.h>
@@ -35,9 +40,12 @@
 #include <cstring>
 #include <vector>
 
+#include "camera.h"
+#include "flight.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "resets.h"
 #include "state.h"
 
 namespace q4v {
@@ -57,7 +65,32 @@ constexpr unsigned long kMostFeedbackPrimitives = 500000;
 // The sphere from the extents is taken when within this of the tightest.
 constexpr double kTight = 1.02;
 
-FramingState &fr() { return state().framing; }
+// The scene's bounding sphere, found from what the draw function draws,
+// and what the next frame is asked to do with it.
+struct FramingState {
+    bool fit_requested = false;     // frame the whole scene (F8)
+    bool bounds_requested = false;  // only measure it (for the ground grid)
+    bool have_bounds = false;
+    Point3 centre{};
+    double radius = 0.0;
+    bool planes_adapted = false;  // near and far were set by framing
+    // q4v_SetSceneBounds: the scene as the program gives it (radius 0: none).
+    Point3 given_centre{};
+    double given_radius = 0.0;
+    // The measuring pass's shader and buffer; support -1 while unknown.
+    int support = -1;
+    unsigned program = 0, buffer = 0;
+    int marker_location = -1, guess_location = -1;
+    bool barrier = false;     // glMemoryBarrier is there
+    bool statistics = false;  // pipeline statistics are there
+    // The feedback buffer that last sufficed, where measuring falls back to
+    // feedback mode (floats).
+    int feedback_floats = 0;
+};
+FramingState g_framing;
+const bool g_framing_reset = on_reset([] { g_framing = FramingState{}; });
+
+FramingState &fr() { return g_framing; }
 
 struct Sphere {
     Point3 centre{};
@@ -612,7 +645,7 @@ void fit(const Sphere &b) {
     // framed scene already; planes the draw function sets at every frame
     // cannot follow, and the line says they cut it.
     bool inside = p.znear <= to.d - r && to.d + r <= p.zfar;
-    if (!f.planes_from_program || (!inside && !f.planes_from_draw)) {
+    if (!planes_from_program() || (!inside && !planes_from_draw())) {
         // The same proportions as the default planes at the default distance.
         p.znear = std::min(to.d / 10.0, (to.d - r) / 2.0);
         p.zfar = std::max(to.d * 10.0, (to.d + r) * 2.0);
@@ -657,6 +690,23 @@ void framing_step() {
     f.centre = b.centre;
     f.radius = b.radius;
     if (fit_asked) fit(b);
+}
+
+bool scene_bounds(Point3 &centre, double &radius) {
+    const FramingState &f = fr();
+    if (!f.have_bounds) return false;
+    centre = f.centre;
+    radius = f.radius;
+    return true;
+}
+
+void planes_for_home(Projection &p) {
+    FramingState &f = fr();
+    if (!f.planes_adapted) return;
+    const Projection &initial = state().initial_projection;
+    p.znear = initial.znear;
+    p.zfar = initial.zfar;
+    f.planes_adapted = false;
 }
 
 SceneSeen scene_seen(Point3 *centre, double *radius) {

@@ -1,7 +1,8 @@
 // The GL door (see gl_state.h): what the context offers and its entry
 // points, repairs after the program's callbacks, the state of each frame's
 // clear, and the neutral state of the toolkit's own drawing, reading and
-// uploading. Calls only GL and the message table.
+// uploading. Owns which of the program's drawing functions runs now and the
+// error a repair took out of GL's flag. Calls only GL and the message table.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -13,10 +14,19 @@
 
 #include "gl_state.h"
 #include "messages.h"
-#include "state.h"
+#include "resets.h"
 
 namespace q4v {
 namespace {
+
+// What the frame's GL work remembers.
+struct GlState {
+    bool in_draw = false;                // the draw function is running
+    bool in_overlay = false;             // the overlay function is running
+    GLenum drained_error = GL_NO_ERROR;  // a program's GL error a repair took out of GL's flag
+};
+GlState g_gl;
+const bool g_gl_reset = on_reset([] { g_gl = GlState{}; });
 
 // What this context offers beyond GL 1.1; every call below that needs more
 // is made only when the context has it, so none raises an error.
@@ -99,7 +109,7 @@ void end_open_primitive(Culprit who) {
     // The check itself put GL_INVALID_OPERATION in GL's error flag, unless
     // an error of the program's was there first: keep only the latter.
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
-        if (e != GL_INVALID_OPERATION) state().gl.drained_error = e;
+        if (e != GL_INVALID_OPERATION) g_gl.drained_error = e;
     warn(Msg::LeftOpen, culprit_name(who), "glBegin", "glEnd");
 }
 
@@ -166,12 +176,20 @@ void note_left_behind(Culprit who) {
 }  // namespace
 
 void run_draw_function(q4v_Function draw) {
-    state().gl.in_draw = true;
+    g_gl.in_draw = true;
     draw();
-    state().gl.in_draw = false;
+    g_gl.in_draw = false;
 }
 
-bool in_draw_function() { return state().gl.in_draw; }
+bool in_draw_function() { return g_gl.in_draw; }
+
+void run_overlay_function(q4v_Function overlay) {
+    g_gl.in_overlay = true;
+    overlay();
+    g_gl.in_overlay = false;
+}
+
+bool in_overlay_function() { return g_gl.in_overlay; }
 
 void repair_after_callbacks(Culprit who) {
     if (inside_begin_end()) end_open_primitive(who);
@@ -415,8 +433,8 @@ GlFunction gl_entry_point(const char *name) {
 }
 
 GLenum next_gl_error() {
-    GLenum e = static_cast<GLenum>(state().gl.drained_error);
-    state().gl.drained_error = GL_NO_ERROR;
+    GLenum e = g_gl.drained_error;
+    g_gl.drained_error = GL_NO_ERROR;
     return e != GL_NO_ERROR ? e : glGetError();
 }
 

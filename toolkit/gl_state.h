@@ -64,6 +64,9 @@ bool is_own_gl_name(GLuint name);
 // setter called from it applies to the frame being drawn.
 void run_draw_function(q4v_Function draw);
 bool in_draw_function();
+// The same for the overlay function, drawn over the scene.
+void run_overlay_function(q4v_Function overlay);
+bool in_overlay_function();
 
 // Who ran before a repair, for the line that says what was left behind.
 enum class Culprit {

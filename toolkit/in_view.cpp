@@ -7,15 +7,21 @@
 // none is the draw function measured, to tell an empty scene from one out
 // of view, and while it stays so, once a second at most. A scene drawn only
 // in a way that cannot be measured gets no line. The line is one of the controls' overlays; it is
-// never in a saved picture.
+// never in a saved picture. Owns its queries and the line; calls framing
+// (to measure the scene), the camera and the GL door.
 #define GL_GLEXT_PROTOTYPES 1
+#include "in_view.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cmath>
 
+#include "camera.h"
 #include "frame.h"
+#include "framing.h"
 #include "gl_state.h"
+#include "resets.h"
 #include "state.h"
 
 namespace q4v {
@@ -23,7 +29,23 @@ namespace {
 
 constexpr long kRecountFrames = 60;
 
-InViewState &iv() { return state().in_view; }
+// Whether the last frames drew anything into the window.
+enum class Notice { Clear, OutOfView, BelowAPixel, NothingDrawn };
+struct InViewState {
+    unsigned queries[2] = {0, 0};
+    bool pending[2] = {false, false};
+    int next = 0;
+    int support = -1;         // -1 not asked yet, 0 no occlusion queries, 1 yes
+    unsigned target = 0;      // what the queries count
+    bool unmeasured = false;  // the last measure could not tell
+    Notice notice = Notice::Clear;
+    long checked_frame = -1000;  // when the draw function was last run for a count
+    bool waiting = false;        // the last query's answer is not in: no new one until it is
+};
+InViewState g_in_view;
+const bool g_in_view_reset = on_reset([] { g_in_view = InViewState{}; });
+
+InViewState &iv() { return g_in_view; }
 
 bool supported() {
     InViewState &v = iv();
@@ -43,7 +65,7 @@ bool supported() {
 bool below_a_pixel(const Point3 &c, double r) {
     const State &s = state();
     const double *v = view_matrix();
-    const double *p = s.gl.projection;
+    const double *p = projection_matrix();
     double eye[4], clip[4];
     for (int row = 0; row < 4; ++row)
         eye[row] = v[row] * c.x + v[4 + row] * c.y + v[8 + row] * c.z + v[12 + row];

@@ -11,6 +11,10 @@
 #include "change.h"
 #include "font.h"
 #include "frame.h"
+#include "aids.h"
+#include "flight.h"
+#include "framing.h"
+#include "pivot.h"
 #include "held_keys.h"
 #include "keep.h"
 #include "messages.h"
@@ -51,11 +55,7 @@ void run_command(Command c) {
         Projection p = s.projection;
         p.fovy = s.initial_fovy;
         // Planes that framing chose go back to the program's.
-        if (s.framing.planes_adapted) {
-            p.znear = s.framing.initial_projection.znear;
-            p.zfar = s.framing.initial_projection.zfar;
-            s.framing.planes_adapted = false;
-        }
+        planes_for_home(p);
         fly_to(s.initial_orbit, p);
         break;
     }

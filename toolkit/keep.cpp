@@ -18,6 +18,7 @@
 
 #include "clipboard.h"
 #include "frame.h"
+#include "flight.h"
 #include "messages.h"
 #include "paste.h"
 #include "state.h"
@@ -129,6 +130,7 @@ bool apply_state(const char *source, const std::string &line, bool strict, bool 
         to.fovy = v.fovy;
         fly_to(Orbit{v.theta, v.phi, v.d, v.target}, to);
     } else if (p.camera_set) {
+        end_flight();  // placed at once
         apply_view_setting(p.toolkit.view);
     }
     s.controls_hidden = p.toolkit.controls_hidden;

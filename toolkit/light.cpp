@@ -3,10 +3,13 @@
 // call changes a colour; at every frame it gives only the light's position
 // (or, for a distant light, its direction), under the camera's view. The
 // rest of GL_LIGHT0 is the program's to set.
+#include "light.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
 
+#include "camera.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"

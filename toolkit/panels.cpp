@@ -11,6 +11,8 @@
 #include "bindings.h"
 #include "font.h"
 #include "frame.h"
+#include "flight.h"
+#include "in_view.h"
 #include "pick.h"
 #include "special_keys.h"
 #include "state.h"
@@ -89,9 +91,9 @@ std::vector<Section> help_sections() {
     out.push_back(std::move(viewer));
     Section mouse{"Mouse", {}};
     for (const Gesture &g : gestures()) mouse.rows.push_back({g.what, g.help});
-    if (s.pick.action)
+    if (s.click_function)
         mouse.rows.push_back({"Left click in the scene", "the program's click action"});
-    if (s.pointer.function)
+    if (s.pointer_function)
         mouse.rows.push_back({"Press and drag in the scene",
                               "the program's where it takes them (the camera then stays); "
                               "elsewhere as above"});

@@ -1,6 +1,6 @@
-// Clicks in the scene and the point under them (state().pick), the names of
-// the objects drawn and the one under the pointer (state().pick_names), and
-// where a scene point shows in the window.
+// Clicks in the scene and the point under them, the names of the objects
+// drawn and the one under the pointer, and where a scene point shows in the
+// window (see pick.h).
 //
 // How the object under the pointer is found: the draw function runs once
 // more, into a framebuffer of one pixel off the screen, under the last
@@ -20,12 +20,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#include "actions.h"
+#include "camera.h"
 #include "frame.h"
 #include "gl_state.h"
+#include "light.h"
 #include "messages.h"
-#include "pointer.h"
+#include "resets.h"
 #include "state.h"
 
 namespace q4v {
@@ -34,11 +36,39 @@ namespace {
 // How far press and release may be apart for a click, in pixels.
 constexpr int kClickSlop = 4;
 
+// The click under way (the program's click function is the shared record's).
+struct PickState {
+    bool pressed = false;  // a left press in the scene, not yet released
+    int press_x = 0, press_y = 0, press_modifiers = 0;
+    double press_theta = 0, press_phi = 0;  // the orbit at the press
+    bool to_read = false;                   // a click whose depth the next frame reads
+    bool to_run = false;                    // a click whose function runs after this frame
+    int click_x = 0, click_y = 0, click_modifiers = 0;
+    bool hit = false;  // the last click found a surface
+    Point3 point{};
+};
+PickState g_pick;
+const bool g_pick_reset = on_reset([] { g_pick = PickState{}; });
+
+// The names of the objects drawn, and the pass that finds the one under
+// the pointer.
+struct PickNameState {
+    bool pass = false;                                // the draw function runs for a pick now
+    int name = 0;                                     // the name of what is drawn now, in a pass
+    std::vector<unsigned> queries;                    // one occlusion query per run of a name
+    std::vector<int> names;                           // the name of each run
+    size_t runs = 0;                                  // runs in this pass
+    unsigned framebuffer = 0, colour = 0, depth = 0;  // one pixel, off the screen
+    int support = -1;                                 // -1 not asked yet, 0 no, 1 yes
+};
+PickNameState g_pick_names;
+const bool g_pick_names_reset = on_reset([] { g_pick_names = PickNameState{}; });
+
 }  // namespace
 
 void pick_press(int x, int y, int modifiers) {
-    PickState &p = state().pick;
-    if (!p.action) return;
+    PickState &p = g_pick;
+    if (!state().click_function) return;
     const State &s = state();
     p.pressed = true;
     p.press_x = x;
@@ -49,12 +79,12 @@ void pick_press(int x, int y, int modifiers) {
 }
 
 void pick_release(int x, int y, bool lost) {
-    PickState &p = state().pick;
+    PickState &p = g_pick;
     if (!p.pressed) return;
     p.pressed = false;
     if (lost) return;
     int dx = x - p.press_x, dy = y - p.press_y;
-    if (!p.action || dx * dx + dy * dy > kClickSlop * kClickSlop) return;
+    if (!state().click_function || dx * dx + dy * dy > kClickSlop * kClickSlop) return;
     // The few pixels a hand moves while clicking must not turn the scene
     // away from the point it clicked.
     State &s = state();
@@ -69,7 +99,7 @@ void pick_release(int x, int y, bool lost) {
 }
 
 void pick_read_depth() {
-    PickState &p = state().pick;
+    PickState &p = g_pick;
     if (!p.to_read) return;
     p.to_read = false;
     p.to_run = true;
@@ -85,27 +115,25 @@ bool scene_point_under(int x, int y, Point3 &point) {
     if (!(depth < 1.0f)) return false;  // nothing drawn there: the background
     const GLint viewport[4] = {0, 0, s.width, s.height};
     double px = 0, py = 0, pz = 0;
-    if (gluUnProject(x + 0.5, gl_y + 0.5, depth, s.gl.view, s.gl.projection, viewport, &px, &py,
-                     &pz) != GL_TRUE)
+    if (gluUnProject(x + 0.5, gl_y + 0.5, depth, view_matrix(), projection_matrix(), viewport, &px,
+                     &py, &pz) != GL_TRUE)
         return false;
     if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pz)) return false;
     point = Point3{px, py, pz};
     return true;
 }
 
-void pick_run_click_function() {
-    PickState &p = state().pick;
-    if (!p.to_run) return;
+bool pick_take_click(Click &click) {
+    PickState &p = g_pick;
+    if (!p.to_run) return false;
     p.to_run = false;
-    pointer_context_begin(PointerState::Context::Click, p.click_x, p.click_y);
-    run_action(p.action, p.click_modifiers);
-    pointer_context_end();
-    request_redraw();
+    click = Click{state().click_function, p.click_x, p.click_y, p.click_modifiers};
+    return true;
 }
 
 namespace {
 
-PickNameState &names() { return state().pick_names; }
+PickNameState &names() { return g_pick_names; }
 
 bool pick_supported() {
     PickNameState &n = names();
@@ -192,7 +220,7 @@ bool pick_under(int x, int y, int &name, Point3 &point) {
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(s.gl.projection);
+    glLoadMatrixd(projection_matrix());
     glMatrixMode(GL_MODELVIEW);
     load_frame_view();
     place_light();
@@ -232,8 +260,8 @@ bool pick_under(int x, int y, int &name, Point3 &point) {
     if (!(depth < 1.0f)) return false;
     const GLint window[4] = {0, 0, s.width, s.height};
     double px = 0, py = 0, pz = 0;
-    if (gluUnProject(x + 0.5, gl_y + 0.5, depth, s.gl.view, s.gl.projection, window, &px, &py,
-                     &pz) != GL_TRUE)
+    if (gluUnProject(x + 0.5, gl_y + 0.5, depth, view_matrix(), projection_matrix(), window, &px,
+                     &py, &pz) != GL_TRUE)
         return false;
     if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pz)) return false;
     point = Point3{px, py, pz};
@@ -254,8 +282,8 @@ void pick_shutdown() {
 
 bool project_to_window(const Point3 &p, double &x, double &y) {
     const State &s = state();
-    const double *v = s.gl.view;
-    const double *projection = s.gl.projection;
+    const double *v = view_matrix();
+    const double *projection = projection_matrix();
     double in[4] = {p.x, p.y, p.z, 1.0}, eye[4], clip[4];
     for (int r = 0; r < 4; ++r)
         eye[r] = v[r] * in[0] + v[4 + r] * in[1] + v[8 + r] * in[2] + v[12 + r] * in[3];
@@ -274,14 +302,14 @@ using namespace q4v;
 
 extern "C" Q4V_API void q4v_SetClickFunction(q4v_Function action) {
     if (!check_ready(__func__)) return;
-    state().pick.action = action;
-    if (!action) state().pick.pressed = false;
+    state().click_function = action;
+    if (!action) g_pick.pressed = false;
 }
 
 extern "C" Q4V_API void q4v_SetPickName(int name) {
     if (!check_ready(__func__)) return;
     if (!in_draw_function()) return warn(Msg::TextOutsideDraw, __func__);
-    PickNameState &n = state().pick_names;
+    PickNameState &n = g_pick_names;
     // Outside a pick the name is not even kept.
     if (!n.pass || name == n.name) return;
     end_run();
@@ -291,7 +319,7 @@ extern "C" Q4V_API void q4v_SetPickName(int name) {
 extern "C" Q4V_API int q4v_GetClickPoint(Point3 *point) {
     if (!check_ready(__func__)) return 0;
     if (!point) return warn(Msg::NullArgument, __func__, "the point"), 0;
-    const PickState &p = state().pick;
+    const PickState &p = g_pick;
     if (!p.hit) return 0;
     *point = p.point;
     return 1;

@@ -1,13 +1,15 @@
 // The scene under the pointer: clicks in the scene, the scene point under
-// a click (read from the depth buffer of the frame drawn after it), and
-// where a scene point shows in the window.
+// a click (read from the depth buffer of the frame drawn after it), the
+// object under a pixel, and where a scene point shows in the window.
+// pick.cpp owns the click under way, the pick names and the off-screen
+// pass's GL objects (the click function is the shared record's); it calls the camera,
+// the light and the GL door. The click function itself is run by the
+// pointer (pointer.h), which sets what the pointer queries answer in it.
 #pragma once
 
 #include "q4v.h"
 
 namespace q4v {
-
-// Its state is state().pick.
 
 // As the queue applies them (input.cpp): the left button pressed in the
 // scene (not on a control), or released, in window coordinates. A `lost`
@@ -22,8 +24,13 @@ void pick_read_depth();
 // projection (orthographic or not). False on the background. The one read
 // of the depth under a pixel, for clicks and for the pivot alike.
 bool scene_point_under(int x, int y, Point3 &point);
-// After the frame is shown: runs the click function for a click read.
-void pick_run_click_function();
+// After the frame is shown: a click whose depth was read, handed over once
+// so that its function runs (the pointer runs it); false when none waits.
+struct Click {
+    q4v_Function action = nullptr;
+    int x = 0, y = 0, modifiers = 0;
+};
+bool pick_take_click(Click &click);
 
 // The name of the object drawn front-most at window pixel (x, y), y down,
 // under the last frame's camera (0 for none or an unnamed one), and the

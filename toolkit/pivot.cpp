@@ -7,15 +7,28 @@
 // farther than the far plane lets the camera be (a backdrop) is the one
 // case where the eye moves: the camera's distance is held within the
 // clipping planes, as every camera move holds it, so the eye comes along
-// its line of sight rather than leave the new target clipped away.
+// its line of sight rather than leave the new target clipped away. Owns the
+// double-click waiting for its frame; calls pick's depth read and the
+// flight.
+#include "pivot.h"
+
+#include "flight.h"
 #include "frame.h"
 #include "pick.h"
-#include "state.h"
+#include "resets.h"
 
 namespace q4v {
 namespace {
 
-PivotState &pv() { return state().pivot; }
+// A double-click on the scene, waiting for its frame's depth.
+struct PivotState {
+    bool pending = false;
+    int x = 0, y = 0;
+};
+PivotState g_pivot;
+const bool g_pivot_reset = on_reset([] { g_pivot = PivotState{}; });
+
+PivotState &pv() { return g_pivot; }
 
 }  // namespace
 

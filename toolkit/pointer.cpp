@@ -7,16 +7,46 @@
 #include <cmath>
 
 #include "actions.h"
+#include "camera.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "pick.h"
+#include "resets.h"
 #include "scene_text.h"
+#include "state.h"
 
 namespace q4v {
 namespace {
 
-PointerState &ptr() { return state().pointer; }
+// The pointer of the callback running now (the program's pointer and
+// overlay functions are the shared record's).
+struct PointerState {
+    int gesture_modifiers = 0;  // held at the press of the gesture the program took
+    // Inside the pointer function (Pointer) or the click function (Click):
+    // where the pointer is, and what was already found under it.
+    enum class Context { Outside, Pointer, Click } context = Context::Outside;
+    int x = 0, y = 0;
+    bool picked = false;  // the pass below ran for this event
+    int name = 0;
+    bool hit = false;
+    Point3 point{};
+};
+PointerState g_pointer;
+const bool g_pointer_reset = on_reset([] { g_pointer = PointerState{}; });
+
+PointerState &ptr() { return g_pointer; }
+
+// What the pointer queries answer from here until context_end().
+void context_begin(PointerState::Context context, int x, int y) {
+    PointerState &p = ptr();
+    p.context = context;
+    p.x = x;
+    p.y = y;
+    p.picked = false;
+}
+
+void context_end() { ptr().context = PointerState::Context::Outside; }
 
 // Dear ImGui numbers the buttons left, right, middle; the program gets
 // GLUT's order, left, middle, right.
@@ -31,16 +61,15 @@ int public_button(int button) {
 
 // Runs the pointer function with the pointer at (x, y); its answer.
 int run_pointer(int phase, int button, int x, int y, int modifiers) {
-    PointerState &p = ptr();
-    q4v_PointerFunction f = p.function;
+    q4v_PointerFunction f = state().pointer_function;
     if (!f) return 0;
     ActionsState &a = state().actions;
     int outer = a.modifiers;
     a.modifiers = modifiers;
     state().window.callbacks_ran = true;
-    pointer_context_begin(PointerState::Context::Pointer, x, y);
+    context_begin(PointerState::Context::Pointer, x, y);
     int answer = f(phase, button);
-    pointer_context_end();
+    context_end();
     state().actions.modifiers = outer;
     return answer;
 }
@@ -65,7 +94,7 @@ void pick_once() {
 }  // namespace
 
 bool pointer_press(int button, int x, int y, int modifiers) {
-    if (!ptr().function) return false;
+    if (!state().pointer_function) return false;
     ptr().gesture_modifiers = modifiers;
     bool taken = run_pointer(Q4V_PRESS, public_button(button), x, y, modifiers) != 0;
     request_redraw();
@@ -83,25 +112,24 @@ void pointer_release(int button, int x, int y) {
 }
 
 void pointer_move(int x, int y) {
-    if (!ptr().function || ui_contains(x, y)) return;
+    if (!state().pointer_function || ui_contains(x, y)) return;
     run_pointer(Q4V_MOVE, Q4V_BUTTON_NONE, x, y, 0);
 }
 
-bool pointer_wants_moves() { return ptr().function != nullptr; }
+bool pointer_wants_moves() { return state().pointer_function != nullptr; }
 
-void pointer_context_begin(PointerState::Context context, int x, int y) {
-    PointerState &p = ptr();
-    p.context = context;
-    p.x = x;
-    p.y = y;
-    p.picked = false;
+void run_click_function() {
+    Click click;
+    if (!pick_take_click(click)) return;
+    context_begin(PointerState::Context::Click, click.x, click.y);
+    run_action(click.action, click.modifiers);
+    context_end();
+    request_redraw();
 }
 
-void pointer_context_end() { ptr().context = PointerState::Context::Outside; }
-
 void overlay_draw(int width, int height) {
-    PointerState &p = ptr();
-    if (!p.overlay) return;
+    q4v_Function overlay = state().overlay_function;
+    if (!overlay) return;
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -112,9 +140,7 @@ void overlay_draw(int width, int height) {
     glDisable(GL_LIGHTING);
     scene_text_begin();
     state().window.callbacks_ran = true;
-    p.in_overlay = true;
-    p.overlay();
-    p.in_overlay = false;
+    run_overlay_function(overlay);
     repair_after_callbacks(Culprit::Overlay);
     scene_text_render(width, height);
 }
@@ -125,7 +151,7 @@ using namespace q4v;
 
 extern "C" Q4V_API void q4v_SetPointerFunction(q4v_PointerFunction f) {
     if (!check_ready(__func__)) return;
-    ptr().function = f;
+    state().pointer_function = f;
     request_redraw();  // the help's mouse section says what is taken
 }
 
@@ -138,10 +164,10 @@ extern "C" Q4V_API void q4v_GetPointerRay(Point3 *origin, Point3 *direction) {
     const GLint viewport[4] = {0, 0, s.width, s.height};
     double wx = p.x + 0.5, wy = s.height - 1 - p.y + 0.5;
     double n[3], f[3];
-    if (gluUnProject(wx, wy, 0.0, s.gl.view, s.gl.projection, viewport, &n[0], &n[1], &n[2]) !=
-            GL_TRUE ||
-        gluUnProject(wx, wy, 1.0, s.gl.view, s.gl.projection, viewport, &f[0], &f[1], &f[2]) !=
-            GL_TRUE)
+    if (gluUnProject(wx, wy, 0.0, view_matrix(), projection_matrix(), viewport, &n[0], &n[1],
+                     &n[2]) != GL_TRUE ||
+        gluUnProject(wx, wy, 1.0, view_matrix(), projection_matrix(), viewport, &f[0], &f[1],
+                     &f[2]) != GL_TRUE)
         return;
     double d[3] = {f[0] - n[0], f[1] - n[1], f[2] - n[2]};
     double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -177,7 +203,7 @@ extern "C" Q4V_API int q4v_GetPickName(void) {
 
 extern "C" Q4V_API void q4v_SetOverlayFunction(q4v_Function f) {
     if (!check_ready(__func__)) return;
-    ptr().overlay = f;
+    state().overlay_function = f;
     request_redraw();
 }
 

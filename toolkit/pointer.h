@@ -1,13 +1,13 @@
 // The pointer in the scene for the program (q4v_SetPointerFunction and
 // what may be asked inside it and the click function) and the program's
-// drawing on top of the scene (q4v_SetOverlayFunction).
+// drawing on top of the scene (q4v_SetOverlayFunction). pointer.cpp owns
+// what the pointer queries answer while one of the program's pointer or
+// click functions runs (the functions themselves are the shared record's); it
+// runs the click function of a click that pick.cpp read. Calls pick, the
+// scene's labels, the controls (is a pixel on one) and the GL door.
 #pragma once
 
-#include "state.h"
-
 namespace q4v {
-
-// Its state is state().pointer.
 
 // As the queue applies them (input.cpp), in window pixels; buttons in
 // Dear ImGui's numbering. A press in the scene: true when the program's
@@ -22,9 +22,9 @@ void pointer_move(int x, int y);
 // Whether moves with no button down are wanted (they then ask for a frame).
 bool pointer_wants_moves();
 
-// Around the click function (pick.cpp): what the pointer queries answer.
-void pointer_context_begin(PointerState::Context context, int x, int y);
-void pointer_context_end();
+// After the frame is shown: runs the click function for a click read,
+// with the pointer queries answering for the click's pixel.
+void run_click_function();
 
 // In the frame, after the scene and its labels and before any picture:
 // runs the overlay function, then draws the texts it gave.

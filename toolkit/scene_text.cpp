@@ -154,8 +154,7 @@ extern "C" Q4V_API void q4v_DrawTextAt(int x, int y, const char *text) {
     using namespace q4v;
     if (!check_ready(__func__)) return;
     if (!text) return warn(Msg::NullArgument, __func__, "the text");
-    if (!in_draw_function() && !state().pointer.in_overlay)
-        return warn(Msg::OutsideOverlay, __func__);
+    if (!in_draw_function() && !in_overlay_function()) return warn(Msg::OutsideOverlay, __func__);
     SceneTextState &t = state().scene_text;
     if (!*text || t.labels.size() >= kMaxLabels) return;
     const State &s = state();

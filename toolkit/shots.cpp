@@ -15,6 +15,9 @@
 #include "change.h"
 #include "clock.h"
 #include "frame.h"
+#include "aids.h"
+#include "flight.h"
+#include "light.h"
 #include "keep.h"
 #include "messages.h"
 #include "same_bits.h"
@@ -143,7 +146,7 @@ Start take_start() {
     t.projection = s.projection;
     t.light = s.light;
     t.background = s.background;
-    t.aids = s.aids;
+    t.aids = aids_state();
     t.show_help = s.show_help;
     t.show_camera_panel = s.show_camera_panel;
     t.show_stats = s.show_stats;
@@ -198,7 +201,7 @@ void put_back_controls(const Start &t) {
 
 void put_back(const Start &t) {
     State &s = state();
-    s.flight.active = false;
+    end_flight();
     s.orbit = t.orbit;
     s.projection = t.projection;
     sync_camera();
@@ -206,7 +209,7 @@ void put_back(const Start &t) {
     s.light = t.light;
     if (light_changed) init_light();
     s.background = t.background;
-    s.aids = t.aids;
+    set_aids_state(t.aids);
     s.show_help = t.show_help;
     s.show_camera_panel = t.show_camera_panel;
     s.show_stats = t.show_stats;

@@ -56,7 +56,6 @@ View current_view() {
 
 void apply_view_setting(const View &v) {
     State &s = state();
-    s.flight.active = false;  // placed at once
     s.orbit = Orbit{v.theta, v.phi, v.d, v.target};
     s.projection.fovy = v.fovy;
     sync_camera();
@@ -74,7 +73,7 @@ void loop_starts() {
     State &s = state();
     s.initial_orbit = s.orbit;
     s.initial_fovy = s.projection.fovy;
-    s.framing.initial_projection = s.projection;
+    s.initial_projection = s.projection;
     if (!s.draw) warn(Msg::NoDrawFunction);
     if (s.open_section >= 0) {
         warn(Msg::SectionLeftOpen, s.sections[static_cast<size_t>(s.open_section)].title.c_str());

@@ -1,7 +1,7 @@
 // The toolkit's one record of state, `state()`: what the program set, what
 // the user switched, and one sub-record for each module's own working state
-// (window, events, input, ui, widgets, video, gl, log, and those of the
-// program's actions, change functions, clock, clicks and labels). Everything here lives on the
+// (window, events, input, ui, widgets, video, log, and those of the
+// program's actions, change functions, clock and labels). Everything here lives on the
 // thread that runs the loop and nothing is shared with another thread; the
 // few variables that must live elsewhere (flags a signal handler writes,
 // the wake-up thread's own data, caches of GL entry points, Dear ImGui's
@@ -246,19 +246,6 @@ struct ClockState {
     long steps = 0;        // whole steps of 1/60 s
 };
 
-// pick.cpp: the program's click function and the click under way.
-struct PickState {
-    q4v_Function action = nullptr;
-    bool pressed = false;  // a left press in the scene, not yet released
-    int press_x = 0, press_y = 0, press_modifiers = 0;
-    double press_theta = 0, press_phi = 0;  // the orbit at the press
-    bool to_read = false;                   // a click whose depth the next frame reads
-    bool to_run = false;                    // a click whose function runs after this frame
-    int click_x = 0, click_y = 0, click_modifiers = 0;
-    bool hit = false;  // the last click found a surface
-    Point3 point{};
-};
-
 // scene_text.cpp: the labels the draw function gave in this frame, where
 // they show in the window (y down).
 struct SceneTextState {
@@ -270,35 +257,6 @@ struct SceneTextState {
         int align_x = 0, align_y = 0;
     };
     std::vector<Label> labels;
-};
-
-// pointer.cpp: the program's pointer and overlay functions, and the
-// pointer of the callback running now.
-struct PointerState {
-    q4v_PointerFunction function = nullptr;
-    q4v_Function overlay = nullptr;
-    bool in_overlay = false;
-    int gesture_modifiers = 0;  // held at the press of the gesture the program took
-    // Inside the pointer function (Pointer) or the click function (Click):
-    // where the pointer is, and what was already found under it.
-    enum class Context { Outside, Pointer, Click } context = Context::Outside;
-    int x = 0, y = 0;
-    bool picked = false;  // the pass below ran for this event
-    int name = 0;
-    bool hit = false;
-    Point3 point{};
-};
-
-// pick.cpp: the names of the objects drawn, and the pass that finds the one
-// under the pointer.
-struct PickNameState {
-    bool pass = false;                                // the draw function runs for a pick now
-    int name = 0;                                     // the name of what is drawn now, in a pass
-    std::vector<unsigned> queries;                    // one occlusion query per run of a name
-    std::vector<int> names;                           // the name of each run
-    size_t runs = 0;                                  // runs in this pass
-    unsigned framebuffer = 0, colour = 0, depth = 0;  // one pixel, off the screen
-    int support = -1;                                 // -1 not asked yet, 0 no, 1 yes
 };
 
 // held_keys.cpp: the keys down now and the keys the program asks about.
@@ -335,85 +293,6 @@ struct VideoState {
     bool counted_ok = true;
 };
 
-// gl_state.cpp and camera.cpp: what the frame's GL work remembers.
-struct GlState {
-    bool in_draw = false;              // the draw function is running
-    unsigned drained_error = 0;        // a program's GL error a repair took out of GL's flag
-    Point3 view_eye{}, view_target{};  // the camera as the frame loaded its view
-    // That view's matrix (column-major), read from GL when the camera moved.
-    double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    bool view_read = false;
-    // The projection's matrix as the frame loaded it, read from GL only when
-    // what makes it (the size, the perspective, the orthographic view and its
-    // distance) changed.
-    double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    double projection_made_of[7] = {-1, 0, 0, 0, 0, 0, 0};
-};
-
-// framing.cpp: the scene's bounding sphere, found from what the draw
-// function draws, and what the next frame is asked to do with it.
-struct FramingState {
-    bool fit_requested = false;     // frame the whole scene (F8)
-    bool bounds_requested = false;  // only measure it (for the ground grid)
-    bool have_bounds = false;
-    Point3 centre{};
-    double radius = 0.0;
-    bool planes_from_program = false;  // q4v_SetPerspective was called
-    bool planes_from_draw = false;     // ... from the draw function, so at every frame
-    bool planes_adapted = false;       // near and far were set by framing
-    Projection initial_projection;     // as the loop started, where Home goes back to
-    // q4v_SetSceneBounds: the scene as the program gives it (radius 0: none).
-    Point3 given_centre{};
-    double given_radius = 0.0;
-    // The measuring pass's shader and buffer; support -1 while unknown.
-    int support = -1;
-    unsigned program = 0, buffer = 0;
-    int marker_location = -1, guess_location = -1;
-    bool barrier = false;     // glMemoryBarrier is there
-    bool statistics = false;  // pipeline statistics are there
-    // The feedback buffer that last sufficed, where measuring falls back to
-    // feedback mode (floats).
-    int feedback_floats = 0;
-};
-
-// flight.cpp: the camera's eased move under way.
-struct FlightState {
-    bool active = false;
-    bool keep_eye = false;  // a pivot: the eye stays, the view turns
-    Orbit from, to;
-    Projection from_projection, to_projection;
-    Point3 eye{};
-    double start_ms = 0.0;
-    long start_frame = 0;
-    int steps = 0;  // fixed-step frames flown so far
-};
-
-// pivot.cpp: a double-click on the scene, waiting for its frame's depth.
-struct PivotState {
-    bool pending = false;
-    int x = 0, y = 0;
-};
-
-// aids.cpp: the orthographic view and the axes with the ground grid.
-struct AidsState {
-    bool orthographic = false;
-    bool axes_and_grid = false;
-};
-
-// in_view.cpp: whether the last frames drew anything into the window.
-enum class Notice { Clear, OutOfView, BelowAPixel, NothingDrawn };
-struct InViewState {
-    unsigned queries[2] = {0, 0};
-    bool pending[2] = {false, false};
-    int next = 0;
-    int support = -1;         // -1 not asked yet, 0 no occlusion queries, 1 yes
-    unsigned target = 0;      // what the queries count
-    bool unmeasured = false;  // the last measure could not tell
-    Notice notice = Notice::Clear;
-    long checked_frame = -1000;  // when the draw function was last run for a count
-    bool waiting = false;        // the last query's answer is not in: no new one until it is
-};
-
 // views.cpp: the views stored with Ctrl+1 .. Ctrl+9.
 struct StoredView {
     bool set = false;
@@ -447,10 +326,14 @@ struct State {
     q4v_Function draw = nullptr;
     q4v_Function anim = nullptr;
     q4v_Function exit_function = nullptr;
+    q4v_Function click_function = nullptr;           // pick.cpp runs it, the help names it
+    q4v_PointerFunction pointer_function = nullptr;  // pointer.cpp runs it, the help names it
+    q4v_Function overlay_function = nullptr;         // pointer.cpp runs it
 
     Projection projection;
     Orbit orbit;
-    Orbit initial_orbit;  // as the loop started, where Home goes back to
+    Orbit initial_orbit;            // as the loop started, where Home goes back to
+    Projection initial_projection;  // ... and its planes, when framing moved them
     Point3 eye{};
     Point3 target{};
     Camera record{&eye, &target, 0.0, 0.0, 0.0};
@@ -492,21 +375,12 @@ struct State {
     UiState ui;
     WidgetsState widgets;
     VideoState video;
-    GlState gl;
     LogState log;
-    FramingState framing;
-    FlightState flight;
-    PivotState pivot;
-    AidsState aids;
-    InViewState in_view;
     StoredView stored_views[9];
     ActionsState actions;
     ChangeState change;
     ClockState clock;
-    PickState pick;
     SceneTextState scene_text;
-    PointerState pointer;
-    PickNameState pick_names;
     HeldKeysState held;
 };
 

@@ -24,6 +24,7 @@
 
 #include "font.h"
 #include "frame.h"
+#include "in_view.h"
 #include "gl_state.h"
 #include "same_bits.h"
 #include "scroll.h"
@@ -102,7 +103,7 @@ unsigned program_keys(const State &s) {
     unsigned n = 0;
     s.keys.for_each([&n](unsigned char k, const KeyBinding &b) { n += k + 7u * b.help.size(); });
     for (int id : s.held.asked) n += 13u * static_cast<unsigned>(id);
-    if (s.pointer.function) n += 0x9e3779b9u;
+    if (s.pointer_function) n += 0x9e3779b9u;
     for (const auto &[key, b] : s.special_keys.table)
         n += 31u * static_cast<unsigned>(key) + 7u * static_cast<unsigned>(b.help.size());
     return n;

@@ -5,6 +5,7 @@
 // their digits here, before any of them could quit or reach a key action.
 // Plain digits stay the program's.
 #include "frame.h"
+#include "flight.h"
 #include "state.h"
 
 namespace q4v {

@@ -24,6 +24,13 @@
 #include "clock.h"
 #include "font.h"
 #include "frame.h"
+#include "aids.h"
+#include "camera.h"
+#include "flight.h"
+#include "framing.h"
+#include "in_view.h"
+#include "light.h"
+#include "pivot.h"
 #include "change.h"
 #include "gl_state.h"
 #include "clipboard.h"
@@ -497,7 +504,7 @@ void on_display() {
     //    the program's click function.
     glutSwapBuffers();
     report_gl_errors();
-    pick_run_click_function();
+    run_click_function();
     ++s.frames;
     note_frame_time();
     win().frame_since_anim = true;

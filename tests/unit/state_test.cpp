@@ -33,7 +33,6 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     s.ui.editing = 3;
     s.ui.panels.push_back(q4v::Rect{0, 0, 10, 10});
     s.video.counted = 1;
-    s.gl.in_draw = true;
     s.special_keys.table[Q4V_KEY_END] = q4v::KeyBinding{[] {}, "end"};
     s.background.rgba[0] = 1.0f;
     s.widgets.clicks.push_back({0, Q4V_MOD_SHIFT});
@@ -44,9 +43,6 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     s.change.pending.push_back(&variable);
     s.clock.started = true;
     s.clock.steps = 30;
-    s.pick.action = [] {};
-    s.pick.pressed = true;
-    s.pick.hit = true;
     s.scene_text.labels.push_back({1, 2, "label"});
     q4v::reset_state();
     EXPECT_EQ(s.phase, q4v::Phase::Before);
@@ -57,7 +53,6 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     EXPECT_EQ(s.ui.editing, -1);
     EXPECT_TRUE(s.ui.panels.empty());
     EXPECT_EQ(s.video.counted, -1);
-    EXPECT_FALSE(s.gl.in_draw);
     EXPECT_EQ(s.log.sink, nullptr);
     EXPECT_TRUE(s.special_keys.table.empty());
     EXPECT_EQ(s.background.rgba[0], 0.13f);
@@ -68,9 +63,6 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     EXPECT_TRUE(s.change.pending.empty());
     EXPECT_FALSE(s.clock.started);
     EXPECT_EQ(s.clock.steps, 0);
-    EXPECT_EQ(s.pick.action, nullptr);
-    EXPECT_FALSE(s.pick.pressed);
-    EXPECT_FALSE(s.pick.hit);
     EXPECT_TRUE(s.scene_text.labels.empty());
 }
 
