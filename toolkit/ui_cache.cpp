@@ -239,14 +239,12 @@ bool make_target(int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    // No pixels are given, but a bound unpack buffer would be read from.
-    GLint unpack = 0;
-    if (gl_version() >= 21) {
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpack);
-        if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    {
+        // No pixels are given, but a bound unpack buffer would be read from.
+        NeutralUnpack unpack;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    if (unpack) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack));
     if (!c.framebuffer) make_framebuffer(c.framebuffer);
     g_fb.bind(g_fb.target, c.framebuffer);
     g_fb.texture_2d(g_fb.target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.texture, 0);
