@@ -69,6 +69,19 @@ static void preset_view(void) {
     q4v_SetCameraSpheric(2.0, 1.0, 12, &target);
 }
 
+// Armed by its key, the anim function puts the preset view back once the
+// camera has left it (a flight under way, say): a placement that no input
+// makes.
+static bool replace_armed = false;
+static void arm_replace(void) { replace_armed = true; }
+static void ReplaceWhenMoved(void) {
+    if (!replace_armed || q4v_GetCamera()->theta == 2.0) return;
+    replace_armed = false;
+    preset_view();
+    std::printf("placed again\n");
+    std::fflush(stdout);
+}
+
 static void Init(void) {
     if (late_in("init")) late_controls();
 }
@@ -108,7 +121,7 @@ static bool parse_range(const char *text, double *min, double *max) {
 }
 
 int main(int argc, char **argv) {
-    bool much = false, draw = true, preset = false, init_camera = false;
+    bool much = false, draw = true, preset = false, init_camera = false, replace = false;
     double distance = 8;
     const char *bind = nullptr;
     const char *scroll = nullptr;
@@ -137,6 +150,8 @@ int main(int argc, char **argv) {
             preset = true;
         else if (std::strcmp(a, "init-camera") == 0)
             init_camera = true;
+        else if (std::strcmp(a, "replace") == 0)
+            replace = true;
         else {
             std::fprintf(stderr, "controls_probe: unknown argument \"%s\"\n", a);
             return 2;
@@ -186,6 +201,10 @@ int main(int argc, char **argv) {
     q4v_SetInitFunction(init_camera ? InitCamera : Init);
     if (draw) q4v_SetDrawFunction(Draw);
     if (late_in("anim")) q4v_SetAnimFunction(Anim);
+    if (replace) {
+        q4v_SetKeyAction('r', arm_replace, "put the preset view back once the camera leaves it");
+        q4v_SetAnimFunction(ReplaceWhenMoved);
+    }
     q4v_SetExitFunction(Exit);
     return q4v_MainStart();
 }

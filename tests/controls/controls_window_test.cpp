@@ -559,6 +559,25 @@ INSTANTIATE_TEST_SUITE_P(
                           {{"Q4V_CAMERA", "camera target=0,1,0 theta=-1 phi=0.2 d=5 fovy=30"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A camera the program places itself ends a flight under way, where it is:
+// the anim function puts the preset view back once Home's flight has moved
+// the camera, and the camera stays there instead of flying on to Home.
+TEST(HomeFlight, EndsWhenTheProgramPlacesTheCamera) {
+    Probe app({"preset", "replace"});
+    ASSERT_TRUE(app.open());
+    std::string start = app.camera();
+    app.key("v");
+    std::string preset = app.camera();
+    ASSERT_TRUE(contains(preset, "theta=2 phi=1 d=12")) << preset;
+    app.key("r");
+    app.key("Home");
+    ASSERT_EQ(app.wait_lines(false, "placed again", 0).size(), 1u) << app.out();
+    xh::pause_ms(1000);  // well past a flight's third of a second
+    EXPECT_EQ(app.camera(), preset) << "start: " << start;
+    app.key("Escape");
+    EXPECT_EQ(app.wait_exit(), 0);
+}
+
 // ---------------------------------------------------------------- one route
 
 double camera_value(const std::string &line, const char *name) {
