@@ -326,7 +326,7 @@ struct State {
     q4v_Function draw = nullptr;
     q4v_Function anim = nullptr;
     q4v_Function exit_function = nullptr;
-    q4v_Function click_function = nullptr;           // pick.cpp runs it, the help names it
+    q4v_Function click_function = nullptr;           // pointer.cpp runs it, the help names it
     q4v_PointerFunction pointer_function = nullptr;  // pointer.cpp runs it, the help names it
     q4v_Function overlay_function = nullptr;         // pointer.cpp runs it
 
