@@ -64,6 +64,20 @@ struct PickNameState {
 PickNameState g_pick_names;
 const bool g_pick_names_reset = on_reset([] { g_pick_names = PickNameState{}; });
 
+// The scene point at the centre of window pixel (x, gl_y), y up, at
+// `depth`, under the last frame's view and projection.
+bool unproject(int x, int gl_y, GLfloat depth, Point3 &point) {
+    const State &s = state();
+    const GLint viewport[4] = {0, 0, s.width, s.height};
+    double px = 0, py = 0, pz = 0;
+    if (gluUnProject(x + 0.5, gl_y + 0.5, depth, view_matrix(), projection_matrix(), viewport, &px,
+                     &py, &pz) != GL_TRUE)
+        return false;
+    if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pz)) return false;
+    point = Point3{px, py, pz};
+    return true;
+}
+
 }  // namespace
 
 void pick_press(int x, int y, int modifiers) {
@@ -113,14 +127,7 @@ bool scene_point_under(int x, int y, Point3 &point) {
     GLfloat depth = 1.0f;
     read_back_pixels(x, gl_y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     if (!(depth < 1.0f)) return false;  // nothing drawn there: the background
-    const GLint viewport[4] = {0, 0, s.width, s.height};
-    double px = 0, py = 0, pz = 0;
-    if (gluUnProject(x + 0.5, gl_y + 0.5, depth, view_matrix(), projection_matrix(), viewport, &px,
-                     &py, &pz) != GL_TRUE)
-        return false;
-    if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pz)) return false;
-    point = Point3{px, py, pz};
-    return true;
+    return unproject(x, gl_y, depth, point);
 }
 
 bool pick_take_click(Click &click) {
@@ -258,14 +265,7 @@ bool pick_under(int x, int y, int &name, Point3 &point) {
     glMatrixMode(static_cast<GLenum>(mode));
 
     if (!(depth < 1.0f)) return false;
-    const GLint window[4] = {0, 0, s.width, s.height};
-    double px = 0, py = 0, pz = 0;
-    if (gluUnProject(x + 0.5, gl_y + 0.5, depth, view_matrix(), projection_matrix(), window, &px,
-                     &py, &pz) != GL_TRUE)
-        return false;
-    if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pz)) return false;
-    point = Point3{px, py, pz};
-    return true;
+    return unproject(x, gl_y, depth, point);
 }
 
 void pick_shutdown() {
