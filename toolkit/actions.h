@@ -1,5 +1,7 @@
 // Running the program's actions (keys, buttons, clicks, change functions)
-// with the modifiers that q4v_GetModifiers reports while they run.
+// with the modifiers that q4v_GetModifiers reports while they run, and the
+// note that the program's code ran, which the loop reads to repair what
+// that code left in GL before the next frame.
 #pragma once
 
 #include "q4v.h"
@@ -14,5 +16,27 @@ inline int modifier_bits(bool shift, bool ctrl, bool alt) {
 // Runs `action` (if not null) with q4v_GetModifiers giving `modifiers`;
 // outside every action it gives 0.
 void run_action(q4v_Function action, int modifiers);
+
+// For the program's code that is not a plain action (the pointer function):
+// while one lives, q4v_GetModifiers gives `modifiers`, and the outer one's
+// come back after it; making one notes that the program's code ran.
+class ActionScope {
+public:
+    explicit ActionScope(int modifiers);
+    ~ActionScope();
+    ActionScope(const ActionScope &) = delete;
+    ActionScope &operator=(const ActionScope &) = delete;
+
+private:
+    int outer_;
+};
+
+// The program's code ran (an action, the anim function, a shot's state):
+// what it left in GL is to be repaired before the next frame draws. True
+// as the library loads, for the init function.
+void note_program_ran();
+// Whether it ran since the loop last took the note; the note is taken:
+// false until the code runs again.
+bool take_program_ran();
 
 }  // namespace q4v

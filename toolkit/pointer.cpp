@@ -34,14 +34,10 @@ int run_pointer(int phase, int button, int x, int y, int modifiers) {
     PointerState &p = ptr();
     q4v_PointerFunction f = p.function;
     if (!f) return 0;
-    ActionsState &a = state().actions;
-    int outer = a.modifiers;
-    a.modifiers = modifiers;
-    state().window.callbacks_ran = true;
+    ActionScope scope(modifiers);
     pointer_context_begin(PointerState::Context::Pointer, x, y);
     int answer = f(phase, button);
     pointer_context_end();
-    state().actions.modifiers = outer;
     return answer;
 }
 
@@ -111,7 +107,7 @@ void overlay_draw(int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     scene_text_begin();
-    state().window.callbacks_ran = true;
+    note_program_ran();
     p.in_overlay = true;
     p.overlay();
     p.in_overlay = false;

@@ -1,4 +1,5 @@
-// Reading the Q4V_* settings from the environment (see settings.h).
+// Reading the Q4V_* settings from the environment, the one reader of the
+// environment, and the names of the files the toolkit writes (see settings.h).
 #include "settings.h"
 
 #include <cerrno>
@@ -27,6 +28,8 @@ bool read_flag(const char *value, bool &out) {
 }
 
 }  // namespace
+
+const char *environment(const char *name) { return std::getenv(name); }
 
 std::string number(double v) {
     char buf[64];

@@ -50,7 +50,13 @@ struct Settings {
     std::string shots;              // Q4V_SHOTS: a file of named states to take pictures of
 };
 
-// Reads every setting through `get` (getenv in the toolkit); a malformed
+// The one place the toolkit reads its environment: the variable `name`, or
+// null when it is not set. The Q4V_ settings are read through it by
+// read_settings, and so are DISPLAY (named when there is no display) and
+// PATH (where ffmpeg is looked for).
+const char *environment(const char *name);
+
+// Reads every setting through `get` (environment in the toolkit); a malformed
 // value is reported through `bad(name, value, expected)`, where `expected`
 // says what the setting takes, and left at its default.
 Settings read_settings(const char *(*get)(const char *),

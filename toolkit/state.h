@@ -14,8 +14,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "camera_math.h"
@@ -46,7 +44,6 @@ struct WindowState {
     int extra_frames = 0;
     bool timer_running = false;
     bool frame_since_anim = true;  // a frame was drawn since the last anim step
-    bool callbacks_ran = true;     // the program's code ran since the last frame (init first)
     double next_tick_ms = 0.0;
     bool blink_pending = false;          // the text cursor's timer is set
     bool step_frame_pending = false;     // a fixed-step frame's timer is set
@@ -215,35 +212,6 @@ struct SpecialKeys {
 // The colour every frame is cleared to.
 struct Background {
     float rgba[4] = {0.13f, 0.14f, 0.16f, 1.0f};
-};
-
-// actions.cpp: what q4v_GetModifiers gives while an action runs (0 outside
-// every action).
-struct ActionsState {
-    int modifiers = 0;
-};
-
-// change.cpp: the program's change functions, one per variable, and the
-// variables a control changed whose functions are still to run.
-struct ChangeState {
-    struct Entry {
-        const void *variable;
-        q4v_Function action;
-    };
-    std::vector<Entry> entries;
-    std::vector<const void *> pending;
-    // What the check for functions no control runs last looked at.
-    bool entries_changed = true;
-    size_t controls_checked = 0;
-};
-
-// clock.cpp: the animation clock behind q4v_GetTime.
-struct ClockState {
-    bool started = false;
-    bool running = false;  // following the steady clock
-    double banked = 0.0;   // real seconds gathered before the last stop
-    double since = 0.0;    // steady clock when it last started running
-    long steps = 0;        // whole steps of 1/60 s
 };
 
 // pick.cpp: the program's click function and the click under way.
@@ -421,13 +389,6 @@ struct StoredView {
     Projection projection;
 };
 
-// log.cpp: where lines go and which were said already.
-struct LogState {
-    LogSink sink = nullptr;  // null: stderr
-    std::unordered_set<std::string> said;
-    std::unordered_map<int, size_t> texts;  // distinct lines remembered, per message
-};
-
 // The record hands out pointers into itself (the camera record's position
 // and target), so it is never copied or assigned: there is one, made in
 // place, and reset_state() makes it again in the same place.
@@ -493,16 +454,12 @@ struct State {
     WidgetsState widgets;
     VideoState video;
     GlState gl;
-    LogState log;
     FramingState framing;
     FlightState flight;
     PivotState pivot;
     AidsState aids;
     InViewState in_view;
     StoredView stored_views[9];
-    ActionsState actions;
-    ChangeState change;
-    ClockState clock;
     PickState pick;
     SceneTextState scene_text;
     PointerState pointer;
@@ -512,6 +469,10 @@ struct State {
 
 // The one instance.
 State &state();
+
+// The program's name, as q4v_InitWindow takes it: in the record, and at the
+// start of every line the toolkit says.
+void set_program_name(const std::string &name);
 
 // Puts every field back as it was when the library was loaded, and every
 // module's own record too (resets.h), for tests that need a fresh toolkit in
