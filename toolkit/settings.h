@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "outcome.h"
 #include "q4v.h"
 
 namespace q4v {
@@ -22,9 +23,10 @@ std::string format_view(const View &v);
 
 // Reads a line that format_view wrote, also as the toolkit prints it (with
 // the program's name and a colon first); the leading "camera" may be left
-// out. target, theta, phi and d are required; fovy keeps `v`'s value when
-// absent. Returns false, leaving `v` alone, on anything malformed.
-bool parse_view(const std::string &line, View &v);
+// out. target, theta, phi and d are required; fovy keeps `base`'s value
+// when absent. On anything malformed, a failure that says what is wrong
+// ("theta is not a finite number").
+Result<View> parse_view(const std::string &line, const View &base = View{});
 
 // What F7 records: a video when ffmpeg is there (Auto), or always one kind.
 enum class RecordFormat { Auto, Mp4, Png };
