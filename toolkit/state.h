@@ -1,8 +1,33 @@
-// The toolkit's one record of state, `state()`: what the program set, what
-// the user switched, and one sub-record for each module's own working state
-// (window, events, input, ui, widgets, video, gl, log, and those of the
-// program's actions, change functions, clock, clicks and labels). Everything here lives on the
-// thread that runs the loop and nothing is shared with another thread; the
+// The toolkit's shared record, `state()`: what several modules read or
+// write and no one of them owns. A module's own working state lives in its
+// own source file, reached through its header (resets.h puts it back for a
+// fresh toolkit). What is here, and why it is shared:
+// - the run's phase, the program's name and the window's size and buffers:
+//   every public operation checks the phase; the pictures' file names, the
+//   help and the state line use the name; the frame, the controls, the
+//   pictures and the pointer use the size.
+// - the program's callbacks (init, draw, anim, exit): set by the public
+//   operations, run by the loop, the frame and the measuring and picking
+//   passes.
+// - the camera (projection, orbit, eye, target, the record q4v_GetCamera
+//   hands out, the ones Home goes back to): set by the program, moved by
+//   input, flights, stored views and the state line, loaded by camera.cpp.
+// - the light and the background: set by the program, used by every frame.
+// - the controls' registry (controls, sections, the open section, the
+//   scrollbars' width, whether the init function runs, the late-control
+//   warning): made by the program's calls, drawn by the controls, written
+//   and read by the state line and the help.
+// - the keys and special keys: bound by the program, read by input, the
+//   held keys, the bindings and the help.
+// - the settings: read once when the window opens, used everywhere.
+// - the toolkit's toggles (help, camera panel, statistics, controls
+//   hidden, paused, capture, recording) and the frames drawn with their
+//   rate: switched by keys, shown by the panels, kept by the state line,
+//   followed by the loop.
+// The module records still defined below (window, events, input, ui,
+// widgets, video, gl, framing, flight, pivot, aids, in view, views, pick,
+// scene text, pointer, held keys) are their modules' and leave for their
+// own files. Everything here lives on the thread that runs the loop; the
 // few variables that must live elsewhere (flags a signal handler writes,
 // the wake-up thread's own data, caches of GL entry points, Dear ImGui's
 // scratch draw lists) say why where they are defined.
