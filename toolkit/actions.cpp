@@ -1,8 +1,9 @@
 // Runs the program's actions with the modifiers that q4v_GetModifiers
-// reports while they run, and notes that the program's code ran, for the
-// loop to repair GL after it. Owns that record (g_actions).
+// reports while they run, noting that the program's code ran
+// (callbacks_ran.h). Owns the modifiers (g_actions).
 #include "actions.h"
 
+#include "callbacks_ran.h"
 #include "messages.h"
 #include "resets.h"
 #include "state.h"
@@ -11,8 +12,7 @@ namespace q4v {
 namespace {
 
 struct ActionsState {
-    int modifiers = 0;        // what q4v_GetModifiers gives (0 outside every action)
-    bool program_ran = true;  // since the loop last looked (the init function first)
+    int modifiers = 0;  // what q4v_GetModifiers gives (0 outside every action)
 };
 
 ActionsState g_actions;
@@ -23,7 +23,7 @@ const bool g_actions_reset = on_reset([] { g_actions = ActionsState{}; });
 ActionScope::ActionScope(int modifiers) : outer_(g_actions.modifiers) {
     g_actions.modifiers = modifiers;
     // What it leaves in GL is repaired before the next frame draws.
-    g_actions.program_ran = true;
+    note_callbacks_ran();
 }
 
 ActionScope::~ActionScope() { g_actions.modifiers = outer_; }
@@ -34,14 +34,6 @@ void run_action(q4v_Function action, int modifiers) {
     // sees its own, and the outer one gets its own back.
     ActionScope scope(modifiers);
     action();
-}
-
-void note_program_ran() { g_actions.program_ran = true; }
-
-bool take_program_ran() {
-    bool ran = g_actions.program_ran;
-    g_actions.program_ran = false;
-    return ran;
 }
 
 }  // namespace q4v

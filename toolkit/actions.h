@@ -1,7 +1,5 @@
 // Running the program's actions (keys, buttons, clicks, change functions)
-// with the modifiers that q4v_GetModifiers reports while they run, and the
-// note that the program's code ran, which the loop reads to repair what
-// that code left in GL before the next frame.
+// with the modifiers that q4v_GetModifiers reports while they run.
 #pragma once
 
 #include "q4v.h"
@@ -30,13 +28,5 @@ public:
 private:
     int outer_;
 };
-
-// The program's code ran (an action, the anim function, a shot's state):
-// what it left in GL is to be repaired before the next frame draws. True
-// as the library loads, for the init function.
-void note_program_ran();
-// Whether it ran since the loop last took the note; the note is taken:
-// false until the code runs again.
-bool take_program_ran();
 
 }  // namespace q4v

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "actions.h"
+#include "callbacks_ran.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
@@ -107,7 +108,7 @@ void overlay_draw(int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     scene_text_begin();
-    note_program_ran();
+    note_callbacks_ran();
     p.in_overlay = true;
     p.overlay();
     p.in_overlay = false;

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "actions.h"
+#include "callbacks_ran.h"
 #include "clock.h"
 #include "font.h"
 #include "frame.h"
@@ -327,7 +327,7 @@ void on_tick(int) {
     // slows down instead of jumping.
     if (win().frame_since_anim) {
         win().frame_since_anim = false;
-        note_program_ran();
+        note_callbacks_ran();
         s.anim();
         post_redisplay();
     }
@@ -415,7 +415,7 @@ void schedule_next_frame() {
     State &s = state();
     if (fixed_step()) {
         if (!s.paused) clock_step();
-        if (s.anim && !s.paused) note_program_ran(), s.anim();
+        if (s.anim && !s.paused) note_callbacks_ran(), s.anim();
         post_redisplay();
     } else if (s.settings.continuous || win().extra_frames > 0 || flight_under_way()) {
         // Continuous frames leave the settling frames for later.
@@ -447,7 +447,7 @@ void on_display() {
     bool input = !s.events.queue.empty();
     if (events_apply()) request_redraw();
     flight_step();  // a camera flight's place for this frame
-    if (take_program_ran() || input) repair_after_callbacks(Culprit::BeforeFrame);
+    if (take_callbacks_ran() || input) repair_after_callbacks(Culprit::BeforeFrame);
     // 2. Controls: Dear ImGui's frame is built from that input, when there
     //    was any or what the controls show changed; the buttons clicked and
     //    the change functions of the variables the controls changed run
@@ -455,7 +455,7 @@ void on_display() {
     ui_frame(s.width, s.height, input);
     run_button_actions();
     run_change_functions();
-    if (take_program_ran()) repair_after_callbacks(Culprit::BeforeFrame);
+    if (take_callbacks_ran()) repair_after_callbacks(Culprit::BeforeFrame);
     // 3. Scene: the program's draw function under the camera and light,
     //    the depth under a click or a double-click, the labels.
     draw_scene();
@@ -501,7 +501,7 @@ void on_display() {
     note_frame_time();
     win().frame_since_anim = true;
     if (last_counted && !win().end_requested && shots_next()) {
-        note_program_ran();  // the shot's GL starts as the first frame's did
+        note_callbacks_ran();  // the shot's GL starts as the first frame's did
         return;
     }
     if (last_counted || win().end_requested) {
@@ -756,7 +756,7 @@ void step_animation() {
     State &s = state();
     clock_step();
     if (!s.anim) return;
-    note_program_ran();
+    note_callbacks_ran();
     s.anim();
     request_redraw();
 }

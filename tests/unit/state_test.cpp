@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actions.h"
+#include "callbacks_ran.h"
 #include "change.h"
 #include "clock.h"
 #include "messages.h"
@@ -73,14 +74,14 @@ TEST_F(StateRecord, ResetPutsTheCoreModulesBackAsTheyStarted) {
     for (int i = 0; i < 30; ++i) q4v::clock_step();
     int variable = 0;
     q4v::note_change(&variable);
-    EXPECT_TRUE(q4v::take_program_ran()) << "the init function counts as the program's code";
-    EXPECT_FALSE(q4v::take_program_ran());
+    EXPECT_TRUE(q4v::take_callbacks_ran()) << "the init function counts as the program's code";
+    EXPECT_FALSE(q4v::take_callbacks_ran());
     ASSERT_GE(q4v::clock_seconds(), 0.5);
     ASSERT_EQ(q4v::changes_pending().size(), 1u);
     q4v::reset_state();
     EXPECT_EQ(q4v::clock_seconds(), 0.0);
     EXPECT_TRUE(q4v::changes_pending().empty());
-    EXPECT_TRUE(q4v::take_program_ran());
+    EXPECT_TRUE(q4v::take_callbacks_ran());
     EXPECT_TRUE(q4v::state().program.empty());
     // The log's sink is stderr again, and its lines start with the
     // process's name, not the last program's.
