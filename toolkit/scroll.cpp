@@ -1,4 +1,5 @@
-// A scrollbar's values: mapping, clamping, stepping and the text shown.
+// A scrollbar's values: mapping, clamping, stepping, the text shown and
+// the number formats a program may give. Calls nothing of the toolkit.
 #include "scroll.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Reading the Q4V_* settings from the environment, the one reader of the
-// environment, and the names of the files the toolkit writes (see settings.h).
+// environment, the camera line, and the names of the files the toolkit
+// writes (see settings.h). Calls nothing of the toolkit.
 #include "settings.h"
 
 #include <cerrno>

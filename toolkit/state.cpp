@@ -1,4 +1,7 @@
-// The one state record and what reads or changes several of its parts.
+// The shared record (state.h) and what reads or changes several of its
+// parts: the camera record kept in step with the orbit, the phase checked,
+// the init function run, the loop's start. Calls the camera's maths, the
+// log and the reset list (resets.h), nothing above them.
 #include "state.h"
 
 #include <new>
