@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "actions.h"
+#include "callbacks_ran.h"
 #include "camera.h"
 #include "frame.h"
 #include "gl_state.h"
@@ -63,14 +64,10 @@ int public_button(int button) {
 int run_pointer(int phase, int button, int x, int y, int modifiers) {
     q4v_PointerFunction f = state().pointer_function;
     if (!f) return 0;
-    ActionsState &a = state().actions;
-    int outer = a.modifiers;
-    a.modifiers = modifiers;
-    state().window.callbacks_ran = true;
+    ActionScope scope(modifiers);
     context_begin(PointerState::Context::Pointer, x, y);
     int answer = f(phase, button);
     context_end();
-    state().actions.modifiers = outer;
     return answer;
 }
 
@@ -139,7 +136,7 @@ void overlay_draw(int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     scene_text_begin();
-    state().window.callbacks_ran = true;
+    note_callbacks_ran();
     run_overlay_function(overlay);
     repair_after_callbacks(Culprit::Overlay);
     scene_text_render(width, height);
