@@ -465,7 +465,12 @@ bool fill(const ImDrawData &data, int width, int height) {
 }
 
 // The texture over the back buffer: one quad per rectangle, each window
-// pixel from its own texel.
+// pixel from its own texel. The quads are given as Dear ImGui gives its
+// lists (the same vertex layout, client arrays, index type and texture
+// environment, the texture modulated by white, which leaves it as it is),
+// so that a software renderer's programs for the vertices and for setting
+// up triangles, made for the controls' first picture, serve these as well:
+// only the blend and the texture sampled differ.
 void composite(int width, int height) {
     const UiCache &c = cache();
     glViewport(0, 0, width, height);
@@ -473,34 +478,53 @@ void composite(int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_SMOOTH);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, c.texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
+    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);  // rows down, as Dear ImGui's
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    double w = width, h = height;
-    glBegin(GL_QUADS);
-    for (const Rect &r : c.rects) {
-        double x0 = r.x0, x1 = r.x1, y0 = h - r.y1, y1 = h - r.y0;  // GL's rows go up
-        glTexCoord2d(x0 / w, y0 / h);
-        glVertex2d(x0, y0);
-        glTexCoord2d(x1 / w, y0 / h);
-        glVertex2d(x1, y0);
-        glTexCoord2d(x1 / w, y1 / h);
-        glVertex2d(x1, y1);
-        glTexCoord2d(x0 / w, y1 / h);
-        glVertex2d(x0, y1);
+    // A few quads at a time, from memory on the stack.
+    constexpr size_t kBatch = 16;
+    ImDrawVert v[4 * kBatch];
+    ImDrawIdx idx[6 * kBatch];
+    float w = static_cast<float>(width), h = static_cast<float>(height);
+    const char *base = reinterpret_cast<const char *>(v);
+    glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert), base + IM_OFFSETOF(ImDrawVert, pos));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(ImDrawVert), base + IM_OFFSETOF(ImDrawVert, uv));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert), base + IM_OFFSETOF(ImDrawVert, col));
+    for (size_t first = 0; first < c.rects.size(); first += kBatch) {
+        size_t n = std::min(kBatch, c.rects.size() - first);
+        for (size_t k = 0; k < n; ++k) {
+            const Rect &r = c.rects[first + k];
+            // The texture's rows go up: window row y is texture row h - y.
+            const float corner[4][2] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
+            for (int i = 0; i < 4; ++i) {
+                ImDrawVert &d = v[4 * k + static_cast<size_t>(i)];
+                d.pos = ImVec2(corner[i][0], corner[i][1]);
+                d.uv = ImVec2(corner[i][0] / w, (h - corner[i][1]) / h);
+                d.col = IM_COL32_WHITE;
+            }
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int i = 0; i < 6; ++i)
+                idx[6 * k + static_cast<size_t>(i)] = static_cast<ImDrawIdx>(4 * k + order[i]);
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(6 * n),
+                       sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, idx);
     }
-    glEnd();
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -527,6 +551,7 @@ void ui_cache_release() {
     c.framebuffer = c.texture = 0;
     c.width = c.height = 0;
     c.rects.clear();
+    c.drew_direct = false;
 }
 
 bool ui_cache_anything_to_show() {
@@ -562,10 +587,22 @@ void ui_cache_built() {
 long ui_cache_builds() { return cache().builds; }
 unsigned long long ui_cache_filled_pixels() { return cache().filled_px; }
 
-bool ui_cache_draw(ImDrawData *data) {
+bool ui_cache_draw(ImDrawData &data, bool built, bool saved) {
+    UiCache &c = cache();
     const State &s = state();
-    if (data && !fill(*data, s.width, s.height)) return false;
-    if (!cache().rects.empty()) composite(s.width, s.height);
+    // The first picture of the controls is drawn directly, which takes the
+    // one pipeline Dear ImGui's lists need: the texture and the pipelines
+    // that fill and blend it come a frame later, from the same lists when
+    // the controls were not built again meanwhile. The two ways round to
+    // 8 bits at different steps where translucent layers stack, so a
+    // picture that is saved with the controls is made the cached way, as
+    // every frame after it is.
+    bool first = !c.drew_direct;
+    c.drew_direct = true;
+    if (first && !saved) return false;
+    bool due = built || !c.framebuffer || c.width != s.width || c.height != s.height;
+    if (due && !fill(data, s.width, s.height)) return false;
+    if (!c.rects.empty()) composite(s.width, s.height);
     return true;
 }
 
