@@ -7,8 +7,10 @@
 #   bench/counts.sh [build folder]   (default build/, a build with symbols)
 # A frame's cost is the difference of a run of $COUNTS_SHORT (default 10)
 # frames and one of $COUNTS_LONG (default 40), over the frames between, after
-# a first run as long as the short one that fills the shader cache (so that
-# no pipeline is compiled in one counted run and found in the other):
+# two runs as long as the short one that fill the shader cache (so that no
+# pipeline is compiled in one counted run and found in the other: under
+# valgrind, Mesa's cache may not write a pipeline compiled shortly before
+# the program ends, which the second run then compiles and writes):
 # start-up and the saved picture drop out. Input is given by xdotool while the program runs: a drag
 # moves the pointer with the left button held, back and forth over the
 # scene; a pointer moving does the same with no button. The time beside a
@@ -98,7 +100,7 @@ frame_side() {  # key kind name x y exe args... (environment: extra settings)
   start_x number xvfb
   cache=$out/cache-$key
   mkdir -p "$out/$key"
-  for frames in "$short" "$short" "$long"; do
+  for frames in "$short" "$short" "$short" "$long"; do
     DISPLAY=":$number" Q4V_CONTINUOUS=1 Q4V_FRAMES="$frames" Q4V_CAPTURE_DIR="$out/$key" \
       MESA_SHADER_CACHE_DIR="$cache" \
       run_with "$out/$key.$frames.log" "$kind" "$name" "$x" "$y" \
@@ -136,8 +138,10 @@ first_side() {  # key warm|cold exe
   # cache keys its code by: the counted run's cache is filled under
   # valgrind too, the timed run's natively.
   if [ "$temp" = warm ]; then
-    DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
-      valgrind --tool=none "$exe" >"$out/$key.fill.log" 2>&1 || true
+    for _ in 1 2; do
+      DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
+        valgrind --tool=none "$exe" >"$out/$key.fill.log" 2>&1 || true
+    done
   fi
   DISPLAY=":$number" Q4V_FRAMES=1 Q4V_CAPTURE_DIR="$out/$key" MESA_SHADER_CACHE_DIR="$cache" \
     valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$key" "$exe" \

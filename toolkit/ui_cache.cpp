@@ -465,12 +465,7 @@ bool fill(const ImDrawData &data, int width, int height) {
 }
 
 // The texture over the back buffer: one quad per rectangle, each window
-// pixel from its own texel. The quads are given as Dear ImGui gives its
-// lists (the same vertex layout, client arrays, index type and texture
-// environment, the texture modulated by white, which leaves it as it is),
-// so that a software renderer's programs for the vertices and for setting
-// up triangles, made for the controls' first picture, serve these as well:
-// only the blend and the texture sampled differ.
+// pixel from its own texel.
 void composite(int width, int height) {
     const UiCache &c = cache();
     glViewport(0, 0, width, height);
@@ -478,53 +473,34 @@ void composite(int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glShadeModel(GL_SMOOTH);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, c.texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);  // rows down, as Dear ImGui's
+    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    // A few quads at a time, from memory on the stack.
-    constexpr size_t kBatch = 16;
-    ImDrawVert v[4 * kBatch];
-    ImDrawIdx idx[6 * kBatch];
-    float w = static_cast<float>(width), h = static_cast<float>(height);
-    const char *base = reinterpret_cast<const char *>(v);
-    glVertexPointer(2, GL_FLOAT, sizeof(ImDrawVert), base + IM_OFFSETOF(ImDrawVert, pos));
-    glTexCoordPointer(2, GL_FLOAT, sizeof(ImDrawVert), base + IM_OFFSETOF(ImDrawVert, uv));
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ImDrawVert), base + IM_OFFSETOF(ImDrawVert, col));
-    for (size_t first = 0; first < c.rects.size(); first += kBatch) {
-        size_t n = std::min(kBatch, c.rects.size() - first);
-        for (size_t k = 0; k < n; ++k) {
-            const Rect &r = c.rects[first + k];
-            // The texture's rows go up: window row y is texture row h - y.
-            const float corner[4][2] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
-            for (int i = 0; i < 4; ++i) {
-                ImDrawVert &d = v[4 * k + static_cast<size_t>(i)];
-                d.pos = ImVec2(corner[i][0], corner[i][1]);
-                d.uv = ImVec2(corner[i][0] / w, (h - corner[i][1]) / h);
-                d.col = IM_COL32_WHITE;
-            }
-            const int order[6] = {0, 1, 2, 0, 2, 3};
-            for (int i = 0; i < 6; ++i)
-                idx[6 * k + static_cast<size_t>(i)] = static_cast<ImDrawIdx>(4 * k + order[i]);
-        }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(6 * n),
-                       sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, idx);
+    double w = width, h = height;
+    glBegin(GL_QUADS);
+    for (const Rect &r : c.rects) {
+        double x0 = r.x0, x1 = r.x1, y0 = h - r.y1, y1 = h - r.y0;  // GL's rows go up
+        glTexCoord2d(x0 / w, y0 / h);
+        glVertex2d(x0, y0);
+        glTexCoord2d(x1 / w, y0 / h);
+        glVertex2d(x1, y0);
+        glTexCoord2d(x1 / w, y1 / h);
+        glVertex2d(x1, y1);
+        glTexCoord2d(x0 / w, y1 / h);
+        glVertex2d(x0, y1);
     }
+    glEnd();
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
