@@ -19,7 +19,7 @@
 # machine's load); beside a first frame, the whole run to it and out.
 # F8 comes from bench/framing.sh (its first table, and the memory of one F8
 # on 1M vertices run natively). $COUNTS_JOBS (default half the cores, 2 to
-# 8) run at once, about 6 minutes in all with 7; each case says on stderr
+# 8) run at once, about 8 minutes in all with 7; each case says on stderr
 # when it is done. $COUNTS_PARTS (default "frames first framing") chooses
 # the parts to run. The callgrind files and logs stay in the folder printed
 # at the end; with COUNTS_OUT=<that folder> and COUNTS_PARTS="" the table is
@@ -182,6 +182,10 @@ later() {
 }
 
 s=$build/showcase/showcase p=$build/primer/primer m=$build/bench/manycontrols
+# F8's own table, with 1M vertices alone timed natively: the longest part,
+# so it starts first.
+framing() { FRAMING_TIMED=1000000 "$root/bench/framing.sh" "$build" >"$out/framing.txt" 2>&1; }
+[[ $parts == *" framing "* ]] && later framing framing
 if [[ $parts == *" frames "* ]]; then
 # The pointer's place: over the scene, clear of every panel.
 later frame_side bare_showcase none - 0 0 "$build/bench/bare_showcase"
@@ -200,9 +204,6 @@ later first_side first_warm_bare_showcase warm "$build/bench/bare_showcase"
 later first_side first_cold_primer cold "$p"
 later first_side first_cold_bare_primer cold "$build/bench/bare_primer"
 fi
-# F8's own table, with 1M vertices alone timed natively.
-framing() { FRAMING_TIMED=1000000 "$root/bench/framing.sh" "$build" >"$out/framing.txt" 2>&1; }
-[[ $parts == *" framing "* ]] && later framing framing
 wait
 
 res() { cat "$out/$1.res" 2>/dev/null || echo "failed ?"; }
