@@ -4,7 +4,11 @@
 // same folder and only then linked to its final name: a final name never
 // shows a partial file, even if the program dies while writing, and a name
 // that exists already is never overwritten, except by a shot's picture,
-// which has the shot's name and replaces an older one whole.
+// which has the shot's name and replaces an older one whole. It calls the
+// GL door for the pixels and video.h for takes in video; shots.h hands it
+// a shot's name.
+#include "capture.h"
+
 #include <GL/gl.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,11 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "settings.h"
-#include "shots.h"
 #include "state.h"
 #include "video.h"
 
@@ -100,11 +102,6 @@ bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std:
     return true;
 }
 
-std::string in_dir(const std::string &name) {
-    const std::string &dir = state().settings.capture_dir;
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 // A folder that is not there is said as such: it is a mistyped setting far
 // more often than a fault of the disk.
 void say_failed(const std::string &why) {
@@ -122,7 +119,7 @@ std::string save_current() {
     std::vector<unsigned char> rgb(static_cast<size_t>(s.width) * s.height * 3);
     read_back_buffer(s.width, s.height, rgb.data());
 
-    std::string temp = in_dir(".q4v-picture-XXXXXX");
+    std::string temp = in_capture_dir(".q4v-picture-XXXXXX");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         say_failed(std::strerror(errno));
@@ -166,14 +163,12 @@ bool folder_names(std::vector<std::string> &names) {
 }  // namespace
 
 bool capture_now() {
-    // A shot's picture has the shot's name instead of the next number.
-    if (shots_running()) return shots_capture();
     std::string temp = save_current();
     if (temp.empty()) return false;
     std::string stem = safe_file_stem(state().program);
     bool saved = false, taken = true;
     for (int i = 1; i <= kMaxCounter && !saved && taken; ++i) {
-        std::string path = in_dir(capture_file_name(stem, i));
+        std::string path = in_capture_dir(capture_file_name(stem, i));
         if (place(temp, path)) {
             warn(Msg::Saved, path.c_str());
             saved = true;
@@ -187,12 +182,10 @@ bool capture_now() {
     return saved;
 }
 
-std::string capture_path(const std::string &name) { return in_dir(name); }
-
 bool capture_as(const std::string &name) {
     std::string temp = save_current();
     if (temp.empty()) return false;
-    std::string path = in_dir(name);
+    std::string path = in_capture_dir(name);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         say_failed(std::strerror(errno));
         ::unlink(temp.c_str());
@@ -222,14 +215,14 @@ void set_recording(bool on) {
     s.record_take = take;
     s.record_frame = 0;
     s.recording = true;
-    warn(Msg::RecordStarted, in_dir(record_file_prefix(stem, take) + "NNNNNN.png").c_str());
+    warn(Msg::RecordStarted, in_capture_dir(record_file_prefix(stem, take) + "NNNNNN.png").c_str());
 }
 
 void record_frame() {
     if (video_take_frame()) return;
     State &s = state();
     std::string path =
-        in_dir(record_file_name(safe_file_stem(s.program), s.record_take, s.record_frame));
+        in_capture_dir(record_file_name(safe_file_stem(s.program), s.record_take, s.record_frame));
     std::string temp = save_current();
     if (temp.empty()) {
         set_recording(false);

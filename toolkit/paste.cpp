@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "frame.h"
-#include "keep.h"
 #include "messages.h"
 
 namespace q4v {
@@ -16,8 +15,6 @@ std::optional<std::string> g_for_field;
 std::string g_given;         // what paste_for_field last returned, kept alive
 bool g_field_waits = false;  // a field's paste was asked and not answered yet
 
-constexpr unsigned char kCtrlV = 'v' - 'a' + 1;  // as GLUT gives Ctrl+V
-
 }  // namespace
 
 bool paste_ask(PasteFor who) {
@@ -26,30 +23,29 @@ bool paste_ask(PasteFor who) {
     return true;
 }
 
-bool paste_step() {
+PasteAnswer paste_step() {
+    PasteAnswer a;
     std::optional<Pasted> answer = clipboard_answer();
     if (answer) {
+        a.came = true;
         if (answer->too_long) warn(Msg::PasteTooLong, kMaxPasteMiB);
-        if (answer->for_state) paste_state_text(answer->too_long ? std::nullopt : answer->text);
-        // The field still being typed in gets the text as though Ctrl+V
-        // had been typed again, now that it is there: Dear ImGui pastes it
-        // in its own way (over the selection, each character filtered as
-        // the field's typing is). Asks made meanwhile were merged into one.
+        if (answer->for_state) {
+            a.for_state = true;
+            if (!answer->too_long) a.state_text = answer->text;
+        }
+        // Asks made meanwhile were merged into one: the field still being
+        // typed in gets the one answer.
         if (answer->for_field && g_field_waits) {
             g_field_waits = false;
-            if (answer->text && !answer->text->empty() && ui_typing()) {
-                g_for_field = std::move(answer->text);
-                events_repeat_paste(kCtrlV);
-            } else {
-                // Pastes typed while this one waited met the same owner:
-                // they are merged into its failure.
-                events_drop_pastes(kCtrlV);
-            }
+            a.for_field = true;
+            a.field_text = std::move(answer->text);
         }
-        request_redraw();
     }
-    return clipboard_asking();
+    a.asking = clipboard_asking();
+    return a;
 }
+
+void paste_keep_for_field(std::string text) { g_for_field = std::move(text); }
 
 bool paste_holds_input() { return g_field_waits; }
 

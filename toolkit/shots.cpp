@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "capture.h"
 #include "change.h"
 #include "clock.h"
 #include "frame.h"
@@ -19,6 +20,7 @@
 #include "messages.h"
 #include "same_bits.h"
 #include "state.h"
+#include "video.h"
 
 namespace q4v {
 namespace {
@@ -235,7 +237,7 @@ void set_up(size_t i) {
         ++sh.failed;
         sh.ok = false;
         // No picture of this name may pass for this run's.
-        ::unlink(capture_path(shot.name + ".png").c_str());
+        ::unlink(in_capture_dir(shot.name + ".png").c_str());
     } else {
         s.settings.frames = shot.frames;
     }
@@ -256,7 +258,7 @@ size_t next_takeable(size_t i) {
         for (const Shot &other : sh.list)
             named_elsewhere |= other.refusal.empty() && other.name == shot.name;
         if (plain_name(shot.name) && !named_elsewhere)
-            ::unlink(capture_path(shot.name + ".png").c_str());
+            ::unlink(in_capture_dir(shot.name + ".png").c_str());
         ++sh.failed;
         sh.ok = false;
     }
@@ -331,6 +333,7 @@ void shots_start() {
 bool shots_running() { return shots().on && state().phase == Phase::Running; }
 
 bool shots_capture() {
+    if (!shots_running()) return capture_now();
     Shots &sh = shots();
     if (sh.current >= sh.list.size() || sh.current_failed) return false;
     if (capture_as(sh.list[sh.current].name + ".png")) return true;

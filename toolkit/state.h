@@ -1,6 +1,6 @@
 // The toolkit's one record of state, `state()`: what the program set, what
 // the user switched, and one sub-record for each module's own working state
-// (window, events, input, ui, widgets, video, gl, log, and those of the
+// (window, ui, widgets, gl, log, and those of the
 // program's actions, change functions, clock, clicks and labels). Everything here lives on the
 // thread that runs the loop and nothing is shared with another thread; the
 // few variables that must live elsewhere (flags a signal handler writes,
@@ -64,51 +64,6 @@ struct WindowState {
     // GLUT keeps the argument vector it was given.
     std::string argv0;
     char *argv[2] = {nullptr, nullptr};
-};
-
-// Modifier keys as an event found them.
-struct Mods {
-    bool shift = false, ctrl = false, alt = false;
-};
-
-// One event from GLUT, as it waits in the queue for its frame.
-struct InputEvent {
-    enum Type { Move, Button, Wheel, Char, Special } type;
-    int code = 0;  // button (Dear ImGui's numbering), character or special key
-    bool down = false;
-    int x = 0, y = 0;
-    Mods mods;
-    double seconds = 0;  // when it came in
-    bool lost = false;   // a release made up for one that never came
-};
-
-// events.cpp: the queue and what it remembers between events.
-struct EventsState {
-    std::deque<InputEvent> queue;
-    // The buttons as the queue last heard of them, Dear ImGui's numbering.
-    bool down[3] = {false, false, false};
-    // Keys whose press went to the field being typed in.
-    std::vector<int> keys_in_field;
-    // The last left press, to tell a double click by when presses came in.
-    double last_press = -1e9;
-    int last_press_x = 0, last_press_y = 0;
-    bool double_clicked = false;  // by the left button, in this frame
-    bool pointer_on_ui = false;   // the last move with no button was over a control
-    // Presses waiting in the queue, and the buttons whose press was dropped
-    // (their release goes with it).
-    int presses_waiting = 0;
-    int keys_waiting = 0;  // key presses waiting in the queue
-    bool drop_release[3] = {false, false, false};
-    double last_drop = -1e9;  // when a press was last dropped
-};
-
-// input.cpp: the camera gesture under way, or the program's (Program).
-enum class Drag { Idle, Orbit, Zoom, Pan, Program };
-struct InputState {
-    Drag gesture = Drag::Idle;
-    int button = -1;  // Dear ImGui's numbering
-    int last_x = 0, last_y = 0;
-    int buttons_down = 0;  // pressed and not yet released, on the scene or not
 };
 
 // A panel's rectangle in window pixels.
@@ -301,16 +256,14 @@ struct PickNameState {
     int support = -1;                                 // -1 not asked yet, 0 no, 1 yes
 };
 
-// held_keys.cpp: the keys down now and the keys the program asks about.
-struct HeldKeysState {
-    // The keys asked about are kept as the character of the key (a letter in
-    // lower case) or kSpecial + a special key; Ctrl+ and Alt+ that key stay
-    // the viewer's.
+// The keys whose being held the program asks about (q4v_IsKeyDown), which
+// it takes from the viewer, kept as the character of the key (a letter in
+// lower case) or kSpecial + a special key; Ctrl+ and Alt+ that key stay the
+// viewer's. held_keys.cpp fills it; the help and the bindings read it.
+struct HeldKeysAsked {
     static constexpr int kSpecial = 0x2000;
     static int asked_character(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-    std::set<int> down;       // by key number (held_keys.cpp)
-    std::set<int> asked;      // the keys q4v_IsKeyDown was called for
-    long focus_checked = -1;  // the frame whose focus was last checked
+    std::set<int> ids;
 };
 
 // widgets.cpp: what buttons and colours remember between frames.
@@ -327,12 +280,6 @@ struct WidgetsState {
     int edit_control = -1, edit_component = -1;
     bool edit_started = false;
     double edit_value = 0.0;
-};
-
-// video.cpp: whether the counted frames (Q4V_FRAMES) are a video.
-struct VideoState {
-    int counted = -1;  // -1 not decided yet, 0 no, 1 yes
-    bool counted_ok = true;
 };
 
 // gl_state.cpp and camera.cpp: what the frame's GL work remembers.
@@ -414,13 +361,6 @@ struct InViewState {
     bool waiting = false;        // the last query's answer is not in: no new one until it is
 };
 
-// views.cpp: the views stored with Ctrl+1 .. Ctrl+9.
-struct StoredView {
-    bool set = false;
-    Orbit orbit;
-    Projection projection;
-};
-
 // log.cpp: where lines go and which were said already.
 struct LogState {
     LogSink sink = nullptr;  // null: stderr
@@ -465,6 +405,7 @@ struct State {
     bool said_late_control = false;  // a control was created from a later callback
     KeyTable keys;
     SpecialKeys special_keys;
+    HeldKeysAsked held_asked;
     Background background;
 
     Settings settings;
@@ -487,11 +428,8 @@ struct State {
     double fps = 0.0;
 
     WindowState window;
-    EventsState events;
-    InputState input;
     UiState ui;
     WidgetsState widgets;
-    VideoState video;
     GlState gl;
     LogState log;
     FramingState framing;
@@ -499,7 +437,6 @@ struct State {
     PivotState pivot;
     AidsState aids;
     InViewState in_view;
-    StoredView stored_views[9];
     ActionsState actions;
     ChangeState change;
     ClockState clock;
@@ -507,7 +444,6 @@ struct State {
     SceneTextState scene_text;
     PointerState pointer;
     PickNameState pick_names;
-    HeldKeysState held;
 };
 
 // The one instance.

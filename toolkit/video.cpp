@@ -26,6 +26,7 @@
 #include "gl_names.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "resets.h"
 #include "settings.h"
 #include "state.h"
 
@@ -684,6 +685,11 @@ void Video::discard() {
     close_fd(out_fd_);
 }
 
+std::string in_capture_dir(const std::string &name) {
+    const std::string &dir = state().settings.capture_dir;
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 namespace {
 
 constexpr int kMaxTakes = 99;
@@ -692,10 +698,13 @@ constexpr int kMaxTakes = 99;
 // writer thread and the ffmpeg process, whose type only this file knows.
 std::unique_ptr<Video> g_video;
 
-std::string in_capture_dir(const std::string &name) {
-    const std::string &dir = state().settings.capture_dir;
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
+// Whether the counted frames (Q4V_FRAMES) are a video.
+struct VideoState {
+    int counted = -1;  // -1 not decided yet, 0 no, 1 yes
+    bool counted_ok = true;
+};
+VideoState g_counted;
+const bool g_counted_reset = on_reset([] { g_counted = VideoState{}; });
 
 // A take whose video name is free (a dangling symlink takes it too), from
 // `first` on; 0 when all are taken.
@@ -778,7 +787,7 @@ bool video_take_stop() {
                  err == EEXIST ? "every recording name is taken" : std::strerror(err));
         }
     }
-    if (s.video.counted == 1 && kept != s.settings.frames) s.video.counted_ok = false;
+    if (g_counted.counted == 1 && kept != s.settings.frames) g_counted.counted_ok = false;
     return true;
 }
 
@@ -796,7 +805,7 @@ bool video_take_frame() {
 }
 
 bool counted_video() {
-    VideoState &v = state().video;
+    VideoState &v = g_counted;
     if (v.counted < 0) {
         const State &s = state();
         v.counted = 0;
@@ -808,6 +817,6 @@ bool counted_video() {
     return v.counted == 1;
 }
 
-bool counted_video_ok() { return state().video.counted_ok; }
+bool counted_video_ok() { return g_counted.counted_ok; }
 
 }  // namespace q4v

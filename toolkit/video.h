@@ -34,6 +34,10 @@ std::vector<std::string> encoder_arguments(const std::string &ffmpeg, int width,
 // stream. Otherwise a failure, with the reason.
 Outcome whole_mp4(int fd);
 
+// Where a file named `name` lands in the capture folder (Q4V_CAPTURE_DIR),
+// for pictures and videos alike.
+std::string in_capture_dir(const std::string &name);
+
 // The size of a video of a window: each side rounded down to even, as
 // H.264 in yuv420p needs.
 inline int even_size(int n) { return n & ~1; }
