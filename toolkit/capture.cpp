@@ -26,6 +26,7 @@
 
 #include "gl_state.h"
 #include "messages.h"
+#include "outcome.h"
 #include "settings.h"
 #include "state.h"
 #include "video.h"
@@ -67,8 +68,8 @@ void png_flush_fd(png_structp) {}
 
 void png_ignore_warning(png_structp, png_const_charp) {}
 
-// Writes the picture to `fd` and closes it; on failure says why.
-bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std::string &why) {
+// Writes the picture to `fd` and closes it.
+Outcome write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb) {
     PngSink sink;
     sink.fd = fd;
     png_structp png =
@@ -77,14 +78,12 @@ bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std:
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
         ::close(fd);
-        why = std::strerror(ENOMEM);
-        return false;
+        return Outcome::failed(std::strerror(ENOMEM));
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         ::close(fd);
-        why = sink.error ? std::strerror(sink.error) : sink.message;
-        return false;
+        return Outcome::failed(sink.error ? std::strerror(sink.error) : sink.message);
     }
     png_set_write_fn(png, &sink, png_write_fd, png_flush_fd);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -95,11 +94,8 @@ bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std:
         png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * w * 3));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (::close(fd) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (::close(fd) != 0) return Outcome::failed(std::strerror(errno));
+    return Outcome();
 }
 
 // A folder that is not there is said as such: it is a mistyped setting far
@@ -129,23 +125,25 @@ std::string save_current() {
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0644 & ~mask);
-    std::string why;
-    if (!write_png(fd, s.width, s.height, rgb, why)) {
+    if (Outcome written = write_png(fd, s.width, s.height, rgb); !written) {
         ::unlink(temp.c_str());
-        say_failed(why);
+        say_failed(written.reason());
         return std::string();
     }
     return temp;
 }
 
-// Gives the written picture its final name unless that name exists; errno
-// is EEXIST when it does.
-bool place(const std::string &temp, const std::string &path) {
-    if (::link(temp.c_str(), path.c_str()) == 0) return true;
+// Gives the written picture its final name unless that name exists; on a
+// failure `taken` tells whether it does.
+Outcome place(const std::string &temp, const std::string &path, bool &taken) {
+    taken = false;
+    if (::link(temp.c_str(), path.c_str()) == 0) return Outcome();
     // Folders without hard links (FAT) still rename without replacing.
-    if (errno == EPERM || errno == EOPNOTSUPP)
-        return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
-    return false;
+    if ((errno == EPERM || errno == EOPNOTSUPP) &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return Outcome();
+    taken = errno == EEXIST;
+    return Outcome::failed(std::strerror(errno));
 }
 
 // Every name in the capture folder; false (and said) when it cannot be read.
@@ -169,12 +167,11 @@ bool capture_now() {
     bool saved = false, taken = true;
     for (int i = 1; i <= kMaxCounter && !saved && taken; ++i) {
         std::string path = in_capture_dir(capture_file_name(stem, i));
-        if (place(temp, path)) {
+        if (Outcome placed = place(temp, path, taken); placed) {
             warn(Msg::Saved, path.c_str());
             saved = true;
-        } else if (errno != EEXIST) {
-            say_failed(std::strerror(errno));
-            taken = false;
+        } else if (!taken) {
+            say_failed(placed.reason());
         }
     }
     if (!saved && taken) say_failed("every file name is taken");
@@ -228,14 +225,14 @@ void record_frame() {
         set_recording(false);
         return;
     }
-    bool placed = place(temp, path);
-    int error = errno;
+    bool taken = false;
+    Outcome placed = place(temp, path, taken);
     ::unlink(temp.c_str());
     if (!placed) {
-        if (error == EEXIST)
+        if (taken)
             warn(Msg::RecordNameTaken, path.c_str());
         else
-            say_failed(std::strerror(error));
+            say_failed(placed.reason());
         set_recording(false);
         return;
     }

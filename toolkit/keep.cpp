@@ -19,6 +19,7 @@
 #include "clipboard.h"
 #include "frame.h"
 #include "messages.h"
+#include "outcome.h"
 #include "paste.h"
 #include "state.h"
 #include "state_line.h"
@@ -154,22 +155,39 @@ const char *file_kind(mode_t mode) {
 
 enum class FileRead { Absent, Read, NotRegular, TooLong, Failed };
 
+// What reading the state file found.
+struct StateFile {
+    FileRead read = FileRead::Absent;
+    std::string text;
+    const char *kind = "";  // what else the path is (NotRegular)
+    Outcome failure;        // why it could not be read (Failed)
+
+    StateFile &failed(int error) {
+        read = FileRead::Failed;
+        failure = Outcome::failed(std::strerror(error));
+        return *this;
+    }
+};
+
 // The state file's text, read only from a regular file, without blocking
-// (a FIFO or a device is never opened) and up to the longest line kept;
-// `kind` names what else the path is, errno tells a failure.
-FileRead read_state_file(const std::string &path, std::string &text, const char *&kind) {
+// (a FIFO or a device is never opened) and up to the longest line kept.
+StateFile read_state_file(const std::string &path) {
+    StateFile f;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? FileRead::Absent : FileRead::Failed;
-    kind = file_kind(st.st_mode);
-    if (!S_ISREG(st.st_mode)) return FileRead::NotRegular;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? f : f.failed(errno);
+    f.kind = file_kind(st.st_mode);
+    if (!S_ISREG(st.st_mode)) {
+        f.read = FileRead::NotRegular;
+        return f;
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? FileRead::Absent : FileRead::Failed;
+    if (fd < 0) return errno == ENOENT ? f : f.failed(errno);
     // What was opened may not be what was looked at.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        kind = file_kind(st.st_mode);
+        f.kind = file_kind(st.st_mode);
         ::close(fd);
-        return FileRead::NotRegular;
+        f.read = FileRead::NotRegular;
+        return f;
     }
     char buf[65536];
     for (;;) {
@@ -178,18 +196,19 @@ FileRead read_state_file(const std::string &path, std::string &text, const char 
         if (n < 0) {
             int error = errno;
             ::close(fd);
-            errno = error;
-            return FileRead::Failed;
+            return f.failed(error);
         }
         if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-        if (text.size() > kMaxStateLine + 1) {
+        f.text.append(buf, static_cast<size_t>(n));
+        if (f.text.size() > kMaxStateLine + 1) {
             ::close(fd);
-            return FileRead::TooLong;
+            f.read = FileRead::TooLong;
+            return f;
         }
     }
     ::close(fd);
-    return FileRead::Read;
+    f.read = FileRead::Read;
+    return f;
 }
 
 // Where writing `path` lands: through any symbolic links to the file they
@@ -254,7 +273,7 @@ bool write_all(int fd, const std::string &text) {
 
 }  // namespace
 
-int write_file_atomically(const std::string &path, const std::string &text) {
+Outcome write_file_atomically(const std::string &path, const std::string &text) {
     size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -265,7 +284,7 @@ int write_file_atomically(const std::string &path, const std::string &text) {
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0) return Outcome::failed(std::strerror(errno));
     // A new file is made with the old one's permissions, or as the umask
     // would have it, not mkostemp's private 0600.
     struct stat st {};
@@ -282,7 +301,7 @@ int write_file_atomically(const std::string &path, const std::string &text) {
     if (!error && ::rename(name.data(), path.c_str()) != 0) error = errno;
     if (error) {
         ::unlink(name.data());
-        return error;
+        return Outcome::failed(std::strerror(error));
     }
     // The rename itself reaches the disk with the folder.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -290,7 +309,7 @@ int write_file_atomically(const std::string &path, const std::string &text) {
         ::fsync(dfd);
         ::close(dfd);
     }
-    return 0;
+    return Outcome();
 }
 
 std::string current_state_line() {
@@ -304,21 +323,20 @@ void keep_start() {
     g_refused = false;
     if (!set.state_file.empty()) {
         const char *path = set.state_file.c_str();
-        std::string text;
-        const char *kind = "";
-        switch (read_state_file(set.state_file, text, kind)) {
+        StateFile f = read_state_file(set.state_file);
+        switch (f.read) {
         case FileRead::Absent: break;
         case FileRead::Read:
-            if (!apply_state(path, text, true)) warn(Msg::StateFileNotState, path);
+            if (!apply_state(path, f.text, true)) warn(Msg::StateFileNotState, path);
             break;
         case FileRead::NotRegular:
             g_refused = true;
-            warn(Msg::StateFileNotRegular, path, kind);
+            warn(Msg::StateFileNotRegular, path, f.kind);
             break;
         case FileRead::TooLong:
             warn(Msg::StateTooLong, path, static_cast<long>(kMaxStateLine));
             break;
-        case FileRead::Failed: warn(Msg::StateFileUnread, path, std::strerror(errno)); break;
+        case FileRead::Failed: warn(Msg::StateFileUnread, path, f.failure.reason().c_str()); break;
         }
     }
     // Given for this run: each part that cannot be applied is named.
@@ -333,8 +351,9 @@ bool keep_end() {
         struct stat st {};
         if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             warn(Msg::StateFileNotRegular, set.state_file.c_str(), file_kind(st.st_mode));
-        } else if (int error = write_file_atomically(target, current_state_line() + "\n")) {
-            warn(Msg::StateFileFailed, set.state_file.c_str(), std::strerror(error));
+        } else if (Outcome written = write_file_atomically(target, current_state_line() + "\n");
+                   !written) {
+            warn(Msg::StateFileFailed, set.state_file.c_str(), written.reason().c_str());
             kept = false;
         }
     }

@@ -18,6 +18,7 @@
 #include "frame.h"
 #include "keep.h"
 #include "messages.h"
+#include "outcome.h"
 #include "same_bits.h"
 #include "state.h"
 #include "video.h"
@@ -94,8 +95,8 @@ std::string trimmed(const std::string &s) {
 }
 
 // Splits the state line at blanks outside quotes and takes the frames part
-// out of it; false (and `why`) when that part is malformed.
-bool take_frames(Shot &shot, std::string &why) {
+// out of it; a failure when that part is malformed.
+Outcome take_frames(Shot &shot) {
     std::vector<std::string> parts;
     std::string part;
     bool quoted = false;
@@ -126,16 +127,16 @@ bool take_frames(Shot &shot, std::string &why) {
         errno = 0;
         long n = std::strtol(v.c_str(), &end, 10);
         if (seen || v.empty() || *end || errno || n < 1 || n > kMaxShotFrames) {
-            why = seen ? "frames is given twice"
-                       : "frames=" + shown_value(v.c_str()) + " needs a whole number from 1 to " +
-                             std::to_string(kMaxShotFrames);
-            return false;
+            return Outcome::failed(seen ? "frames is given twice"
+                                        : "frames=" + shown_value(v.c_str()) +
+                                              " needs a whole number from 1 to " +
+                                              std::to_string(kMaxShotFrames));
         }
         seen = true;
         shot.frames = n;
     }
     shot.state = rest;
-    return true;
+    return Outcome();
 }
 
 Start take_start() {
@@ -286,13 +287,13 @@ std::vector<Shot> parse_shots(const std::string &text) {
         }
         shot.name = trimmed(line.substr(0, colon));
         shot.state = trimmed(line.substr(colon + 1));
-        std::string why;
+        Outcome frames;
         if (!plain_name(shot.name)) {
             shot.refusal = "\"" + shown_value(shot.name.c_str()) +
                            "\" is not a plain file name (letters, digits, '.', '_', '-', '+', "
                            "not starting with '.' or '-')";
-        } else if (!take_frames(shot, why)) {
-            shot.refusal = "shot " + shot.name + ": " + why;
+        } else if (!(frames = take_frames(shot))) {
+            shot.refusal = "shot " + shot.name + ": " + frames.reason();
         } else {
             for (const Shot &earlier : list)
                 if (earlier.name == shot.name && earlier.refusal.empty())
