@@ -1,6 +1,7 @@
 // Keys held down (see held_keys.h). Keys are told by the key they are on,
 // not by the character they give: 'w' pressed and 'W' released (Shift let
-// go in between, or pressed) are one key, as are '1' and '!'.
+// go in between, or pressed) are one key, as are '1' and '!'. It owns the
+// keys down now; it calls special_keys.h and X for the focus.
 #include "held_keys.h"
 
 #include <GL/glx.h>

@@ -1,5 +1,7 @@
 // The state line applied and kept: Q4V_STATE, Q4V_STATE_FILE, Shift+F4,
 // Ctrl+C and Ctrl+V (keep.h), each value through the path of a user's change.
+// It owns whether the state file was refused; it calls state_line.h, the
+// clipboard, paste.h (the ask), the camera's flight and the loop's requests.
 #include "keep.h"
 
 #include <dirent.h>
@@ -21,6 +23,7 @@
 #include "messages.h"
 #include "outcome.h"
 #include "paste.h"
+#include "resets.h"
 #include "state.h"
 #include "state_line.h"
 
@@ -41,6 +44,7 @@ const char kShortTemp[] = ".q4v-state.";
 
 // Set at the start when the state file is no regular file: left alone.
 bool g_refused = false;
+const bool g_refused_reset = on_reset([] { g_refused = false; });
 
 ToolkitState toolkit_now() {
     const State &s = state();

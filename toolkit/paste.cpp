@@ -1,19 +1,26 @@
-// Pastes answered while frames go on (paste.h).
+// Pastes answered while frames go on (paste.h). It owns what a field's
+// paste waits for; it calls the clipboard and the loop's timer only.
 #include "paste.h"
 
 #include <optional>
 
 #include "frame.h"
 #include "messages.h"
+#include "resets.h"
 
 namespace q4v {
 namespace {
 
-// The answer that came for a field, until the field's repeated Ctrl+V
-// takes it. Only the loop's thread touches it.
-std::optional<std::string> g_for_field;
-std::string g_given;         // what paste_for_field last returned, kept alive
-bool g_field_waits = false;  // a field's paste was asked and not answered yet
+// Only the loop's thread touches these.
+struct PasteState {
+    // The answer that came for a field, until the field's repeated Ctrl+V
+    // takes it.
+    std::optional<std::string> for_field;
+    std::string given;         // what paste_for_field last returned, kept alive
+    bool field_waits = false;  // a field's paste was asked and not answered yet
+};
+PasteState g_paste;
+const bool g_paste_reset = on_reset([] { g_paste = PasteState{}; });
 
 }  // namespace
 
@@ -35,8 +42,8 @@ PasteAnswer paste_step() {
         }
         // Asks made meanwhile were merged into one: the field still being
         // typed in gets the one answer.
-        if (answer->for_field && g_field_waits) {
-            g_field_waits = false;
+        if (answer->for_field && g_paste.field_waits) {
+            g_paste.field_waits = false;
             a.for_field = true;
             a.field_text = std::move(answer->text);
         }
@@ -45,23 +52,23 @@ PasteAnswer paste_step() {
     return a;
 }
 
-void paste_keep_for_field(std::string text) { g_for_field = std::move(text); }
+void paste_keep_for_field(std::string text) { g_paste.for_field = std::move(text); }
 
-bool paste_holds_input() { return g_field_waits; }
+bool paste_holds_input() { return g_paste.field_waits; }
 
-void paste_cancel_field() { g_field_waits = false; }
+void paste_cancel_field() { g_paste.field_waits = false; }
 
 const char *paste_for_field() {
     if (std::optional<std::string> own = clipboard_own_text()) {
-        g_given = std::move(*own);
-    } else if (g_for_field) {
-        g_given = std::move(*g_for_field);
-        g_for_field.reset();
+        g_paste.given = std::move(*own);
+    } else if (g_paste.for_field) {
+        g_paste.given = std::move(*g_paste.for_field);
+        g_paste.for_field.reset();
     } else {
-        g_given.clear();
-        g_field_waits = paste_ask(PasteFor::Field);
+        g_paste.given.clear();
+        g_paste.field_waits = paste_ask(PasteFor::Field);
     }
-    return g_given.c_str();
+    return g_paste.given.c_str();
 }
 
 }  // namespace q4v

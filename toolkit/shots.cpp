@@ -1,6 +1,7 @@
 // Pictures at named states (shots.h): Q4V_SHOTS read, the toolkit's start
 // kept and put back before each shot, each shot's picture saved under its
-// name.
+// name. It owns the shots of the run; it calls keep.h (a line applied),
+// capture.h (the picture), the change functions, the clock and the light.
 #include "shots.h"
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "keep.h"
 #include "messages.h"
 #include "outcome.h"
+#include "resets.h"
 #include "same_bits.h"
 #include "state.h"
 #include "video.h"
@@ -54,10 +56,10 @@ struct Shots {
     Start start;
 };
 
-Shots &shots() {
-    static Shots s;
-    return s;
-}
+Shots g_shots;
+const bool g_shots_reset = on_reset([] { g_shots = Shots{}; });
+
+Shots &shots() { return g_shots; }
 
 bool plain_name(const std::string &name) {
     if (name.empty() || name.size() > kMaxNameBytes || name[0] == '.' || name[0] == '-')

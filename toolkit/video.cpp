@@ -1,4 +1,7 @@
 // Recording a video through ffmpeg (see video.h), and the takes of a run.
+// It owns the take under way and whether the counted frames are a video; it
+// calls the GL door to read pixels, and asks the loop how many times the
+// program was asked to end while it waits for the encoder.
 #define GL_GLEXT_PROTOTYPES 1
 #include "video.h"
 
