@@ -264,15 +264,15 @@ void clean_stale_temporaries(const std::string &dir, const std::string &base) {
     ::closedir(d);
 }
 
-bool write_all(int fd, const std::string &text) {
+Outcome write_all(int fd, const std::string &text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) return Outcome::failed(std::strerror(n < 0 ? errno : EIO));
         done += static_cast<size_t>(n);
     }
-    return true;
+    return Outcome();
 }
 
 }  // namespace
@@ -299,13 +299,14 @@ Outcome write_file_atomically(const std::string &path, const std::string &text) 
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    int error = 0;
-    if (!write_all(fd, text) || ::fsync(fd) != 0) error = errno ? errno : EIO;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(name.data(), path.c_str()) != 0) error = errno;
-    if (error) {
+    Outcome written = write_all(fd, text);
+    if (written && ::fsync(fd) != 0) written = Outcome::failed(std::strerror(errno));
+    if (::close(fd) != 0 && written) written = Outcome::failed(std::strerror(errno));
+    if (written && ::rename(name.data(), path.c_str()) != 0)
+        written = Outcome::failed(std::strerror(errno));
+    if (!written) {
         ::unlink(name.data());
-        return Outcome::failed(std::strerror(error));
+        return written;
     }
     // The rename itself reaches the disk with the folder.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
