@@ -50,7 +50,7 @@ bool paste_holds_input();
 // Escape typed meanwhile gives up the field's paste.
 void paste_cancel_field();
 
-// window.cpp: starts the timer that calls paste_step().
+// window.cpp: starts the timer that calls events_paste_step().
 void paste_watch_start();
 
 }  // namespace q4v
