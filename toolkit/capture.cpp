@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,8 @@ void say_failed(const std::string &why) {
 }
 
 // The current picture, written whole under a temporary name in the capture
-// folder; the name is empty when that failed (and was said).
-std::string save_current() {
+// folder; nothing when that failed (and was said).
+std::optional<std::string> save_current() {
     State &s = state();
     std::vector<unsigned char> rgb(static_cast<size_t>(s.width) * s.height * 3);
     read_back_buffer(s.width, s.height, rgb.data());
@@ -119,7 +120,7 @@ std::string save_current() {
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         say_failed(std::strerror(errno));
-        return std::string();
+        return std::nullopt;
     }
     // mkostemp makes the file private; a picture gets the usual mode.
     mode_t mask = ::umask(0);
@@ -128,7 +129,7 @@ std::string save_current() {
     if (Outcome written = write_png(fd, s.width, s.height, rgb); !written) {
         ::unlink(temp.c_str());
         say_failed(written.reason());
-        return std::string();
+        return std::nullopt;
     }
     return temp;
 }
@@ -161,8 +162,9 @@ bool folder_names(std::vector<std::string> &names) {
 }  // namespace
 
 bool capture_now() {
-    std::string temp = save_current();
-    if (temp.empty()) return false;
+    std::optional<std::string> saved_as = save_current();
+    if (!saved_as) return false;
+    const std::string &temp = *saved_as;
     std::string stem = safe_file_stem(state().program);
     bool saved = false, taken = true;
     for (int i = 1; i <= kMaxCounter && !saved && taken; ++i) {
@@ -180,8 +182,9 @@ bool capture_now() {
 }
 
 bool capture_as(const std::string &name) {
-    std::string temp = save_current();
-    if (temp.empty()) return false;
+    std::optional<std::string> saved_as = save_current();
+    if (!saved_as) return false;
+    const std::string &temp = *saved_as;
     std::string path = in_capture_dir(name);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         say_failed(std::strerror(errno));
@@ -220,14 +223,14 @@ void record_frame() {
     State &s = state();
     std::string path =
         in_capture_dir(record_file_name(safe_file_stem(s.program), s.record_take, s.record_frame));
-    std::string temp = save_current();
-    if (temp.empty()) {
+    std::optional<std::string> saved_as = save_current();
+    if (!saved_as) {
         set_recording(false);
         return;
     }
     bool taken = false;
-    Outcome placed = place(temp, path, taken);
-    ::unlink(temp.c_str());
+    Outcome placed = place(*saved_as, path, taken);
+    ::unlink(saved_as->c_str());
     if (!placed) {
         if (taken)
             warn(Msg::RecordNameTaken, path.c_str());
