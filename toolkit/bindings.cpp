@@ -96,10 +96,10 @@ std::string typed_key_name(unsigned char key) {
 std::string command_keys(const KeyTable &program, const CommandInfo &c) {
     // A special key the program binds is the program's, with or without
     // Shift; so is a key whose being held it asks about.
-    const std::set<int> &held = state().held.asked;
+    const std::set<int> &held = state().held_asked.ids;
     bool special_taken = state().special_keys.bound(c.special) ||
-                         held.count(HeldKeysState::kSpecial + c.special) > 0;
-    bool key_taken = program.bound(c.key) || held.count(HeldKeysState::asked_character(c.key)) > 0;
+                         held.count(HeldKeysAsked::kSpecial + c.special) > 0;
+    bool key_taken = program.bound(c.key) || held.count(HeldKeysAsked::asked_character(c.key)) > 0;
     std::vector<std::string> free, taken;
     if (c.special) (special_taken ? taken : free).push_back(special_name(c.special, c.shift));
     if (c.key) (key_taken ? taken : free).push_back(typed_key_name(c.key));

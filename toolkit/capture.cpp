@@ -4,7 +4,11 @@
 // same folder and only then linked to its final name: a final name never
 // shows a partial file, even if the program dies while writing, and a name
 // that exists already is never overwritten, except by a shot's picture,
-// which has the shot's name and replaces an older one whole.
+// which has the shot's name and replaces an older one whole. It calls the
+// GL door for the pixels and video.h for takes in video; shots.h hands it
+// a shot's name.
+#include "capture.h"
+
 #include <GL/gl.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,14 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "outcome.h"
 #include "settings.h"
-#include "shots.h"
 #include "state.h"
 #include "video.h"
 
@@ -65,8 +69,8 @@ void png_flush_fd(png_structp) {}
 
 void png_ignore_warning(png_structp, png_const_charp) {}
 
-// Writes the picture to `fd` and closes it; on failure says why.
-bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std::string &why) {
+// Writes the picture to `fd` and closes it.
+Outcome write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb) {
     PngSink sink;
     sink.fd = fd;
     png_structp png =
@@ -75,14 +79,12 @@ bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std:
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
         ::close(fd);
-        why = std::strerror(ENOMEM);
-        return false;
+        return Outcome::failed(std::strerror(ENOMEM));
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         ::close(fd);
-        why = sink.error ? std::strerror(sink.error) : sink.message;
-        return false;
+        return Outcome::failed(sink.error ? std::strerror(sink.error) : sink.message);
     }
     png_set_write_fn(png, &sink, png_write_fd, png_flush_fd);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
@@ -93,16 +95,8 @@ bool write_png(int fd, int w, int h, const std::vector<unsigned char> &rgb, std:
         png_write_row(png, const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * w * 3));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (::close(fd) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-std::string in_dir(const std::string &name) {
-    const std::string &dir = state().settings.capture_dir;
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+    if (::close(fd) != 0) return Outcome::failed(std::strerror(errno));
+    return Outcome();
 }
 
 // A folder that is not there is said as such: it is a mistyped setting far
@@ -116,39 +110,41 @@ void say_failed(const std::string &why) {
 }
 
 // The current picture, written whole under a temporary name in the capture
-// folder; the name is empty when that failed (and was said).
-std::string save_current() {
+// folder; nothing when that failed (and was said).
+std::optional<std::string> save_current() {
     State &s = state();
     std::vector<unsigned char> rgb(static_cast<size_t>(s.width) * s.height * 3);
     read_back_buffer(s.width, s.height, rgb.data());
 
-    std::string temp = in_dir(".q4v-picture-XXXXXX");
+    std::string temp = in_capture_dir(".q4v-picture-XXXXXX");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         say_failed(std::strerror(errno));
-        return std::string();
+        return std::nullopt;
     }
     // mkostemp makes the file private; a picture gets the usual mode.
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0644 & ~mask);
-    std::string why;
-    if (!write_png(fd, s.width, s.height, rgb, why)) {
+    if (Outcome written = write_png(fd, s.width, s.height, rgb); !written) {
         ::unlink(temp.c_str());
-        say_failed(why);
-        return std::string();
+        say_failed(written.reason());
+        return std::nullopt;
     }
     return temp;
 }
 
-// Gives the written picture its final name unless that name exists; errno
-// is EEXIST when it does.
-bool place(const std::string &temp, const std::string &path) {
-    if (::link(temp.c_str(), path.c_str()) == 0) return true;
+// Gives the written picture its final name unless that name exists; on a
+// failure `taken` tells whether it does.
+Outcome place(const std::string &temp, const std::string &path, bool &taken) {
+    taken = false;
+    if (::link(temp.c_str(), path.c_str()) == 0) return Outcome();
     // Folders without hard links (FAT) still rename without replacing.
-    if (errno == EPERM || errno == EOPNOTSUPP)
-        return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
-    return false;
+    if ((errno == EPERM || errno == EOPNOTSUPP) &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return Outcome();
+    taken = errno == EEXIST;
+    return Outcome::failed(std::strerror(errno));
 }
 
 // Every name in the capture folder; false (and said) when it cannot be read.
@@ -166,20 +162,18 @@ bool folder_names(std::vector<std::string> &names) {
 }  // namespace
 
 bool capture_now() {
-    // A shot's picture has the shot's name instead of the next number.
-    if (shots_running()) return shots_capture();
-    std::string temp = save_current();
-    if (temp.empty()) return false;
+    std::optional<std::string> saved_as = save_current();
+    if (!saved_as) return false;
+    const std::string &temp = *saved_as;
     std::string stem = safe_file_stem(state().program);
     bool saved = false, taken = true;
     for (int i = 1; i <= kMaxCounter && !saved && taken; ++i) {
-        std::string path = in_dir(capture_file_name(stem, i));
-        if (place(temp, path)) {
+        std::string path = in_capture_dir(capture_file_name(stem, i));
+        if (Outcome placed = place(temp, path, taken); placed) {
             warn(Msg::Saved, path.c_str());
             saved = true;
-        } else if (errno != EEXIST) {
-            say_failed(std::strerror(errno));
-            taken = false;
+        } else if (!taken) {
+            say_failed(placed.reason());
         }
     }
     if (!saved && taken) say_failed("every file name is taken");
@@ -187,12 +181,11 @@ bool capture_now() {
     return saved;
 }
 
-std::string capture_path(const std::string &name) { return in_dir(name); }
-
 bool capture_as(const std::string &name) {
-    std::string temp = save_current();
-    if (temp.empty()) return false;
-    std::string path = in_dir(name);
+    std::optional<std::string> saved_as = save_current();
+    if (!saved_as) return false;
+    const std::string &temp = *saved_as;
+    std::string path = in_capture_dir(name);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         say_failed(std::strerror(errno));
         ::unlink(temp.c_str());
@@ -222,27 +215,27 @@ void set_recording(bool on) {
     s.record_take = take;
     s.record_frame = 0;
     s.recording = true;
-    warn(Msg::RecordStarted, in_dir(record_file_prefix(stem, take) + "NNNNNN.png").c_str());
+    warn(Msg::RecordStarted, in_capture_dir(record_file_prefix(stem, take) + "NNNNNN.png").c_str());
 }
 
 void record_frame() {
     if (video_take_frame()) return;
     State &s = state();
     std::string path =
-        in_dir(record_file_name(safe_file_stem(s.program), s.record_take, s.record_frame));
-    std::string temp = save_current();
-    if (temp.empty()) {
+        in_capture_dir(record_file_name(safe_file_stem(s.program), s.record_take, s.record_frame));
+    std::optional<std::string> saved_as = save_current();
+    if (!saved_as) {
         set_recording(false);
         return;
     }
-    bool placed = place(temp, path);
-    int error = errno;
-    ::unlink(temp.c_str());
+    bool taken = false;
+    Outcome placed = place(*saved_as, path, taken);
+    ::unlink(saved_as->c_str());
     if (!placed) {
-        if (error == EEXIST)
+        if (taken)
             warn(Msg::RecordNameTaken, path.c_str());
         else
-            say_failed(std::strerror(error));
+            say_failed(placed.reason());
         set_recording(false);
         return;
     }

@@ -127,11 +127,14 @@ float thickness(const Control &c) {
     return std::max(8.0f, c.width * kPixelsPerWidthStep) * ui().scale;
 }
 
+// Whether this frame's left press was the second of a double click, as the
+// queue told it (ui_note_double_click).
+bool g_double_clicked = false;
+
 // Double-click or right-click puts a control back to where it started.
 bool reset_requested(bool double_click) {
     if (!ImGui::IsItemHovered()) return false;
-    return ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
-           (double_click && state().events.double_clicked);
+    return ImGui::IsMouseClicked(ImGuiMouseButton_Right) || (double_click && g_double_clicked);
 }
 
 void reset(Control &c, int index) {
@@ -861,6 +864,8 @@ void ui_note_hover(int index, bool activated) {
         ui().section_focused = -1;
     }
 }
+
+void ui_note_double_click(bool double_clicked) { g_double_clicked = double_clicked; }
 
 bool ui_reset_gesture(bool double_click) { return reset_requested(double_click); }
 void ui_hold_after_reset(int index) { ui().reset_hold = index; }

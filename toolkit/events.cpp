@@ -11,7 +11,15 @@
 // gestures (input.cpp) run as their event comes out of the queue, so they
 // see the controls and the camera as the earlier input left them, and a
 // press goes to the controls or to the camera by the panels of the last
-// frame drawn, as Dear ImGui itself sees them.
+// frame drawn, as Dear ImGui itself sees them. A paste's answer comes back
+// through here too (events_paste_step): a state line goes to keep.h, a
+// field's text to the field, in its turn among the events.
+//
+// It owns the queue and what it remembers between events; it calls
+// input.h, views.h, held_keys.h, the controls, keep.h, paste.h, pointer.h
+// and the loop's requests.
+#include "events.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -23,17 +31,55 @@
 #include "frame.h"
 #include "flight.h"
 #include "held_keys.h"
+#include "input.h"
+#include "keep.h"
 #include "messages.h"
 #include "paste.h"
 #include "pointer.h"
+#include "resets.h"
 #include "state.h"
+#include "views.h"
 
 namespace q4v {
 namespace {
 
-using Event = InputEvent;
+// One event from GLUT, as it waits in the queue for its frame.
+struct Event {
+    enum Type { Move, Button, Wheel, Char, Special } type;
+    int code = 0;  // button (Dear ImGui's numbering), character or special key
+    bool down = false;
+    int x = 0, y = 0;
+    Mods mods;
+    double seconds = 0;  // when it came in
+    bool lost = false;   // a release made up for one that never came
+};
 
-EventsState &ev() { return state().events; }
+// The queue and what it remembers between events.
+struct EventsState {
+    std::deque<Event> queue;
+    // The buttons as the queue last heard of them, Dear ImGui's numbering.
+    bool down[3] = {false, false, false};
+    // Keys whose press went to the field being typed in.
+    std::vector<int> keys_in_field;
+    // The last left press, to tell a double click by when presses came in.
+    double last_press = -1e9;
+    int last_press_x = 0, last_press_y = 0;
+    bool double_clicked = false;  // by the left button, in this frame
+    bool pointer_on_ui = false;   // the last move with no button was over a control
+    // Presses waiting in the queue, and the buttons whose press was dropped
+    // (their release goes with it).
+    int presses_waiting = 0;
+    int keys_waiting = 0;  // key presses waiting in the queue
+    bool drop_release[3] = {false, false, false};
+    double last_drop = -1e9;  // when a press was last dropped
+};
+
+EventsState g_events;
+const bool g_events_reset = on_reset([] { g_events = EventsState{}; });
+
+EventsState &ev() { return g_events; }
+
+constexpr unsigned char kCtrlV = 'v' - 'a' + 1;  // as GLUT gives Ctrl+V
 
 double now_seconds() {
     using namespace std::chrono;
@@ -132,7 +178,11 @@ bool apply(const Event &e) {
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
         if (e.code >= 0 && e.code < IM_ARRAYSIZE(io.MouseDown)) io.MouseDown[e.code] = e.down;
         if (e.code == ImGuiMouseButton_Left && e.down) note_press(e);
-        input_button(e.code, e.down, e.x, e.y, e.mods, e.lost);
+        // A press the program's pointer function took is not the first
+        // half of a double click for the next one either.
+        if (input_button(e.code, e.down, e.x, e.y, e.mods, e.lost, ev().double_clicked) &&
+            e.code == ImGuiMouseButton_Left)
+            ev().last_press = -1e9;
         break;
     case Event::Wheel:
         io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
@@ -329,6 +379,35 @@ bool quit_at_once(unsigned char c, Mods m) {
     return true;
 }
 
+// A field's paste answered: its Ctrl+V (`key`) typed again, before every
+// event that waited for it.
+void repeat_paste(unsigned char key) {
+    // A release first: the key may still be down as the field sees it.
+    Mods ctrl{false, true, false};
+    std::deque<Event> &queue = ev().queue;
+    double now = now_seconds();
+    for (bool down : {false, true, false}) {
+        Event e{Event::Char, key, down, 0, 0, ctrl};
+        e.seconds = now;
+        queue.push_front(e);
+    }
+    recount();
+    request_redraw();
+}
+
+// A field's paste unanswered: dropped with the pastes that waited behind it.
+void drop_pastes(unsigned char key) {
+    std::deque<Event> &queue = ev().queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(),
+                               [key](const Event &e) {
+                                   // Releases stay: one may end a press applied before.
+                                   return e.type == Event::Char && e.code == key && e.down;
+                               }),
+                queue.end());
+    recount();
+    request_redraw();
+}
+
 }  // namespace
 
 void events_move(int x, int y) { push(Event{Event::Move, 0, false, x, y, {}}); }
@@ -388,35 +467,35 @@ bool events_apply() {
         if (needs_own_frame(e, to_field)) break;
         if (e.type == Event::Char || e.type == Event::Special) keyed = true;
     }
+    ui_note_double_click(ev().double_clicked);
     return !queue.empty();
 }
 
-void events_repeat_paste(unsigned char key) {
-    // A release first: the key may still be down as the field sees it.
-    Mods ctrl{false, true, false};
-    std::deque<Event> &queue = ev().queue;
-    double now = now_seconds();
-    for (bool down : {false, true, false}) {
-        Event e{Event::Char, key, down, 0, 0, ctrl};
-        e.seconds = now;
-        queue.push_front(e);
-    }
-    recount();
-    request_redraw();
-}
-
-void events_drop_pastes(unsigned char key) {
-    std::deque<Event> &queue = ev().queue;
-    queue.erase(std::remove_if(queue.begin(), queue.end(),
-                               [key](const Event &e) {
-                                   // Releases stay: one may end a press applied before.
-                                   return e.type == Event::Char && e.code == key && e.down;
-                               }),
-                queue.end());
-    recount();
-    request_redraw();
-}
-
 void events_clear() { ev() = EventsState{}; }
+
+bool events_waiting() { return !ev().queue.empty(); }
+
+bool events_paste_step() {
+    PasteAnswer a = paste_step();
+    if (a.came) {
+        if (a.for_state) paste_state_text(a.state_text);
+        // The field still being typed in gets the text as though Ctrl+V
+        // had been typed again, now that it is there: Dear ImGui pastes it
+        // in its own way (over the selection, each character filtered as
+        // the field's typing is).
+        if (a.for_field) {
+            if (a.field_text && !a.field_text->empty() && ui_typing()) {
+                paste_keep_for_field(std::move(*a.field_text));
+                repeat_paste(kCtrlV);
+            } else {
+                // Pastes typed while this one waited met the same owner:
+                // they are merged into its failure.
+                drop_pastes(kCtrlV);
+            }
+        }
+        request_redraw();
+    }
+    return a.asking;
+}
 
 }  // namespace q4v

@@ -69,6 +69,9 @@ int ui_arrow_target();           // control that arrow keys step, or -1
 int ui_section_target();         // section that arrow keys fold, or -1
 void ui_fold_section(int index, bool open);
 void ui_clear_focus();
+// events.cpp, once a frame's events are applied: whether its left press was
+// the second of a double click (told by when the presses came in).
+void ui_note_double_click(bool double_clicked);
 // What decides the controls' layout besides their number: the sections'
 // states and each control's shown, enabled and format.
 size_t ui_layout_signature();
@@ -96,55 +99,10 @@ bool ui_step_colour(int index, int steps, StepSize size);  // false: no componen
 bool widgets_typing();                                     // a colour component is being typed
 void run_button_actions();                                 // clicked since the last call
 
-// events.cpp: the one route of input. GLUT's callbacks put every event
-// here; the frame applies them, in order, before the controls are built.
-// A move with a button down (a drag).
-void events_move(int x, int y);
-// A move with no button down: releases any button still held, and asks
-// for a frame only over the controls.
-void events_hover(int x, int y);
-void events_button(int button, bool down, int x, int y, Mods m);  // Dear ImGui's numbering
-void events_wheel(int direction, int x, int y, Mods m);
-void events_char(unsigned char c, bool down, Mods m);
-void events_special(int key, bool down, Mods m);
-bool events_apply();  // true when events are left for the next frame
-// A field's paste answered: its Ctrl+V (`key`) typed again, before every
-// event that waited for it; or, unanswered, dropped with those that
-// waited behind it.
-void events_repeat_paste(unsigned char key);
-void events_drop_pastes(unsigned char key);
-void events_clear();
-
 // panels.cpp: the help, the camera panel and the frame-rate line.
 void panels_frame(int width, int height);
 // panels.cpp: registers the panels' own texts with the font atlas.
 void panels_cover_texts();
 
-// capture.cpp: saves the current GL read buffer as the next PNG; false
-// when no picture was saved (and that was said).
-bool capture_now();
-// capture.cpp: saves the current GL read buffer as `name` in the capture
-// folder, replacing a file of that name whole; false when nothing was saved
-// (and that was said).
-bool capture_as(const std::string &name);
-// capture.cpp: where `name` lands in the capture folder.
-std::string capture_path(const std::string &name);
-void record_frame();
-void set_recording(bool on);
-
-// input.cpp: what the user's keys and mouse do beyond the controls, as
-// the queue hands each event over.
-void input_key(unsigned char key, int modifiers = 0);  // Q4V_MOD_ bits
-void input_special(int key, bool shift, bool ctrl, bool alt = false);
-// Dear ImGui's numbering; `lost`: a release the queue made up for one that
-// never came, which ends a gesture but is no click.
-void input_button(int button, bool down, int x, int y, Mods m, bool lost = false);
-void input_motion(int x, int y);
-void input_wheel(int direction, int x, int y);
-void run_command(Command c);
-
-// views.cpp: Ctrl+1 .. Ctrl+9 store the view, Alt+1 .. Alt+9 fly back to it.
-// True when the key was one of these.
-bool views_key(int code, bool ctrl, bool alt);
 
 }  // namespace q4v

@@ -1,25 +1,39 @@
 // Keys held down (see held_keys.h). Keys are told by the key they are on,
 // not by the character they give: 'w' pressed and 'W' released (Shift let
-// go in between, or pressed) are one key, as are '1' and '!'.
+// go in between, or pressed) are one key, as are '1' and '!'. It owns the
+// keys down now; it calls special_keys.h and X for the focus.
 #include "held_keys.h"
 
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <set>
+
 #include "frame.h"
 #include "messages.h"
+#include "resets.h"
 #include "special_keys.h"
 #include "state.h"
 
 namespace q4v {
 namespace {
 
-HeldKeysState &held() { return state().held; }
+// The keys down now, and when the focus was last checked; the keys asked
+// about are shared (state().held_asked: the help and the bindings read them).
+struct HeldKeysState {
+    std::set<int> down;       // by key number
+    long focus_checked = -1;  // the frame whose focus was last checked
+};
+HeldKeysState g_held;
+const bool g_held_reset = on_reset([] { g_held = HeldKeysState{}; });
+
+HeldKeysState &held() { return g_held; }
+std::set<int> &asked_ids() { return state().held_asked.ids; }
 
 // Numbers of held keys: X's key code for a character that a key gives,
 // else the character; special keys beyond both.
-constexpr int kByCode = 0x1000, kSpecial = HeldKeysState::kSpecial;
+constexpr int kByCode = 0x1000, kSpecial = HeldKeysAsked::kSpecial;
 
 // GLUT gives Ctrl+letter as 1..26, and letters in the case Shift made.
 int plain_character(int c) {
@@ -43,7 +57,7 @@ bool printable(int key) { return key >= ' ' && key <= '~'; }
 // The key q4v_IsKeyDown names as the id that `asked` keeps (a plain
 // character, or kSpecial + a special key), or -1 for no key.
 int asked_id(int key) {
-    if (printable(key)) return HeldKeysState::asked_character(key);
+    if (printable(key)) return HeldKeysAsked::asked_character(key);
     int special = key & ~Q4V_SPECIAL(0);
     if ((key & Q4V_SPECIAL(0)) && (key & ~0x1FF) == 0 && is_special_key(special))
         return kSpecial + special;
@@ -87,12 +101,12 @@ void held_key_event(bool character, int code, bool down) {
 }
 
 bool held_key_taken(unsigned char character) {
-    const auto &asked = held().asked;
-    return !asked.empty() && asked.count(HeldKeysState::asked_character(character)) > 0;
+    const auto &asked = asked_ids();
+    return !asked.empty() && asked.count(HeldKeysAsked::asked_character(character)) > 0;
 }
 
 bool held_special_taken(int key) {
-    const auto &asked = held().asked;
+    const auto &asked = asked_ids();
     return !asked.empty() && asked.count(kSpecial + key) > 0;
 }
 
@@ -104,7 +118,7 @@ extern "C" Q4V_API int q4v_IsKeyDown(int key) {
     int id = asked_id(key);
     if (id < 0) return warn(Msg::UnknownKey, __func__, key), 0;
     HeldKeysState &h = held();
-    if (h.asked.insert(id).second) request_redraw();  // the help lists it
+    if (asked_ids().insert(id).second) request_redraw();  // the help lists it
     check_focus();
     int number = id >= kSpecial ? id : character_number(id);
     return h.down.count(number) > 0 ? 1 : 0;

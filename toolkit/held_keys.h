@@ -5,7 +5,8 @@
 
 namespace q4v {
 
-// Its state is state().held.
+// The keys down now are held_keys.cpp's own; the keys the program asked
+// about are state().held_asked, which the help and the bindings read.
 
 // When the window opens: X is asked to send no release for a key's
 // auto-repeat, so that a held key gives one press, its repeats as presses,

@@ -2,6 +2,10 @@
 // actions first, then the toolkit's own commands and the camera gestures,
 // all looked up in the one registry of bindings. Everything here runs as
 // its event comes out of the queue (events.cpp), at the start of a frame.
+// It owns the gesture under way; it calls keep.h, capture.h, the controls,
+// pick.h, pointer.h, the camera's moves and the loop's requests.
+#include "input.h"
+
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -15,11 +19,13 @@
 #include "flight.h"
 #include "framing.h"
 #include "pivot.h"
+#include "capture.h"
 #include "held_keys.h"
 #include "keep.h"
 #include "messages.h"
 #include "pick.h"
 #include "pointer.h"
+#include "resets.h"
 #include "special_keys.h"
 #include "state.h"
 #include "text.h"
@@ -32,6 +38,18 @@ static_assert(special::F1 == GLUT_KEY_F1 && special::F12 == GLUT_KEY_F12 &&
               "special keys are numbered as GLUT numbers them");
 
 namespace {
+
+// The camera gesture under way, or the program's (Program).
+enum class Drag { Idle, Orbit, Zoom, Pan, Program };
+struct InputState {
+    Drag gesture = Drag::Idle;
+    int button = -1;  // Dear ImGui's numbering
+    int last_x = 0, last_y = 0;
+    int buttons_down = 0;  // pressed and not yet released, on the scene or not
+};
+
+InputState g_input;
+const bool g_input_reset = on_reset([] { g_input = InputState{}; });
 
 constexpr double kPixelsPerZoomStep = 20.0;
 constexpr double kArrowOrbitPixels = 12.0;
@@ -152,8 +170,8 @@ void input_special(int key, bool shift, bool ctrl, bool alt) {
     if (const CommandInfo *c = command_for_special(key, shift)) run_command(c->command);
 }
 
-void input_button(int button, bool down, int x, int y, Mods m, bool lost) {
-    InputState &in = state().input;
+bool input_button(int button, bool down, int x, int y, Mods m, bool lost, bool double_click) {
+    InputState &in = g_input;
     if (!down) {
         if (in.buttons_down > 0) --in.buttons_down;
         int still_down = in.buttons_down;
@@ -161,49 +179,48 @@ void input_button(int button, bool down, int x, int y, Mods m, bool lost) {
             in = InputState{};
             in.buttons_down = still_down;
             pointer_release(button, x, y);
-            return;
+            return false;
         }
         if (button == 0) pick_release(x, y, lost);
         if (button == in.button) {
             in = InputState{};
             in.buttons_down = still_down;
         }
-        return;
+        return false;
     }
     ++in.buttons_down;
     // A press over a panel of the last frame drawn is the controls'.
-    if (in.gesture != Drag::Idle || ui_contains(x, y)) return;
+    if (in.gesture != Drag::Idle || ui_contains(x, y)) return false;
     // The program's pointer function may take the gesture from the camera.
     if (pointer_press(button, x, y, modifier_bits(m.shift, m.ctrl, m.alt))) {
-        // Nor is it the first half of a double-click for the next press.
-        if (button == 0) state().events.last_press = -1e9;
         ui_clear_focus();
         in.gesture = Drag::Program;
         in.button = button;
         in.last_x = x;
         in.last_y = y;
-        return;
+        return true;
     }
     // The second press of a double-click is the pivot's; its first press
     // was a click of its own, so the click function runs once for it.
-    bool pivot = button == 0 && state().events.double_clicked;
+    bool pivot = button == 0 && double_click;
     if (pivot) pivot_at(x, y);
     switch (button) {
     case 0: in.gesture = Drag::Orbit; break;  // left
     case 1: in.gesture = Drag::Zoom; break;   // right
     case 2: in.gesture = Drag::Pan; break;    // middle
-    default: return;
+    default: return false;
     }
     ui_clear_focus();
     if (button == 0 && !pivot) pick_press(x, y, modifier_bits(m.shift, m.ctrl, m.alt));
     in.button = button;
     in.last_x = x;
     in.last_y = y;
+    return false;
 }
 
 void input_motion(int x, int y) {
     State &s = state();
-    InputState &in = s.input;
+    InputState &in = g_input;
     if (in.gesture == Drag::Idle) {
         if (in.buttons_down == 0) pointer_move(x, y);
         return;

@@ -1,5 +1,7 @@
 // The state line applied and kept: Q4V_STATE, Q4V_STATE_FILE, Shift+F4,
 // Ctrl+C and Ctrl+V (keep.h), each value through the path of a user's change.
+// It owns whether the state file was refused; it calls state_line.h, the
+// clipboard, paste.h (the ask), the camera's flight and the loop's requests.
 #include "keep.h"
 
 #include <dirent.h>
@@ -20,7 +22,9 @@
 #include "frame.h"
 #include "flight.h"
 #include "messages.h"
+#include "outcome.h"
 #include "paste.h"
+#include "resets.h"
 #include "state.h"
 #include "state_line.h"
 
@@ -41,6 +45,7 @@ const char kShortTemp[] = ".q4v-state.";
 
 // Set at the start when the state file is no regular file: left alone.
 bool g_refused = false;
+const bool g_refused_reset = on_reset([] { g_refused = false; });
 
 ToolkitState toolkit_now() {
     const State &s = state();
@@ -156,22 +161,39 @@ const char *file_kind(mode_t mode) {
 
 enum class FileRead { Absent, Read, NotRegular, TooLong, Failed };
 
+// What reading the state file found.
+struct StateFile {
+    FileRead read = FileRead::Absent;
+    std::string text;
+    const char *kind = "";  // what else the path is (NotRegular)
+    Outcome failure;        // why it could not be read (Failed)
+
+    StateFile &failed(int error) {
+        read = FileRead::Failed;
+        failure = Outcome::failed(std::strerror(error));
+        return *this;
+    }
+};
+
 // The state file's text, read only from a regular file, without blocking
-// (a FIFO or a device is never opened) and up to the longest line kept;
-// `kind` names what else the path is, errno tells a failure.
-FileRead read_state_file(const std::string &path, std::string &text, const char *&kind) {
+// (a FIFO or a device is never opened) and up to the longest line kept.
+StateFile read_state_file(const std::string &path) {
+    StateFile f;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? FileRead::Absent : FileRead::Failed;
-    kind = file_kind(st.st_mode);
-    if (!S_ISREG(st.st_mode)) return FileRead::NotRegular;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? f : f.failed(errno);
+    f.kind = file_kind(st.st_mode);
+    if (!S_ISREG(st.st_mode)) {
+        f.read = FileRead::NotRegular;
+        return f;
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? FileRead::Absent : FileRead::Failed;
+    if (fd < 0) return errno == ENOENT ? f : f.failed(errno);
     // What was opened may not be what was looked at.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        kind = file_kind(st.st_mode);
+        f.kind = file_kind(st.st_mode);
         ::close(fd);
-        return FileRead::NotRegular;
+        f.read = FileRead::NotRegular;
+        return f;
     }
     char buf[65536];
     for (;;) {
@@ -180,18 +202,19 @@ FileRead read_state_file(const std::string &path, std::string &text, const char 
         if (n < 0) {
             int error = errno;
             ::close(fd);
-            errno = error;
-            return FileRead::Failed;
+            return f.failed(error);
         }
         if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-        if (text.size() > kMaxStateLine + 1) {
+        f.text.append(buf, static_cast<size_t>(n));
+        if (f.text.size() > kMaxStateLine + 1) {
             ::close(fd);
-            return FileRead::TooLong;
+            f.read = FileRead::TooLong;
+            return f;
         }
     }
     ::close(fd);
-    return FileRead::Read;
+    f.read = FileRead::Read;
+    return f;
 }
 
 // Where writing `path` lands: through any symbolic links to the file they
@@ -243,20 +266,20 @@ void clean_stale_temporaries(const std::string &dir, const std::string &base) {
     ::closedir(d);
 }
 
-bool write_all(int fd, const std::string &text) {
+Outcome write_all(int fd, const std::string &text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) return Outcome::failed(std::strerror(n < 0 ? errno : EIO));
         done += static_cast<size_t>(n);
     }
-    return true;
+    return Outcome();
 }
 
 }  // namespace
 
-int write_file_atomically(const std::string &path, const std::string &text) {
+Outcome write_file_atomically(const std::string &path, const std::string &text) {
     size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -267,7 +290,7 @@ int write_file_atomically(const std::string &path, const std::string &text) {
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0) return Outcome::failed(std::strerror(errno));
     // A new file is made with the old one's permissions, or as the umask
     // would have it, not mkostemp's private 0600.
     struct stat st {};
@@ -278,13 +301,14 @@ int write_file_atomically(const std::string &path, const std::string &text) {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    int error = 0;
-    if (!write_all(fd, text) || ::fsync(fd) != 0) error = errno ? errno : EIO;
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(name.data(), path.c_str()) != 0) error = errno;
-    if (error) {
+    Outcome written = write_all(fd, text);
+    if (written && ::fsync(fd) != 0) written = Outcome::failed(std::strerror(errno));
+    if (::close(fd) != 0 && written) written = Outcome::failed(std::strerror(errno));
+    if (written && ::rename(name.data(), path.c_str()) != 0)
+        written = Outcome::failed(std::strerror(errno));
+    if (!written) {
         ::unlink(name.data());
-        return error;
+        return written;
     }
     // The rename itself reaches the disk with the folder.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -292,7 +316,7 @@ int write_file_atomically(const std::string &path, const std::string &text) {
         ::fsync(dfd);
         ::close(dfd);
     }
-    return 0;
+    return Outcome();
 }
 
 std::string current_state_line() {
@@ -306,21 +330,20 @@ void keep_start() {
     g_refused = false;
     if (!set.state_file.empty()) {
         const char *path = set.state_file.c_str();
-        std::string text;
-        const char *kind = "";
-        switch (read_state_file(set.state_file, text, kind)) {
+        StateFile f = read_state_file(set.state_file);
+        switch (f.read) {
         case FileRead::Absent: break;
         case FileRead::Read:
-            if (!apply_state(path, text, true)) warn(Msg::StateFileNotState, path);
+            if (!apply_state(path, f.text, true)) warn(Msg::StateFileNotState, path);
             break;
         case FileRead::NotRegular:
             g_refused = true;
-            warn(Msg::StateFileNotRegular, path, kind);
+            warn(Msg::StateFileNotRegular, path, f.kind);
             break;
         case FileRead::TooLong:
             warn(Msg::StateTooLong, path, static_cast<long>(kMaxStateLine));
             break;
-        case FileRead::Failed: warn(Msg::StateFileUnread, path, std::strerror(errno)); break;
+        case FileRead::Failed: warn(Msg::StateFileUnread, path, f.failure.reason().c_str()); break;
         }
     }
     // Given for this run: each part that cannot be applied is named.
@@ -335,8 +358,9 @@ bool keep_end() {
         struct stat st {};
         if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             warn(Msg::StateFileNotRegular, set.state_file.c_str(), file_kind(st.st_mode));
-        } else if (int error = write_file_atomically(target, current_state_line() + "\n")) {
-            warn(Msg::StateFileFailed, set.state_file.c_str(), std::strerror(error));
+        } else if (Outcome written = write_file_atomically(target, current_state_line() + "\n");
+                   !written) {
+            warn(Msg::StateFileFailed, set.state_file.c_str(), written.reason().c_str());
             kept = false;
         }
     }

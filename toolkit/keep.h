@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "outcome.h"
+
 namespace q4v {
 
 // After the init function and the camera setting, before the first frame:
@@ -38,9 +40,9 @@ void paste_state_text(const std::optional<std::string> &text);
 
 // Writes `text` to `path` so that the file is either the old one or the
 // new one, whole, whatever happens meanwhile: into a temporary file in the
-// same folder, flushed to the disk, then renamed over `path`. Returns 0 or
-// the errno of what failed. Temporaries of ours that a killed run left in
-// that folder, and that are old, are removed on the way.
-int write_file_atomically(const std::string &path, const std::string &text);
+// same folder, flushed to the disk, then renamed over `path`; a failure
+// says what failed. Temporaries of ours that a killed run left in that
+// folder, and that are old, are removed on the way.
+Outcome write_file_atomically(const std::string &path, const std::string &text);
 
 }  // namespace q4v

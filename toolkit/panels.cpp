@@ -75,11 +75,11 @@ std::vector<Section> help_sections() {
         keys.rows.push_back({name, b.help});
     }
     // Keys the program watches being held are its own too.
-    for (int id : s.held.asked) {
-        bool special = id >= HeldKeysState::kSpecial;
-        std::string name = special ? special_name(id - HeldKeysState::kSpecial, false)
+    for (int id : s.held_asked.ids) {
+        bool special = id >= HeldKeysAsked::kSpecial;
+        std::string name = special ? special_name(id - HeldKeysAsked::kSpecial, false)
                                    : key_name(static_cast<unsigned char>(id));
-        const char *use = special ? special_key_use(id - HeldKeysState::kSpecial) : nullptr;
+        const char *use = special ? special_key_use(id - HeldKeysAsked::kSpecial) : nullptr;
         if (use) name += std::string(" (instead of ") + use + ")";
         keys.rows.push_back({name, "held down: the program's"});
     }

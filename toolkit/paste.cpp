@@ -1,22 +1,26 @@
-// Pastes answered while frames go on (paste.h).
+// Pastes answered while frames go on (paste.h). It owns what a field's
+// paste waits for; it calls the clipboard and the loop's timer only.
 #include "paste.h"
 
 #include <optional>
 
 #include "frame.h"
-#include "keep.h"
 #include "messages.h"
+#include "resets.h"
 
 namespace q4v {
 namespace {
 
-// The answer that came for a field, until the field's repeated Ctrl+V
-// takes it. Only the loop's thread touches it.
-std::optional<std::string> g_for_field;
-std::string g_given;         // what paste_for_field last returned, kept alive
-bool g_field_waits = false;  // a field's paste was asked and not answered yet
-
-constexpr unsigned char kCtrlV = 'v' - 'a' + 1;  // as GLUT gives Ctrl+V
+// Only the loop's thread touches these.
+struct PasteState {
+    // The answer that came for a field, until the field's repeated Ctrl+V
+    // takes it.
+    std::optional<std::string> for_field;
+    std::string given;         // what paste_for_field last returned, kept alive
+    bool field_waits = false;  // a field's paste was asked and not answered yet
+};
+PasteState g_paste;
+const bool g_paste_reset = on_reset([] { g_paste = PasteState{}; });
 
 }  // namespace
 
@@ -26,46 +30,45 @@ bool paste_ask(PasteFor who) {
     return true;
 }
 
-bool paste_step() {
+PasteAnswer paste_step() {
+    PasteAnswer a;
     std::optional<Pasted> answer = clipboard_answer();
     if (answer) {
+        a.came = true;
         if (answer->too_long) warn(Msg::PasteTooLong, kMaxPasteMiB);
-        if (answer->for_state) paste_state_text(answer->too_long ? std::nullopt : answer->text);
-        // The field still being typed in gets the text as though Ctrl+V
-        // had been typed again, now that it is there: Dear ImGui pastes it
-        // in its own way (over the selection, each character filtered as
-        // the field's typing is). Asks made meanwhile were merged into one.
-        if (answer->for_field && g_field_waits) {
-            g_field_waits = false;
-            if (answer->text && !answer->text->empty() && ui_typing()) {
-                g_for_field = std::move(answer->text);
-                events_repeat_paste(kCtrlV);
-            } else {
-                // Pastes typed while this one waited met the same owner:
-                // they are merged into its failure.
-                events_drop_pastes(kCtrlV);
-            }
+        if (answer->for_state) {
+            a.for_state = true;
+            if (!answer->too_long) a.state_text = answer->text;
         }
-        request_redraw();
+        // Asks made meanwhile were merged into one: the field still being
+        // typed in gets the one answer.
+        if (answer->for_field && g_paste.field_waits) {
+            g_paste.field_waits = false;
+            a.for_field = true;
+            a.field_text = std::move(answer->text);
+        }
     }
-    return clipboard_asking();
+    a.asking = clipboard_asking();
+    return a;
 }
 
-bool paste_holds_input() { return g_field_waits; }
+void paste_keep_for_field(std::string text) { g_paste.for_field = std::move(text); }
 
-void paste_cancel_field() { g_field_waits = false; }
+bool paste_holds_input() { return g_paste.field_waits; }
+
+void paste_cancel_field() { g_paste.field_waits = false; }
 
 const char *paste_for_field() {
     if (std::optional<std::string> own = clipboard_own_text()) {
-        g_given = std::move(*own);
-    } else if (g_for_field) {
-        g_given = std::move(*g_for_field);
-        g_for_field.reset();
+        g_paste.given = std::move(*own);
+    } else if (g_paste.for_field) {
+        g_paste.given = std::move(*g_paste.for_field);
+        g_paste.for_field.reset();
     } else {
-        g_given.clear();
-        g_field_waits = paste_ask(PasteFor::Field);
+        g_paste.given.clear();
+        g_paste.field_waits = paste_ask(PasteFor::Field);
     }
-    return g_given.c_str();
+    return g_paste.given.c_str();
 }
 
 }  // namespace q4v

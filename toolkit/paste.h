@@ -1,10 +1,12 @@
 // Pastes from the X clipboard, asked for and answered while frames go on:
 // Ctrl+V for a state line and Ctrl+V in a text field both ask the
 // clipboard's thread (clipboard.h) and return at once; a timer of the
-// loop's takes the answer when it comes and hands it over on the loop's
-// own thread.
+// loop's takes the answer when it comes, on the loop's own thread, and
+// hands it up to whoever applies it (events.h): this module calls only the
+// clipboard and the loop's timer.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "clipboard.h"
@@ -15,9 +17,27 @@ namespace q4v {
 // answer until it comes; false when there is no clipboard to ask.
 bool paste_ask(PasteFor who);
 
-// window.cpp's timer: hands over an answer that came; false once nothing
-// waits any more.
-bool paste_step();
+// What one look for an answer found.
+struct PasteAnswer {
+    bool came = false;  // an answer came in this look
+    // Ctrl+V for a state line: its text, nothing when none came or the
+    // text was too long (which was said).
+    bool for_state = false;
+    std::optional<std::string> state_text;
+    // A field's paste that was waiting: the text that came, if any. The
+    // field no longer waits; the text is the field's through
+    // paste_keep_for_field() while it still has the keyboard.
+    bool for_field = false;
+    std::optional<std::string> field_text;
+    bool asking = false;  // an ask is still open: look again
+};
+
+// The loop's timer: takes an answer that came.
+PasteAnswer paste_step();
+
+// Keeps the text that came for a field until the field's repeated Ctrl+V
+// asks for it (paste_for_field).
+void paste_keep_for_field(std::string text);
 
 // For a text field's paste (Dear ImGui asks for the clipboard's text when
 // Ctrl+V is typed in a field): this program's own text, else the answer
@@ -30,7 +50,7 @@ bool paste_holds_input();
 // Escape typed meanwhile gives up the field's paste.
 void paste_cancel_field();
 
-// window.cpp: starts the timer that calls paste_step().
+// window.cpp: starts the timer that calls events_paste_step().
 void paste_watch_start();
 
 }  // namespace q4v

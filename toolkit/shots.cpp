@@ -1,6 +1,7 @@
 // Pictures at named states (shots.h): Q4V_SHOTS read, the toolkit's start
 // kept and put back before each shot, each shot's picture saved under its
-// name.
+// name. It owns the shots of the run; it calls keep.h (a line applied),
+// capture.h (the picture), the change functions, the clock and the light.
 #include "shots.h"
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "capture.h"
 #include "change.h"
 #include "clock.h"
 #include "frame.h"
@@ -20,8 +22,11 @@
 #include "light.h"
 #include "keep.h"
 #include "messages.h"
+#include "outcome.h"
+#include "resets.h"
 #include "same_bits.h"
 #include "state.h"
+#include "video.h"
 
 namespace q4v {
 namespace {
@@ -54,10 +59,10 @@ struct Shots {
     Start start;
 };
 
-Shots &shots() {
-    static Shots s;
-    return s;
-}
+Shots g_shots;
+const bool g_shots_reset = on_reset([] { g_shots = Shots{}; });
+
+Shots &shots() { return g_shots; }
 
 bool plain_name(const std::string &name) {
     if (name.empty() || name.size() > kMaxNameBytes || name[0] == '.' || name[0] == '-')
@@ -95,8 +100,8 @@ std::string trimmed(const std::string &s) {
 }
 
 // Splits the state line at blanks outside quotes and takes the frames part
-// out of it; false (and `why`) when that part is malformed.
-bool take_frames(Shot &shot, std::string &why) {
+// out of it; a failure when that part is malformed.
+Outcome take_frames(Shot &shot) {
     std::vector<std::string> parts;
     std::string part;
     bool quoted = false;
@@ -127,16 +132,16 @@ bool take_frames(Shot &shot, std::string &why) {
         errno = 0;
         long n = std::strtol(v.c_str(), &end, 10);
         if (seen || v.empty() || *end || errno || n < 1 || n > kMaxShotFrames) {
-            why = seen ? "frames is given twice"
-                       : "frames=" + shown_value(v.c_str()) + " needs a whole number from 1 to " +
-                             std::to_string(kMaxShotFrames);
-            return false;
+            return Outcome::failed(seen ? "frames is given twice"
+                                        : "frames=" + shown_value(v.c_str()) +
+                                              " needs a whole number from 1 to " +
+                                              std::to_string(kMaxShotFrames));
         }
         seen = true;
         shot.frames = n;
     }
     shot.state = rest;
-    return true;
+    return Outcome();
 }
 
 Start take_start() {
@@ -238,7 +243,7 @@ void set_up(size_t i) {
         ++sh.failed;
         sh.ok = false;
         // No picture of this name may pass for this run's.
-        ::unlink(capture_path(shot.name + ".png").c_str());
+        ::unlink(in_capture_dir(shot.name + ".png").c_str());
     } else {
         s.settings.frames = shot.frames;
     }
@@ -259,7 +264,7 @@ size_t next_takeable(size_t i) {
         for (const Shot &other : sh.list)
             named_elsewhere |= other.refusal.empty() && other.name == shot.name;
         if (plain_name(shot.name) && !named_elsewhere)
-            ::unlink(capture_path(shot.name + ".png").c_str());
+            ::unlink(in_capture_dir(shot.name + ".png").c_str());
         ++sh.failed;
         sh.ok = false;
     }
@@ -287,13 +292,13 @@ std::vector<Shot> parse_shots(const std::string &text) {
         }
         shot.name = trimmed(line.substr(0, colon));
         shot.state = trimmed(line.substr(colon + 1));
-        std::string why;
+        Outcome frames;
         if (!plain_name(shot.name)) {
             shot.refusal = "\"" + shown_value(shot.name.c_str()) +
                            "\" is not a plain file name (letters, digits, '.', '_', '-', '+', "
                            "not starting with '.' or '-')";
-        } else if (!take_frames(shot, why)) {
-            shot.refusal = "shot " + shot.name + ": " + why;
+        } else if (!(frames = take_frames(shot))) {
+            shot.refusal = "shot " + shot.name + ": " + frames.reason();
         } else {
             for (const Shot &earlier : list)
                 if (earlier.name == shot.name && earlier.refusal.empty())
@@ -334,6 +339,7 @@ void shots_start() {
 bool shots_running() { return shots().on && state().phase == Phase::Running; }
 
 bool shots_capture() {
+    if (!shots_running()) return capture_now();
     Shots &sh = shots();
     if (sh.current >= sh.list.size() || sh.current_failed) return false;
     if (capture_as(sh.list[sh.current].name + ".png")) return true;

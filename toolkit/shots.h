@@ -37,9 +37,10 @@ void shots_start();
 // Q4V_SHOTS is set and its shots are being drawn.
 bool shots_running();
 
-// capture_now() in a shots run: saves the frame as the current shot's
-// picture; a shot that failed saves nothing and leaves no old picture of
-// its name behind.
+// The frame's picture: in a shots run, saved as the current shot's picture
+// (a shot that failed saves nothing and leaves no old picture of its name
+// behind); otherwise the next numbered picture (capture_now). False when
+// no picture was saved.
 bool shots_capture();
 
 // The current shot's last frame has been drawn: sets the next one up and

@@ -24,12 +24,14 @@
 //   hidden, paused, capture, recording) and the frames drawn with their
 //   rate: switched by keys, shown by the panels, kept by the state line,
 //   followed by the loop.
-// The module records still defined below (window, events, input, ui,
-// widgets, video, views, scene text, held keys) are their modules' and
-// leave for their own files. Everything here lives on the thread that runs
-// the loop; the few variables that must live elsewhere (flags a signal
-// handler writes, the wake-up thread's own data, caches of GL entry points,
-// Dear ImGui's scratch draw lists) say why where they are defined.
+// - the keys whose being held the program asks about: taken from the
+//   viewer by the held keys, listed by the help and the bindings.
+// The module records still defined below (window, ui, widgets, scene text) are
+// their modules' and leave for their own files. Everything here lives on
+// the thread that runs the loop; the few variables that must live
+// elsewhere (flags a signal handler writes, the wake-up thread's own data,
+// caches of GL entry points, Dear ImGui's scratch draw lists) say why where
+// they are defined.
 #pragma once
 
 #include <signal.h>
@@ -85,51 +87,6 @@ struct WindowState {
     // GLUT keeps the argument vector it was given.
     std::string argv0;
     char *argv[2] = {nullptr, nullptr};
-};
-
-// Modifier keys as an event found them.
-struct Mods {
-    bool shift = false, ctrl = false, alt = false;
-};
-
-// One event from GLUT, as it waits in the queue for its frame.
-struct InputEvent {
-    enum Type { Move, Button, Wheel, Char, Special } type;
-    int code = 0;  // button (Dear ImGui's numbering), character or special key
-    bool down = false;
-    int x = 0, y = 0;
-    Mods mods;
-    double seconds = 0;  // when it came in
-    bool lost = false;   // a release made up for one that never came
-};
-
-// events.cpp: the queue and what it remembers between events.
-struct EventsState {
-    std::deque<InputEvent> queue;
-    // The buttons as the queue last heard of them, Dear ImGui's numbering.
-    bool down[3] = {false, false, false};
-    // Keys whose press went to the field being typed in.
-    std::vector<int> keys_in_field;
-    // The last left press, to tell a double click by when presses came in.
-    double last_press = -1e9;
-    int last_press_x = 0, last_press_y = 0;
-    bool double_clicked = false;  // by the left button, in this frame
-    bool pointer_on_ui = false;   // the last move with no button was over a control
-    // Presses waiting in the queue, and the buttons whose press was dropped
-    // (their release goes with it).
-    int presses_waiting = 0;
-    int keys_waiting = 0;  // key presses waiting in the queue
-    bool drop_release[3] = {false, false, false};
-    double last_drop = -1e9;  // when a press was last dropped
-};
-
-// input.cpp: the camera gesture under way, or the program's (Program).
-enum class Drag { Idle, Orbit, Zoom, Pan, Program };
-struct InputState {
-    Drag gesture = Drag::Idle;
-    int button = -1;  // Dear ImGui's numbering
-    int last_x = 0, last_y = 0;
-    int buttons_down = 0;  // pressed and not yet released, on the scene or not
 };
 
 // A panel's rectangle in window pixels.
@@ -254,16 +211,14 @@ struct SceneTextState {
     std::vector<Label> labels;
 };
 
-// held_keys.cpp: the keys down now and the keys the program asks about.
-struct HeldKeysState {
-    // The keys asked about are kept as the character of the key (a letter in
-    // lower case) or kSpecial + a special key; Ctrl+ and Alt+ that key stay
-    // the viewer's.
+// The keys whose being held the program asks about (q4v_IsKeyDown), which
+// it takes from the viewer, kept as the character of the key (a letter in
+// lower case) or kSpecial + a special key; Ctrl+ and Alt+ that key stay the
+// viewer's. held_keys.cpp fills it; the help and the bindings read it.
+struct HeldKeysAsked {
     static constexpr int kSpecial = 0x2000;
     static int asked_character(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-    std::set<int> down;       // by key number (held_keys.cpp)
-    std::set<int> asked;      // the keys q4v_IsKeyDown was called for
-    long focus_checked = -1;  // the frame whose focus was last checked
+    std::set<int> ids;
 };
 
 // widgets.cpp: what buttons and colours remember between frames.
@@ -282,17 +237,6 @@ struct WidgetsState {
     double edit_value = 0.0;
 };
 
-// video.cpp: whether the counted frames (Q4V_FRAMES) are a video.
-struct VideoState {
-    int counted = -1;  // -1 not decided yet, 0 no, 1 yes
-    bool counted_ok = true;
-};
-
-// views.cpp: the views stored with Ctrl+1 .. Ctrl+9.
-struct StoredView {
-    bool set = false;
-    Orbit orbit;
-    Projection projection;
 };
 
 // The record hands out pointers into itself (the camera record's position
@@ -336,6 +280,7 @@ struct State {
     bool said_late_control = false;  // a control was created from a later callback
     KeyTable keys;
     SpecialKeys special_keys;
+    HeldKeysAsked held_asked;
     Background background;
 
     Settings settings;
@@ -358,14 +303,9 @@ struct State {
     double fps = 0.0;
 
     WindowState window;
-    EventsState events;
-    InputState input;
     UiState ui;
     WidgetsState widgets;
-    VideoState video;
-    StoredView stored_views[9];
     SceneTextState scene_text;
-    HeldKeysState held;
 };
 
 // The one instance.

@@ -102,7 +102,7 @@ bool same_orbit(const Orbit &a, const Orbit &b) {
 unsigned program_keys(const State &s) {
     unsigned n = 0;
     s.keys.for_each([&n](unsigned char k, const KeyBinding &b) { n += k + 7u * b.help.size(); });
-    for (int id : s.held.asked) n += 13u * static_cast<unsigned>(id);
+    for (int id : s.held_asked.ids) n += 13u * static_cast<unsigned>(id);
     if (s.pointer_function) n += 0x9e3779b9u;
     for (const auto &[key, b] : s.special_keys.table)
         n += 31u * static_cast<unsigned>(key) + 7u * static_cast<unsigned>(b.help.size());

@@ -1,4 +1,7 @@
 // Recording a video through ffmpeg (see video.h), and the takes of a run.
+// It owns the take under way and whether the counted frames are a video; it
+// calls the GL door to read pixels, and asks the loop how many times the
+// program was asked to end while it waits for the encoder.
 #define GL_GLEXT_PROTOTYPES 1
 #include "video.h"
 
@@ -25,6 +28,7 @@
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "resets.h"
 #include "settings.h"
 #include "state.h"
 
@@ -192,8 +196,7 @@ Video::~Video() {
     release_buffers();
 }
 
-bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, int height,
-                  std::string &why) {
+Outcome Video::start(const std::string &ffmpeg, const std::string &dir, int width, int height) {
     width_ = width;
     height_ = height;
     // A hidden name, so a file left by a crash does not pass for a video;
@@ -212,18 +215,15 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
         else if (errno != EEXIST)
             break;
     }
-    if (out_fd_ < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
+    if (out_fd_ < 0) return Outcome::failed(std::strerror(errno));
 
     int in[2] = {-1, -1}, status[2] = {-1, -1}, log[2] = {-1, -1};
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(status, O_CLOEXEC) != 0 || pipe2(log, O_CLOEXEC) != 0) {
-        why = std::strerror(errno);
+        Outcome failed = Outcome::failed(std::strerror(errno));
         for (int fd : {in[0], in[1], status[0], status[1], log[0], log[1]})
             if (fd >= 0) ::close(fd);
         discard();
-        return false;
+        return failed;
     }
     in[0] = high_fd(in[0]);
     in[1] = high_fd(in[1]);
@@ -271,9 +271,8 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
         ::close(in[1]);
         ::close(status[0]);
         ::close(log[0]);
-        why = std::string("cannot start ffmpeg: ") + std::strerror(fork_errno);
         discard();
-        return false;
+        return Outcome::failed(std::string("cannot start ffmpeg: ") + std::strerror(fork_errno));
     }
     pid_ = pid;
     pipe_fd_ = in[1];
@@ -284,12 +283,11 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
     }
     ::close(status[0]);
     if (n > 0) {
-        why = std::string("cannot start ") + ffmpeg + ": " + std::strerror(exec_errno);
         close_fd(pipe_fd_);
-        std::string ignored;
-        reap(ignored);
+        (void)reap();  // it could not start: how it ended adds nothing
         discard();
-        return false;
+        return Outcome::failed(std::string("cannot start ") + ffmpeg + ": " +
+                               std::strerror(exec_errno));
     }
 
     use_buffers_ = gl_version() >= 21;
@@ -314,7 +312,7 @@ bool Video::start(const std::string &ffmpeg, const std::string &dir, int width, 
     thread_ = std::thread([this] { writer(); });
     log_thread_ = std::thread([this] { log_reader(); });
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return true;
+    return Outcome();
 }
 
 bool Video::read_back(Slot &slot, int window_width, int window_height) {
@@ -347,7 +345,7 @@ void Video::compose(const std::uint8_t *src, int w, int h, std::vector<std::uint
         std::memcpy(dst.data() + y * row, src + (h - 1 - y) * src_row, src_row);
 }
 
-bool Video::hand_over(Slot &slot, std::string &why) {
+Outcome Video::hand_over(Slot &slot) {
     slot.pending = false;
     std::vector<std::uint8_t> frame;
     {
@@ -361,59 +359,49 @@ bool Video::hand_over(Slot &slot, std::string &why) {
         PackBinding keep;
         glBindBuffer(GL_PIXEL_PACK_BUFFER, slot.buffer);
         const void *p = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
-        if (!p) {
-            why = "cannot read the frame back from OpenGL";
-            return false;
-        }
+        if (!p) return Outcome::failed("cannot read the frame back from OpenGL");
         compose(static_cast<const std::uint8_t *>(p), slot.w, slot.h, frame);
         glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     } else {
         compose(read_.data(), slot.w, slot.h, frame);
     }
-    return queue(std::move(frame), why);
+    return queue(std::move(frame));
 }
 
-bool Video::add_frame(int window_width, int window_height, std::string &why) {
-    if (pid_ <= 0) {
-        why = "the video is not open";
-        return false;
-    }
-    if (!use_buffers_) {
-        return read_back(slots_[0], window_width, window_height) && hand_over(slots_[0], why);
-    }
-    // Read this frame into one buffer, then hand over the one read into the
-    // other buffer a frame ago, whose transfer has had a frame to complete.
-    Slot &now = slots_[next_slot_], &before = slots_[next_slot_ ^ 1];
-    next_slot_ ^= 1;
-    if (!read_back(now, window_width, window_height)) {
-        why = "the window has no pixels";
-        return false;
-    }
-    return !before.pending || hand_over(before, why);
+Outcome Video::add_frame(int window_width, int window_height) {
+    if (pid_ <= 0) return Outcome::failed("the video is not open");
+    // Without buffers the frame is handed over as soon as it is read; with
+    // them, this frame is read into one buffer and the one read into the
+    // other buffer a frame ago, whose transfer has had a frame to
+    // complete, is handed over.
+    Slot &now = use_buffers_ ? slots_[next_slot_] : slots_[0];
+    Slot &before = use_buffers_ ? slots_[next_slot_ ^ 1] : slots_[0];
+    if (use_buffers_) next_slot_ ^= 1;
+    if (!read_back(now, window_width, window_height))
+        return Outcome::failed("the window has no pixels");
+    return before.pending ? hand_over(before) : Outcome();
 }
 
-bool Video::queue(std::vector<std::uint8_t> &&frame, std::string &why) {
+Outcome Video::queue(std::vector<std::uint8_t> &&frame) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto room = [this] { return waiting_.size() < kQueueDepth || write_error_ != 0; };
     Wait wait = begin_wait();
     while (!changed_.wait_for(lock, kWaitSlice, room)) {
         lock.unlock();
-        bool go_on = keep_waiting(wait, "took no frame", why);
+        Outcome go_on = keep_waiting(wait, "took no frame");
         lock.lock();
         if (!go_on) {
-            abandon(why);
-            return false;
+            abandon(go_on.reason());
+            return go_on;
         }
     }
-    if (write_error_ != 0) {
-        why = write_error_ == EPIPE ? std::string("ffmpeg stopped reading frames")
-                                    : std::string(std::strerror(write_error_));
-        return false;
-    }
+    if (write_error_ != 0)
+        return Outcome::failed(write_error_ == EPIPE ? std::string("ffmpeg stopped reading frames")
+                                                     : std::string(std::strerror(write_error_)));
     waiting_.push_back(std::move(frame));
     ++frames_;
     changed_.notify_all();
-    return true;
+    return Outcome();
 }
 
 void Video::writer() {
@@ -447,7 +435,7 @@ void Video::writer() {
     }
 }
 
-void Video::stop_writer(std::string *why) {
+void Video::stop_writer(bool wait_for_frames) {
     if (!thread_.joinable()) return;
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -455,14 +443,14 @@ void Video::stop_writer(std::string *why) {
         changed_.notify_all();
         // The frames still queued go to the encoder first, unless it takes
         // none for too long: it is then ended, which ends the write.
-        if (why) {
+        if (wait_for_frames) {
             Wait wait = begin_wait();
             while (!changed_.wait_for(lock, kWaitSlice, [this] { return writer_done_; })) {
                 lock.unlock();
-                bool go_on = keep_waiting(wait, "took no frame", *why);
+                Outcome go_on = keep_waiting(wait, "took no frame");
                 lock.lock();
                 if (!go_on) {
-                    abandon(*why);
+                    abandon(go_on.reason());
                     break;
                 }
             }
@@ -535,31 +523,29 @@ Video::Wait Video::begin_wait() const {
     return Wait{progress_mark(), std::chrono::steady_clock::now(), quit_requests(false)};
 }
 
-bool Video::keep_waiting(Wait &wait, const char *doing, std::string &why) {
+Outcome Video::keep_waiting(Wait &wait, const char *doing) {
     auto now = std::chrono::steady_clock::now();
     long long mark = progress_mark();
     if (mark != wait.mark) {
         wait.mark = mark;
         wait.since = now;
-        return true;
+        return Outcome();
     }
     double idle = std::chrono::duration<double>(now - wait.since).count();
     char text[160];
     if (idle >= kStallSeconds) {
         std::snprintf(text, sizeof text, "ffmpeg %s for %.0f s; it was ended", doing,
                       kStallSeconds);
-        why = text;
-        return false;
+        return Outcome::failed(text);
     }
     // A healthy encoder is never still this long; a stuck one gives way to
     // a signal, Escape or the close button at once.
     if (idle >= kGraceSeconds && quit_requests(true) != wait.quits) {
         std::snprintf(text, sizeof text,
                       "the program was asked to end while ffmpeg %s; it was ended", doing);
-        why = text;
-        return false;
+        return Outcome::failed(text);
     }
-    return true;
+    return Outcome();
 }
 
 void Video::abandon(const std::string &why) {
@@ -593,94 +579,95 @@ std::string Video::encoder_said() const {
     return text;
 }
 
-bool Video::reap(std::string &why, bool limited) {
+Outcome Video::reap(bool limited) {
     int status = 0;
     pid_t r;
-    std::string stalled;
+    Outcome stalled;
     Wait wait = begin_wait();
     while ((r = ::waitpid(pid_, &status, limited ? WNOHANG : 0)) == 0 ||
            (r < 0 && errno == EINTR)) {
         if (r != 0) continue;
-        if (!keep_waiting(wait, "made no progress finishing the video", stalled)) {
-            abandon(stalled);
+        if (Outcome go_on = keep_waiting(wait, "made no progress finishing the video"); !go_on) {
+            stalled = go_on;
+            abandon(stalled.reason());
             limited = false;  // SIGKILL ends it now
             continue;
         }
         std::this_thread::sleep_for(kWaitSlice);
     }
+    int wait_errno = errno;
     pid_ = -1;
     stop_log_reader();
-    if (!stalled.empty() && r >= 0) {
-        why = stalled;
-        return false;
-    }
-    if (r < 0) {
-        why = std::string("cannot wait for ffmpeg: ") + std::strerror(errno);
-        return false;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    why = describe_exit(status);
+    if (!stalled && r >= 0) return stalled;
+    if (r < 0)
+        return Outcome::failed(std::string("cannot wait for ffmpeg: ") + std::strerror(wait_errno));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Outcome();
+    std::string why = describe_exit(status);
     std::string said = encoder_said();
     if (!said.empty()) why += ": " + said;
-    return false;
+    return Outcome::failed(why);
 }
 
-bool Video::finish(std::string &why) {
-    if (pid_ <= 0) {
-        why = "the video is not open";
-        return false;
-    }
-    std::string ignored;
+Outcome Video::finish() {
+    if (pid_ <= 0) return Outcome::failed("the video is not open");
     // The last frame read waits in its buffer; it can only be mapped while
-    // the window's GL context is still there.
+    // the window's GL context is still there. A frame it could not map is
+    // not counted, and the encoder's own failure is found below.
     if (glXGetCurrentContext() && !abandoned_) {
         for (Slot &slot : slots_)
-            if (slot.pending) hand_over(slot, ignored);  // a frame it could not map is not counted
+            if (slot.pending) (void)hand_over(slot);
     }
     release_buffers();
     // A take of no frame is no video: the encoder is ended without a file.
     if (frames_ == 0) abandon("no frame was recorded");
-    std::string stalled;
-    stop_writer(abandoned_ ? nullptr : &stalled);
-    close_fd(pipe_fd_);  // ffmpeg sees the end of its input and ends the file
-    std::string reap_why;
-    bool ok = reap(reap_why, !abandoned_) && write_error_ == 0 && !abandoned_;
-    if (!ok) {
-        why = !abandon_why_.empty() ? abandon_why_
-              : !reap_why.empty()   ? reap_why
-              : write_error_ == EPIPE
-                  ? std::string("ffmpeg stopped reading frames")
-                  : std::string(std::strerror(write_error_ ? write_error_ : EIO));
+    stop_writer(!abandoned_);  // a stall abandons the take
+    close_fd(pipe_fd_);        // ffmpeg sees the end of its input and ends the file
+    Outcome reaped = reap(!abandoned_);
+    if (!reaped || write_error_ != 0 || abandoned_) {
+        Outcome failed =
+            Outcome::failed(!abandon_why_.empty() ? abandon_why_
+                            : !reaped             ? reaped.reason()
+                            : write_error_ == EPIPE
+                                ? std::string("ffmpeg stopped reading frames")
+                                : std::string(std::strerror(write_error_ ? write_error_ : EIO)));
         discard();
-        return false;
+        return failed;
     }
     if (fdatasync(out_fd_) != 0) {
-        why = std::strerror(errno);
+        Outcome failed = Outcome::failed(std::strerror(errno));
         discard();
-        return false;
+        return failed;
     }
     // ffmpeg may end with status 0 having written nothing, or without the
     // index it writes last (it does so when the disk fills): only a whole
     // file is a video.
     if (Outcome whole = whole_mp4(out_fd_); !whole) {
-        why = whole.reason();
         discard();
-        return false;
+        return whole;
     }
-    return true;
+    return Outcome();
 }
 
-int Video::link_as(const std::string &path) {
-    if (temp_path_.empty()) return ENOENT;
-    if (::link(temp_path_.c_str(), path.c_str()) != 0) return errno;
+Outcome Video::link_as(const std::string &path, bool &taken) {
+    taken = false;
+    if (temp_path_.empty()) return Outcome::failed(std::strerror(ENOENT));
+    if (::link(temp_path_.c_str(), path.c_str()) != 0) {
+        taken = errno == EEXIST;
+        return Outcome::failed(std::strerror(errno));
+    }
     discard();
-    return 0;
+    return Outcome();
 }
 
 void Video::discard() {
     if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
     temp_path_.clear();
     close_fd(out_fd_);
+}
+
+std::string in_capture_dir(const std::string &name) {
+    const std::string &dir = state().settings.capture_dir;
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 namespace {
@@ -691,10 +678,13 @@ constexpr int kMaxTakes = 99;
 // writer thread and the ffmpeg process, whose type only this file knows.
 std::unique_ptr<Video> g_video;
 
-std::string in_capture_dir(const std::string &name) {
-    const std::string &dir = state().settings.capture_dir;
-    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
+// Whether the counted frames (Q4V_FRAMES) are a video.
+struct VideoState {
+    int counted = -1;  // -1 not decided yet, 0 no, 1 yes
+    bool counted_ok = true;
+};
+VideoState g_counted;
+const bool g_counted_reset = on_reset([] { g_counted = VideoState{}; });
 
 // A take whose video name is free (a dangling symlink takes it too), from
 // `first` on; 0 when all are taken.
@@ -722,14 +712,14 @@ bool start_take(bool counted) {
         return false;
     }
     const std::string &dir = s.settings.capture_dir;
-    std::string why;
+    Outcome started;
     int take = free_take(1);
     auto video = std::make_unique<Video>();
     if (take == 0) {
-        why = "every recording name is taken";
+        started = Outcome::failed("every recording name is taken");
     } else if (even_size(s.width) < 2 || even_size(s.height) < 2) {
-        why = "the window is smaller than 2 x 2";
-    } else if (video->start(ffmpeg, dir, even_size(s.width), even_size(s.height), why)) {
+        started = Outcome::failed("the window is smaller than 2 x 2");
+    } else if ((started = video->start(ffmpeg, dir, even_size(s.width), even_size(s.height)))) {
         g_video = std::move(video);
         s.record_take = take;
         s.record_frame = 0;
@@ -738,7 +728,7 @@ bool start_take(bool counted) {
              in_capture_dir(video_file_name(safe_file_stem(s.program), take)).c_str());
         return true;
     }
-    warn(Msg::VideoNotStarted, dir.c_str(), why.c_str());
+    warn(Msg::VideoNotStarted, dir.c_str(), started.reason().c_str());
     return false;
 }
 
@@ -751,51 +741,50 @@ bool video_take_stop() {
     State &s = state();
     s.recording = false;
     std::unique_ptr<Video> video = std::move(g_video);
-    std::string why;
     long kept = 0;
-    if (!video->finish(why)) {
+    if (Outcome finished = video->finish(); !finished) {
         if (video->frames() == 0)
             warn(Msg::VideoEmpty);
         else
-            warn(Msg::VideoLost, s.record_frame, why.c_str());
+            warn(Msg::VideoLost, s.record_frame, finished.reason().c_str());
     } else {
         // The take's name was free when it started; should another file
         // have taken it since, the next free one is used, never replaced.
         std::string stem = safe_file_stem(s.program);
-        int err = EEXIST;
+        Outcome linked = Outcome::failed("every recording name is taken");
+        bool taken = true;
         std::string path;
-        for (int take = s.record_take; take > 0 && err == EEXIST; take = free_take(take + 1)) {
+        for (int take = s.record_take; take > 0 && taken; take = free_take(take + 1)) {
             path = in_capture_dir(video_file_name(stem, take));
-            err = video->link_as(path);
+            linked = video->link_as(path, taken);
         }
-        if (err == 0) {
+        if (linked) {
             kept = video->frames();
             warn(Msg::RecordedVideo, kept, path.c_str());
         } else {
             video->discard();
             warn(Msg::VideoLost, video->frames(),
-                 err == EEXIST ? "every recording name is taken" : std::strerror(err));
+                 taken ? "every recording name is taken" : linked.reason().c_str());
         }
     }
-    if (s.video.counted == 1 && kept != s.settings.frames) s.video.counted_ok = false;
+    if (g_counted.counted == 1 && kept != s.settings.frames) g_counted.counted_ok = false;
     return true;
 }
 
 bool video_take_frame() {
     if (!g_video) return false;
     State &s = state();
-    std::string why;
-    if (g_video->add_frame(s.width, s.height, why)) {
+    if (Outcome added = g_video->add_frame(s.width, s.height); added) {
         ++s.record_frame;
     } else {
-        warn(Msg::VideoInterrupted, s.record_frame, why.c_str());
+        warn(Msg::VideoInterrupted, s.record_frame, added.reason().c_str());
         video_take_stop();
     }
     return true;
 }
 
 bool counted_video() {
-    VideoState &v = state().video;
+    VideoState &v = g_counted;
     if (v.counted < 0) {
         const State &s = state();
         v.counted = 0;
@@ -807,6 +796,6 @@ bool counted_video() {
     return v.counted == 1;
 }
 
-bool counted_video_ok() { return state().video.counted_ok; }
+bool counted_video_ok() { return g_counted.counted_ok; }
 
 }  // namespace q4v

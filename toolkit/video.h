@@ -34,6 +34,10 @@ std::vector<std::string> encoder_arguments(const std::string &ffmpeg, int width,
 // stream. Otherwise a failure, with the reason.
 Outcome whole_mp4(int fd);
 
+// Where a file named `name` lands in the capture folder (Q4V_CAPTURE_DIR),
+// for pictures and videos alike.
+std::string in_capture_dir(const std::string &name);
+
 // The size of a video of a window: each side rounded down to even, as
 // H.264 in yuv420p needs.
 inline int even_size(int n) { return n & ~1; }
@@ -48,10 +52,9 @@ public:
     ~Video();
 
     // Starts `ffmpeg` (a full path) for frames of width x height (even)
-    // writing into a new temporary file in `dir`. False, with the reason,
-    // when nothing could be started; nothing is left behind then.
-    bool start(const std::string &ffmpeg, const std::string &dir, int width, int height,
-               std::string &why);
+    // writing into a new temporary file in `dir`. A failure, with the
+    // reason, when nothing could be started; nothing is left behind then.
+    Outcome start(const std::string &ffmpeg, const std::string &dir, int width, int height);
 
     // Reads the current frame from the back buffer and queues the frame
     // before it for the encoder (with pixel-buffer objects the read-back of
@@ -61,20 +64,21 @@ public:
     // Blocks while the encoder is behind, so that no frame is dropped, but
     // not for ever: an encoder that takes nothing for 10 s, or for a second
     // once a signal, Escape or the close button asks the program to end, is
-    // ended. False, with the reason, once the encoder can take no more frames.
-    bool add_frame(int window_width, int window_height, std::string &why);
+    // ended. A failure, with the reason, once the encoder can take no more
+    // frames.
+    Outcome add_frame(int window_width, int window_height);
 
     // Hands over the last frame, closes the pipe and waits for ffmpeg to
-    // finish the file, with the same limits as add_frame. True when it
+    // finish the file, with the same limits as add_frame. Done when it
     // exited with status 0 and the file is a whole MP4: the file under the
     // temporary name is then a complete, playable video of frames() frames.
     // Otherwise (also for a take of no frame) the temporary file is removed.
-    bool finish(std::string &why);
+    Outcome finish();
 
     // After a successful finish: links the video to `path`, which must not
     // exist (an existing file is never replaced), and removes the temporary
-    // name. Returns 0 or the errno of the failed link (EEXIST: taken).
-    int link_as(const std::string &path);
+    // name. On a failure `taken` tells whether `path` exists already.
+    Outcome link_as(const std::string &path, bool &taken);
 
     // Removes the temporary file (after a failed link, say).
     void discard();
@@ -89,17 +93,19 @@ private:
         bool pending = false;
     };
     bool read_back(Slot &slot, int window_width, int window_height);
-    bool hand_over(Slot &slot, std::string &why);
+    Outcome hand_over(Slot &slot);
     void compose(const std::uint8_t *src, int w, int h, std::vector<std::uint8_t> &dst) const;
-    bool queue(std::vector<std::uint8_t> &&frame, std::string &why);
+    Outcome queue(std::vector<std::uint8_t> &&frame);
     void writer();
-    // With `why`, waits (within the limits) for the queued frames to be
-    // written; without, only ends the thread.
-    void stop_writer(std::string *why = nullptr);
+    // With `wait_for_frames`, waits (within the limits) for the queued
+    // frames to be written, abandoning the take when the encoder stalls;
+    // without, only ends the thread.
+    void stop_writer(bool wait_for_frames = false);
     void log_reader();
     void stop_log_reader();
-    // Waits for ffmpeg's end, within the limits when `limited`.
-    bool reap(std::string &why, bool limited = false);
+    // Waits for ffmpeg's end, within the limits when `limited`; done when
+    // it exited with status 0.
+    Outcome reap(bool limited = false);
     std::string encoder_said() const;
     void release_buffers();
 
@@ -112,9 +118,9 @@ private:
     };
     long long progress_mark() const;
     Wait begin_wait() const;
-    // False, with the reason, when the wait must end: `doing` says what the
-    // encoder failed to do ("took no frame").
-    bool keep_waiting(Wait &wait, const char *doing, std::string &why);
+    // A failure, with the reason, when the wait must end: `doing` says what
+    // the encoder failed to do ("took no frame").
+    Outcome keep_waiting(Wait &wait, const char *doing);
     // Ends the encoder at once; the take is lost, for the reason given.
     void abandon(const std::string &why);
 

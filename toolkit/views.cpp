@@ -3,13 +3,29 @@
 // X hands Ctrl with some digits over as control characters (Ctrl+2 is NUL,
 // Ctrl+3 to Ctrl+7 are ESC to US, Ctrl+8 is DEL); they are read back as
 // their digits here, before any of them could quit or reach a key action.
-// Plain digits stay the program's.
+// Plain digits stay the program's. It owns the stored views; it calls the
+// camera's flight.
+#include "views.h"
+
 #include "frame.h"
 #include "flight.h"
+#include "resets.h"
 #include "state.h"
 
 namespace q4v {
 namespace {
+
+// A view stored with Ctrl+1 .. Ctrl+9.
+struct StoredView {
+    bool set = false;
+    Orbit orbit;
+    Projection projection;
+};
+
+StoredView g_stored[9];
+const bool g_stored_reset = on_reset([] {
+    for (StoredView &v : g_stored) v = StoredView{};
+});
 
 int digit_of(int code, bool ctrl) {
     if (code >= '1' && code <= '9') return code - '0';
@@ -33,7 +49,7 @@ bool views_key(int code, bool ctrl, bool alt) {
     int digit = digit_of(code, ctrl);
     if (digit == 0) return false;
     State &s = state();
-    StoredView &v = s.stored_views[digit - 1];
+    StoredView &v = g_stored[digit - 1];
     if (ctrl) {
         v.set = true;
         v.orbit = s.orbit;

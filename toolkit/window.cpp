@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "callbacks_ran.h"
+#include "capture.h"
 #include "clock.h"
 #include "font.h"
 #include "frame.h"
@@ -33,6 +34,7 @@
 #include "light.h"
 #include "pivot.h"
 #include "change.h"
+#include "events.h"
 #include "gl_state.h"
 #include "clipboard.h"
 #include "keep.h"
@@ -451,7 +453,7 @@ void on_display() {
     //    here; then whatever the program's callbacks since the last frame
     //    (init, anim, key actions) left in GL that would break the frame is
     //    repaired. With none run, GL is as the last frame's repairs left it.
-    bool input = !s.events.queue.empty();
+    bool input = events_waiting();
     if (events_apply()) request_redraw();
     flight_step();  // a camera flight's place for this frame
     if (take_callbacks_ran() || input) repair_after_callbacks(Culprit::BeforeFrame);
@@ -492,11 +494,11 @@ void on_display() {
     if (g_window_destroyed) return;
     if (last_counted && counted_as_video) set_recording(false);
     bool picture = s.capture_requested || (last_counted && !counted_as_video);
-    if (picture && !with_controls) saved = capture_now();
+    if (picture && !with_controls) saved = shots_capture();
     draw_aids();
     // 5. Controls drawn over the scene, then pictures that show them.
     ui_render(picture && with_controls);
-    if (picture && with_controls) saved = capture_now();
+    if (picture && with_controls) saved = shots_capture();
     if (last_counted) win().frames_saved = counted_as_video || saved;
     s.capture_requested = false;
     // 6. Swap, and the frame is counted; a click read in this frame runs
@@ -669,7 +671,7 @@ void at_program_exit() {
 void on_paste_watch(int) {
     win().paste_watch = false;
     if (state().phase != Phase::Running || !g_in_loop) return;
-    if (paste_step()) paste_watch_start();
+    if (events_paste_step()) paste_watch_start();
 }
 
 // The largest window the display can make and draw into: X takes up to

@@ -31,12 +31,8 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     q4v::State &s = q4v::state();
     s.phase = q4v::Phase::Running;
     s.window.extra_frames = 2;
-    s.events.queue.push_back(q4v::InputEvent{q4v::InputEvent::Char, 'a', true, 0, 0, {}, 0});
-    s.events.down[0] = true;
-    s.input.gesture = q4v::Drag::Orbit;
     s.ui.editing = 3;
     s.ui.panels.push_back(q4v::Rect{0, 0, 10, 10});
-    s.video.counted = 1;
     s.special_keys.table[Q4V_KEY_END] = q4v::KeyBinding{[] {}, "end"};
     s.background.rgba[0] = 1.0f;
     s.widgets.clicks.push_back({0, Q4V_MOD_SHIFT});
@@ -45,12 +41,8 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     q4v::reset_state();
     EXPECT_EQ(s.phase, q4v::Phase::Before);
     EXPECT_EQ(s.window.extra_frames, 0);
-    EXPECT_TRUE(s.events.queue.empty());
-    EXPECT_FALSE(s.events.down[0]);
-    EXPECT_EQ(s.input.gesture, q4v::Drag::Idle);
     EXPECT_EQ(s.ui.editing, -1);
     EXPECT_TRUE(s.ui.panels.empty());
-    EXPECT_EQ(s.video.counted, -1);
     EXPECT_TRUE(s.special_keys.table.empty());
     EXPECT_EQ(s.background.rgba[0], 0.13f);
     EXPECT_TRUE(s.widgets.clicks.empty());
