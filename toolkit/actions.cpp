@@ -2,6 +2,7 @@
 // reports while they run (state().actions).
 #include "actions.h"
 
+#include "callbacks_ran.h"
 #include "messages.h"
 #include "state.h"
 
@@ -15,7 +16,7 @@ void run_action(q4v_Function action, int modifiers) {
     int outer = m.modifiers;
     m.modifiers = modifiers;
     // What it leaves in GL is repaired before the next frame draws.
-    state().window.callbacks_ran = true;
+    note_callbacks_ran();
     action();
     state().actions.modifiers = outer;
 }

@@ -6,6 +6,7 @@
 
 #include "frame.h"
 #include "gl_state.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "state.h"
 

@@ -22,6 +22,7 @@
 #include "actions.h"
 #include "frame.h"
 #include "held_keys.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "paste.h"
 #include "pointer.h"

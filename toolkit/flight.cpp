@@ -5,10 +5,11 @@
 // while frames are recorded or counted so that a recording is the same at
 // every run; any input ends it where it is. Once it lands no more frames
 // are asked for.
-#include <chrono>
 #include <cmath>
 
+#include "clock.h"
 #include "frame.h"
+#include "loop_requests.h"
 #include "state.h"
 
 namespace q4v {
@@ -19,16 +20,6 @@ constexpr double kFlightMs = 1000.0 / 3.0;
 constexpr int kFlightSteps = 20;  // a third of a second at 60 steps a second
 
 FlightState &fl() { return state().flight; }
-
-double now_ms() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool fixed_step() {
-    const State &s = state();
-    return s.settings.frames > 0 || s.recording;
-}
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 

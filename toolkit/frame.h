@@ -33,25 +33,6 @@
 
 namespace q4v {
 
-// window.cpp: asks for a frame soon (a no-op before the loop runs).
-void request_redraw();
-// window.cpp: asks for one frame, without the frames the controls take to
-// settle after input; nothing more when one is coming.
-void request_frame();
-// window.cpp: ends the main loop after the current event.
-void leave_loop();
-// window.cpp: for a wait inside a frame (for the video encoder, say): how
-// many times so far a signal, Escape (while it quits) or the window's close
-// button asked the program to end. Escape and the close button are counted
-// only with `look_at_x`: they are then taken out of X's queue, other events
-// stay queued, and the loop ends after the current event.
-unsigned quit_requests(bool look_at_x);
-// window.cpp: the animation was paused, resumed or re-registered.
-void animation_changed();
-// window.cpp: runs the anim function once now (the step key).
-void step_animation();
-void toggle_fullscreen();
-
 // camera.cpp: loads the projection and the camera's view.
 void apply_view(int width, int height);
 // camera.cpp: loads the camera's view, as the frame loaded it, into the

@@ -8,7 +8,9 @@
 #include <X11/Xlib.h>
 
 #include "frame.h"
+#include "loop_requests.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "special_keys.h"
 #include "state.h"
 
@@ -61,12 +63,12 @@ void check_focus() {
     if (h.down.empty() || h.focus_checked == s.frames) return;
     h.focus_checked = s.frames;
     Display *dpy = glXGetCurrentDisplay();
-    if (!dpy || !s.window.window_xid) return;
+    if (!dpy || !platform_window_xid()) return;
     Window focus = None;
     int revert = 0;
     XGetInputFocus(dpy, &focus, &revert);
     // With the focus following the pointer there is no telling: keys stay.
-    if (focus == PointerRoot || focus == s.window.window_xid) return;
+    if (focus == PointerRoot || focus == platform_window_xid()) return;
     h.down.clear();
 }
 

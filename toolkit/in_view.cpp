@@ -17,6 +17,7 @@
 
 #include "frame.h"
 #include "gl_state.h"
+#include "loop_requests.h"
 #include "state.h"
 
 namespace q4v {

@@ -13,6 +13,7 @@
 #include "frame.h"
 #include "held_keys.h"
 #include "keep.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "pick.h"
 #include "pointer.h"

@@ -16,8 +16,9 @@
 #include <ctime>
 #include <vector>
 
-#include "clipboard.h"
+#include "platform/clipboard.h"
 #include "frame.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "paste.h"
 #include "state.h"

@@ -5,6 +5,7 @@
 
 #include "frame.h"
 #include "keep.h"
+#include "loop_requests.h"
 #include "messages.h"
 
 namespace q4v {

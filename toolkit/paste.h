@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "clipboard.h"
+#include "platform/clipboard.h"
 
 namespace q4v {
 
@@ -29,8 +29,5 @@ const char *paste_for_field();
 bool paste_holds_input();
 // Escape typed meanwhile gives up the field's paste.
 void paste_cancel_field();
-
-// window.cpp: starts the timer that calls paste_step().
-void paste_watch_start();
 
 }  // namespace q4v

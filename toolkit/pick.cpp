@@ -24,6 +24,7 @@
 #include "actions.h"
 #include "frame.h"
 #include "gl_state.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "pointer.h"
 #include "state.h"

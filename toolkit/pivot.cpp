@@ -9,6 +9,7 @@
 // clipping planes, as every camera move holds it, so the eye comes along
 // its line of sight rather than leave the new target clipped away.
 #include "frame.h"
+#include "loop_requests.h"
 #include "pick.h"
 #include "state.h"
 

@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "actions.h"
+#include "callbacks_ran.h"
 #include "frame.h"
 #include "gl_state.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "pick.h"
 #include "scene_text.h"
@@ -37,7 +39,7 @@ int run_pointer(int phase, int button, int x, int y, int modifiers) {
     ActionsState &a = state().actions;
     int outer = a.modifiers;
     a.modifiers = modifiers;
-    state().window.callbacks_ran = true;
+    note_callbacks_ran();
     pointer_context_begin(PointerState::Context::Pointer, x, y);
     int answer = f(phase, button);
     pointer_context_end();
@@ -111,7 +113,7 @@ void overlay_draw(int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     scene_text_begin();
-    state().window.callbacks_ran = true;
+    note_callbacks_ran();
     p.in_overlay = true;
     p.overlay();
     p.in_overlay = false;

@@ -16,6 +16,7 @@
 #include "clock.h"
 #include "frame.h"
 #include "keep.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "same_bits.h"
 #include "state.h"

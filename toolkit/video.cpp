@@ -26,6 +26,7 @@
 #include "gl_names.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "settings.h"
 #include "state.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "callbacks_ran.h"
 #include "messages.h"
 #include "state.h"
 
@@ -26,7 +27,7 @@ protected:
 TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     q4v::State &s = q4v::state();
     s.phase = q4v::Phase::Running;
-    s.window.extra_frames = 2;
+    q4v::take_callbacks_ran();  // the frame took the note
     s.events.queue.push_back(q4v::InputEvent{q4v::InputEvent::Char, 'a', true, 0, 0, {}, 0});
     s.events.down[0] = true;
     s.input.gesture = q4v::Drag::Orbit;
@@ -50,7 +51,7 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     s.scene_text.labels.push_back({1, 2, "label"});
     q4v::reset_state();
     EXPECT_EQ(s.phase, q4v::Phase::Before);
-    EXPECT_EQ(s.window.extra_frames, 0);
+    EXPECT_TRUE(q4v::take_callbacks_ran());  // as before the init function ran
     EXPECT_TRUE(s.events.queue.empty());
     EXPECT_FALSE(s.events.down[0]);
     EXPECT_EQ(s.input.gesture, q4v::Drag::Idle);

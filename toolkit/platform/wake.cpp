@@ -1,5 +1,5 @@
 // Waking the main loop after a signal, from a thread of its own (see wake.h).
-#include "wake.h"
+#include "platform/wake.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -119,8 +119,7 @@ void wake_signal() {
 
 void wake_stop() {
     if (!g_thread.running()) return;
-    if (g_thread.is_current()) {
-        // give_up() ends the process from the thread itself.
+    if (g_thread.is_current()) {  // never from give_up, which only flags; kept safe
         g_write_fd = -1;
         g_thread.detach();
         return;

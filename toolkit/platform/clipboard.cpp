@@ -1,6 +1,6 @@
 // The X clipboard's thread and connection: owns the CLIPBOARD selection
 // and answers for it; reads what another program holds (clipboard.h).
-#include "clipboard.h"
+#include "platform/clipboard.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
