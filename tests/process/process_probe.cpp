@@ -17,9 +17,12 @@
  *   close-std     close stdout and stderr before opening the window
  *   null-name     open the window with a null name
  * Keys: p prints "probe alive". The exit function prints "probe exit
- * steps=N".
+ * steps=N", and "exit function off the main thread" first when it runs on
+ * any other thread than the one main() runs on.
  */
 #include <GL/freeglut.h>
+
+#include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,7 @@ static int slow_ms = 0;
 static int exit_wait_ms = 0;
 static int print_frames = 0;
 static int noise = 0;
+static pthread_t main_thread;
 
 static void Draw(void) {
     ++draws;
@@ -87,6 +91,8 @@ static void alive(void) {
 }
 
 static void Exit(void) {
+    if (!pthread_equal(pthread_self(), main_thread))
+        std::printf("exit function off the main thread\n");
     if (exit_wait_ms) usleep(exit_wait_ms * 1000);
     std::printf("probe exit steps=%ld\n", steps);
     std::fflush(stdout);
@@ -94,6 +100,7 @@ static void Exit(void) {
 
 int main(int argc, char **argv) {
     int w = 320, h = 240, anim = 0, null_name = 0;
+    main_thread = pthread_self();
     for (int i = 1; i < argc; i++) {
         if (std::sscanf(argv[i], "size=%dx%d", &w, &h) == 2) continue;
         if (std::sscanf(argv[i], "slow=%d", &slow_ms) == 1) continue;

@@ -287,8 +287,9 @@ INSTANTIATE_TEST_SUITE_P(, WindowSize,
 class StoppedServer : public ::testing::TestWithParam<int> {};
 
 // The server stopped: the signal's wake-up goes unanswered, and after a
-// short grace the program ends all the same, its exit function run, with
-// a line and a failure status.
+// short grace the program ends all the same, its exit function run on the
+// program's own thread (the wake-up thread only says it gave up), with a
+// line and a failure status.
 TEST_P(StoppedServer, ASignalStillEndsTheProgram) {
     int sig = GetParam();
     xh::XServer server;  // of the test's own, which it may stop
@@ -308,6 +309,7 @@ TEST_P(StoppedServer, ASignalStillEndsTheProgram) {
     EXPECT_NE(status, 0);
     EXPECT_LT(status, 128) << "ended by a signal";
     EXPECT_EQ(starting(app.out(), "probe exit").size(), 1u) << app.out();
+    EXPECT_EQ(starting(app.out(), "exit function off the main thread").size(), 0u) << app.out();
     EXPECT_EQ(lines(app.err()),
               std::vector<std::string>{
                   kPrefix + "the X server does not answer; ending without closing the window"});
