@@ -1,5 +1,5 @@
 // q4v_SetBackground: the colour every frame is cleared to
-// (state().background), which window.cpp clears with.
+// (state().background), which loop.cpp clears with.
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,12 @@
 // How the parts of the toolkit meet during a frame and around input.
 // The layers, from the top down; each part calls only parts below it, and
-// any part may ask the window for a frame or the end of the loop:
+// any part may ask the loop for a frame or its end (loop_requests.h):
 //
-//   window.cpp     GLUT's window, loop and callbacks, and the frame itself:
-//                  on_display runs input, controls, the controls' actions,
-//                  scene, capture, controls drawn, swap and the click
-//                  function, in that order. The only part that talks to
-//                  GLUT's event API.
-//   events.cpp     the one queue of input. GLUT's callbacks only queue;
+//   loop.cpp       the loop and the frame itself: on_display runs input,
+//                  controls, the controls' actions, scene, capture,
+//                  controls drawn, swap and the click function, in that
+//                  order.
+//   events.cpp     the one queue of input. The platform's callbacks only queue;
 //                  the frame's first step hands each event, in order, to
 //                  Dear ImGui and to input.cpp.
 //   input.cpp      key actions (special_keys.cpp), the toolkit's commands,
@@ -18,7 +17,10 @@
 //   + font.cpp     the font atlas of the characters the texts use.
 //   camera.cpp, light.cpp, capture.cpp (and video.cpp), gl_state.cpp,
 //   background.cpp, pick.cpp, scene_text.cpp
-//                  the GL work of a frame; wake.cpp wakes the loop.
+//                  the GL work of a frame.
+//   platform/      the platform door (platform.h): GLUT's window, its
+//                  callbacks, X, signals, the wake-up and the clipboard's
+//                  threads. The only part that talks to GLUT and X.
 //   q4v_core       the one state record (state.h), the message table,
 //                  settings, bindings, keys, scrollbar values, change
 //                  functions, actions, the clock, camera maths and texts:

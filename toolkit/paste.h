@@ -15,7 +15,7 @@ namespace q4v {
 // answer until it comes; false when there is no clipboard to ask.
 bool paste_ask(PasteFor who);
 
-// window.cpp's timer: hands over an answer that came; false once nothing
+// The loop's timer: hands over an answer that came; false once nothing
 // waits any more.
 bool paste_step();
 
