@@ -565,7 +565,7 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     platform_loop_done();
 
     bool delivered = finish_run(true) && !platform_window_destroyed();
-    platform_restore_signals();
+    platform_restore_handlers();
     if (!delivered || !counted_video_ok() || !shots_ok() || !kept) return 1;
     return win().end_requested ? win().end_status : 0;
 }

@@ -682,4 +682,25 @@ TEST(NullName, SaysWhatTheWindowIsCalled) {
     EXPECT_EQ(app.wait_exit(5), 0);
 }
 
+// The X error and I/O error handlers the toolkit sets over the program's
+// (the window's, the wake-up's, the clipboard's) are the program's again
+// once q4v_MainStart returns, whatever ended the loop.
+class Handlers : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Handlers, AreTheProgramsOwnAgainAfterTheLoop) {
+    Probe app({"handlers", "frames"});
+    ASSERT_TRUE(app.wait_window(15.0)) << app.err();
+    ASSERT_TRUE(app.wait_draws(1, 15)) << app.err();
+    if (std::string(GetParam()) == "Escape")
+        app.key("Escape");
+    else
+        kill(app.pid(), SIGTERM);
+    EXPECT_NE(app.wait_exit(15), -1) << "did not end";
+    EXPECT_EQ(starting(app.out(), "handlers").size(), 1u) << app.out();
+    EXPECT_EQ(starting(app.out(), "handlers put back").size(), 1u) << app.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(, Handlers, ::testing::Values("Escape", "SIGTERM"),
+                         [](const auto &info) { return std::string(info.param); });
+
 }  // namespace

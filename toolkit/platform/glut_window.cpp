@@ -91,6 +91,9 @@ volatile std::sig_atomic_t g_window_destroyed = 0;
 WireToEvent g_read_destroy = nullptr;
 Display *g_glut_display = nullptr;
 XErrorHandler g_previous_error_handler = nullptr;
+// The program's own (or Xlib's) I/O error handler, put back once the run
+// is over.
+XIOErrorHandler g_previous_io_handler = nullptr;
 
 void on_signal(int) {
     g_signalled = 1;
@@ -359,7 +362,7 @@ int platform_create_window(const char *title, int width, int height, int buffers
     int had = buffers_had(asked);
     p.window_xid = glXGetCurrentDrawable();
     Display *dpy = glXGetCurrentDisplay();
-    XSetIOErrorHandler(on_io_error);
+    g_previous_io_handler = XSetIOErrorHandler(on_io_error);
     watch_window_destroyed(dpy);
     g_loop_fd = ConnectionNumber(dpy);
 
@@ -406,11 +409,14 @@ void platform_run_loop() {
 
 void platform_loop_done() { wake_stop(); }
 
-void platform_restore_signals() {
+void platform_restore_handlers() {
     sigaction(SIGINT, &g_platform.old_int, nullptr);
     sigaction(SIGTERM, &g_platform.old_term, nullptr);
     sigaction(SIGHUP, &g_platform.old_hup, nullptr);
     sigaction(SIGPIPE, &g_platform.old_pipe, nullptr);
+    // Unless another was set over it since (which then calls this one).
+    XIOErrorHandler current = XSetIOErrorHandler(g_previous_io_handler);
+    if (current != on_io_error) XSetIOErrorHandler(current);
 }
 
 void platform_leave_loop() {

@@ -73,8 +73,9 @@ void platform_loop_prepare(int grace_ms);
 void platform_run_loop();
 // The loop has returned: stops the wake-up thread.
 void platform_loop_done();
-// The run is over: the signal handlers and SIGPIPE's are put back.
-void platform_restore_signals();
+// The run is over: the signal handlers, SIGPIPE's and X's I/O error
+// handler are put back as the program had them.
+void platform_restore_handlers();
 
 // Ends the loop after the current event.
 void platform_leave_loop();
