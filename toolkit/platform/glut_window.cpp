@@ -9,6 +9,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/keysym.h>
@@ -430,7 +431,25 @@ bool platform_in_loop() { return g_in_loop; }
 bool platform_signalled() { return g_signalled; }
 bool platform_window_gone() { return g_platform.window_gone; }
 bool platform_window_destroyed() { return g_window_destroyed; }
-unsigned long platform_window_xid() { return g_platform.window_xid; }
+bool platform_window_focused() {
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy || !g_platform.window_xid) return true;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    // With the focus following the pointer there is no telling.
+    return focus == PointerRoot || focus == g_platform.window_xid;
+}
+
+int platform_key_code(int c) {
+    // The connection GLUT draws with; Latin-1 keysyms are their characters.
+    Display *dpy = glXGetCurrentDisplay();
+    return dpy ? XKeysymToKeycode(dpy, static_cast<KeySym>(c)) : 0;
+}
+
+void platform_detectable_auto_repeat() {
+    if (Display *dpy = glXGetCurrentDisplay()) XkbSetDetectableAutoRepeat(dpy, True, nullptr);
+}
 
 void platform_post_redisplay() { glutPostRedisplay(); }
 void platform_select_window() { glutSetWindow(g_platform.window_id); }

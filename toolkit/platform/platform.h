@@ -90,8 +90,13 @@ bool platform_signalled();
 bool platform_window_gone();
 // Another client destroyed the window (the run then fails).
 bool platform_window_destroyed();
-// The window's X id (0 before it opens).
-unsigned long platform_window_xid();
+// Whether the window has the keyboard focus, asked of the server; true
+// when there is no telling (the focus follows the pointer, or no window).
+bool platform_window_focused();
+// The number of the key that types the Latin-1 character `c`, or 0.
+int platform_key_code(int c);
+// Key repeats come as presses alone, without the releases between them.
+void platform_detectable_auto_repeat();
 // Whether the window has the keyboard focus; true when there is no telling
 // (the focus follows the pointer, or no window).
 bool platform_window_focused();
