@@ -59,9 +59,7 @@ void check_focus() {
 
 }  // namespace
 
-void held_keys_start() {
-    platform_detectable_auto_repeat();
-}
+void held_keys_start() { platform_detectable_auto_repeat(); }
 
 void held_key_event(bool character, int code, bool down) {
     int number = character ? character_number(code) : kSpecial + code;

@@ -71,7 +71,7 @@ struct Loop {
 Loop g_loop;
 const bool g_loop_reset = on_reset([] { g_loop = Loop{}; });
 
-Loop &win() { return g_loop; }
+Loop &lp() { return g_loop; }  // the loop's record
 
 std::string base_name(const char *name) {
     std::string s = name;
@@ -87,17 +87,17 @@ constexpr size_t kMaxIntervals = 10000000;
 void note_frame_time() {
     State &s = state();
     double now = now_ms();
-    if (win().last_frame_ms >= 0 && !s.settings.stats_file.empty() &&
-        win().intervals_ms.size() < kMaxIntervals) {
-        win().intervals_ms.push_back(static_cast<float>(now - win().last_frame_ms));
+    if (lp().last_frame_ms >= 0 && !s.settings.stats_file.empty() &&
+        lp().intervals_ms.size() < kMaxIntervals) {
+        lp().intervals_ms.push_back(static_cast<float>(now - lp().last_frame_ms));
     }
-    win().last_frame_ms = now;
-    win().frame_times_ms.push_back(now);
-    auto old = std::find_if(win().frame_times_ms.begin(), win().frame_times_ms.end(),
+    lp().last_frame_ms = now;
+    lp().frame_times_ms.push_back(now);
+    auto old = std::find_if(lp().frame_times_ms.begin(), lp().frame_times_ms.end(),
                             [now](double t) { return t >= now - 1000.0; });
-    win().frame_times_ms.erase(win().frame_times_ms.begin(), old);
-    double span = now - win().frame_times_ms.front();
-    s.fps = span > 0 ? (win().frame_times_ms.size() - 1) * 1000.0 / span : 0.0;
+    lp().frame_times_ms.erase(lp().frame_times_ms.begin(), old);
+    double span = now - lp().frame_times_ms.front();
+    s.fps = span > 0 ? (lp().frame_times_ms.size() - 1) * 1000.0 / span : 0.0;
 }
 
 // False (and said) when the statistics file was asked for and not written.
@@ -108,7 +108,7 @@ bool write_stats() {
     FILE *out = std::fopen(path, "we");
     if (!out) return warn(Msg::StatsFailed, path, std::strerror(errno)), false;
     std::fprintf(out, "frames %ld\nintervals_ms", s.frames);
-    for (float v : win().intervals_ms) std::fprintf(out, " %g", v);
+    for (float v : lp().intervals_ms) std::fprintf(out, " %g", v);
     std::fputc('\n', out);
     std::fprintf(out, "controls_built %ld\ncontrols_pixels %llu\n", ui_cache_builds(),
                  ui_cache_filled_pixels());
@@ -142,7 +142,7 @@ void start_anim_timer();
 // The back buffer is drawn and read whether or not it shows.
 
 void on_step_frame(int) {
-    win().step_frame_pending = false;
+    lp().step_frame_pending = false;
     if (platform_window_gone() || state().phase != Phase::Running || !fixed_step()) return;
     platform_select_window();
     on_display();
@@ -151,8 +151,8 @@ void on_step_frame(int) {
 void post_redisplay() {
     if (platform_window_gone()) return;
     if (fixed_step() && state().phase == Phase::Running) {
-        if (!win().step_frame_pending) platform_timer(0, on_step_frame, 0);
-        win().step_frame_pending = true;
+        if (!lp().step_frame_pending) platform_timer(0, on_step_frame, 0);
+        lp().step_frame_pending = true;
         return;
     }
     platform_post_redisplay();
@@ -162,10 +162,10 @@ void on_tick(int);
 
 void start_anim_timer() {
     State &s = state();
-    if (win().timer_running || !s.anim || s.phase != Phase::Running || s.paused || fixed_step())
+    if (lp().timer_running || !s.anim || s.phase != Phase::Running || s.paused || fixed_step())
         return;
-    win().timer_running = true;
-    win().next_tick_ms = platform_elapsed_ms() + kFramePeriodMs;
+    lp().timer_running = true;
+    lp().next_tick_ms = platform_elapsed_ms() + kFramePeriodMs;
     platform_timer(static_cast<unsigned>(std::lround(kFramePeriodMs)), on_tick, 0);
 }
 
@@ -173,25 +173,25 @@ void on_tick(int) {
     State &s = state();
     if (!s.anim || s.phase != Phase::Running || s.paused || fixed_step() ||
         platform_window_gone()) {
-        win().timer_running = false;
+        lp().timer_running = false;
         return;
     }
     // One anim step per drawn frame: if drawing falls behind, the animation
     // slows down instead of jumping.
-    if (win().frame_since_anim) {
-        win().frame_since_anim = false;
+    if (lp().frame_since_anim) {
+        lp().frame_since_anim = false;
         note_callbacks_ran();
         s.anim();
         post_redisplay();
     }
     double now = platform_elapsed_ms();
-    win().next_tick_ms += kFramePeriodMs;
-    if (win().next_tick_ms < now) win().next_tick_ms = now + kFramePeriodMs;
-    platform_timer(static_cast<unsigned>(std::lround(win().next_tick_ms - now)), on_tick, 0);
+    lp().next_tick_ms += kFramePeriodMs;
+    if (lp().next_tick_ms < now) lp().next_tick_ms = now + kFramePeriodMs;
+    platform_timer(static_cast<unsigned>(std::lround(lp().next_tick_ms - now)), on_tick, 0);
 }
 
 void on_blink(int) {
-    win().blink_pending = false;
+    lp().blink_pending = false;
     if (ui_typing()) post_redisplay();
 }
 
@@ -250,7 +250,7 @@ void draw_scene() {
 
 void report_gl_errors() {
 #ifdef Q4V_CHECK_GL
-    unsigned &reported = win().gl_errors_said;
+    unsigned &reported = lp().gl_errors_said;
     for (GLenum e = next_gl_error(); e != GL_NO_ERROR; e = next_gl_error()) {
         unsigned bit = 1u << (e & 0xF);
         if (reported & bit) continue;
@@ -275,8 +275,8 @@ void schedule_next_frame() {
         if (!s.settings.continuous) take_settle_frame();
         post_redisplay();
     }
-    if (ui_typing() && !win().blink_pending) {
-        win().blink_pending = true;  // keeps the text cursor blinking
+    if (ui_typing() && !lp().blink_pending) {
+        lp().blink_pending = true;  // keeps the text cursor blinking
         platform_timer(500, on_blink, 0);
     }
 }
@@ -286,8 +286,8 @@ void on_display() {
     State &s = state();
     if (s.phase != Phase::Running || platform_window_gone() || !platform_in_loop()) return;
     struct InFrame {
-        InFrame() { win().in_frame = true; }
-        ~InFrame() { win().in_frame = false; }
+        InFrame() { lp().in_frame = true; }
+        ~InFrame() { lp().in_frame = false; }
     } in_frame;
     // The animation clock runs unless the animation is paused or frames
     // are stepped.
@@ -318,7 +318,7 @@ void on_display() {
     //    before the controls are drawn.
     // A loop ended by the program makes this frame the last one counted.
     bool last_counted = s.settings.frames > 0 &&
-                        (s.frames + 1 >= s.settings.frames || win().end_requested);
+                        (s.frames + 1 >= s.settings.frames || lp().end_requested);
     bool with_controls = s.capture_with_controls || (last_counted && s.settings.frames_controls);
     // A text first met while drawing (a label in the draw function, say)
     // shows as the mark U+FFFD until the font atlas holds its characters. A
@@ -343,7 +343,7 @@ void on_display() {
     // 5. Controls drawn over the scene, then pictures that show them.
     ui_render();
     if (picture && with_controls) saved = capture_now();
-    if (last_counted) win().frames_saved = counted_as_video || saved;
+    if (last_counted) lp().frames_saved = counted_as_video || saved;
     s.capture_requested = false;
     // 6. Swap, and the frame is counted; a click read in this frame runs
     //    the program's click function.
@@ -352,12 +352,12 @@ void on_display() {
     pick_run_click_function();
     ++s.frames;
     note_frame_time();
-    win().frame_since_anim = true;
-    if (last_counted && !win().end_requested && shots_next()) {
+    lp().frame_since_anim = true;
+    if (last_counted && !lp().end_requested && shots_next()) {
         note_callbacks_ran();  // the shot's GL starts as the first frame's did
         return;
     }
-    if (last_counted || win().end_requested) {
+    if (last_counted || lp().end_requested) {
         leave_loop();
         return;
     }
@@ -404,7 +404,7 @@ bool finish_run(bool with_ui) {
     s.phase = Phase::Over;
     if (with_ui) ui_shutdown();
     bool delivered = true;
-    if (s.settings.frames > 0 && !win().frames_saved) {
+    if (s.settings.frames > 0 && !lp().frames_saved) {
         if (s.frames < s.settings.frames) warn(Msg::FramesCut, s.frames, s.settings.frames);
         delivered = false;
     }
@@ -567,22 +567,22 @@ extern "C" Q4V_API int q4v_MainStart(void) {
     bool delivered = finish_run(true) && !platform_window_destroyed();
     platform_restore_handlers();
     if (!delivered || !counted_video_ok() || !shots_ok() || !kept) return 1;
-    return win().end_requested ? win().end_status : 0;
+    return lp().end_requested ? lp().end_status : 0;
 }
 
 extern "C" Q4V_API void q4v_MainEnd(int status) {
     State &s = state();
     if (s.phase == Phase::Before) return warn(Msg::NotInitialised, __func__);
     if (s.phase == Phase::Over || platform_window_gone()) return warn(Msg::LoopOver, __func__);
-    if (win().end_requested) return;  // the first call's status stands
-    win().end_requested = true;
-    win().end_status = status;
+    if (lp().end_requested) return;  // the first call's status stands
+    lp().end_requested = true;
+    lp().end_status = status;
     // Called while a frame is drawn, that frame is the last. Between frames
     // of a live loop (an anim step, say) the loop ends at once: GLUT draws
     // no frame for a hidden window. Frames counted or recorded are drawn
     // whatever the window's visibility, and the next is the last; so is the
     // first frame for a call made before the loop runs (init).
-    if (!win().in_frame && !fixed_step() && platform_in_loop())
+    if (!lp().in_frame && !fixed_step() && platform_in_loop())
         leave_loop();
     else
         request_redraw();
