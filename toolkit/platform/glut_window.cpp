@@ -415,7 +415,10 @@ void platform_restore_handlers() {
     sigaction(SIGTERM, &g_platform.old_term, nullptr);
     sigaction(SIGHUP, &g_platform.old_hup, nullptr);
     sigaction(SIGPIPE, &g_platform.old_pipe, nullptr);
-    // Unless another was set over it since (which then calls this one).
+    // Unless another was set over it since (which then calls this one), or
+    // the wake-up thread cut the connection after all: the end it brings is
+    // this handler's to say.
+    if (g_no_answer) return;
     XIOErrorHandler current = XSetIOErrorHandler(g_previous_io_handler);
     if (current != on_io_error) XSetIOErrorHandler(current);
 }
