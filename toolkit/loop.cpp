@@ -469,20 +469,19 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     platform_open_standard_streams();
     State &s = state();
     if (s.phase != Phase::Before) return warn(Msg::AlreadyInitialised, __func__);
-    s.program = base_name(name ? name : program_invocation_short_name);
+    set_program_name(base_name(name ? name : program_invocation_short_name));
     if (!name) warn(Msg::NullName, __func__, s.program.c_str());
 
     // GLUT ends the process with its own message when there is no display;
     // say plainly what to do instead.
     platform_ignore_broken_pipe();
     if (!platform_open_display()) {
-        const char *d = std::getenv("DISPLAY");
+        const char *d = environment("DISPLAY");
         std::string which = d ? "\"" + std::string(d) + "\"" : "(DISPLAY is not set)";
         warn(Msg::NoDisplay, which.c_str());
         std::exit(1);
     }
-    s.settings =
-        read_settings([](const char *n) -> const char * { return std::getenv(n); }, bad_setting);
+    s.settings = read_settings(environment, bad_setting);
     s.ui_scale = s.settings.scale ? static_cast<float>(*s.settings.scale) : platform_screen_scale();
     s.controls_hidden = s.settings.hide_controls;
 

@@ -36,14 +36,10 @@ int run_pointer(int phase, int button, int x, int y, int modifiers) {
     PointerState &p = ptr();
     q4v_PointerFunction f = p.function;
     if (!f) return 0;
-    ActionsState &a = state().actions;
-    int outer = a.modifiers;
-    a.modifiers = modifiers;
-    note_callbacks_ran();
+    ActionScope scope(modifiers);
     pointer_context_begin(PointerState::Context::Pointer, x, y);
     int answer = f(phase, button);
     pointer_context_end();
-    state().actions.modifiers = outer;
     return answer;
 }
 
