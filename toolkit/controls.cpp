@@ -771,14 +771,15 @@ void ui_remember_panel() {
 // Whatever the draw function left on (texturing, fog, clip planes, tests,
 // masks...) must not reach the controls, and must still be on afterwards.
 // With nothing of them to show, no GL call is made at all. Kept in a
-// texture, they are drawn into it only in the frames that built them;
-// otherwise Dear ImGui's last frame is drawn directly.
-void ui_render() {
+// texture, they are drawn into it only in the frames that built them (and
+// drawn directly the first time, see ui_cache_draw); otherwise Dear ImGui's
+// last frame is drawn directly.
+void ui_render(bool saved) {
     const UiCache &cache = ui().cache;
     ImDrawData *data = ImGui::GetDrawData();
     if (!cache.shown || !data) return;
     NeutralDrawing neutral;
-    if (ui_cache_kept() && ui_cache_draw(cache.built ? data : nullptr)) return;
+    if (ui_cache_kept() && ui_cache_draw(*data, cache.built, saved)) return;
     ImGui_ImplOpenGL2_RenderDrawData(drawable(data));
 }
 

@@ -55,7 +55,9 @@ void ui_shutdown();
 // NewFrame, every widget, Render; only when `input` came or what the
 // controls show changed (ui_cache.h).
 void ui_frame(int width, int height, bool input);
-void ui_render();
+// The controls over the back buffer; `saved` when this frame's picture is
+// read with them, which then shows them as every later frame does.
+void ui_render(bool saved);
 bool ui_contains(int x, int y);  // is this window pixel on a control or panel?
 void ui_remember_panel();        // inside Begin/End: this window takes the mouse
 void ui_note_text_field();       // after a text field: it may hold the keyboard

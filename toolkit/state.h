@@ -163,6 +163,9 @@ struct UiCache {
     int settle = 0;                    // frames still to build after a change
     bool built = false;                // Dear ImGui built this frame's controls
     bool shown = false;                // the last controls built draw anything
+    // The first picture of the controls was drawn directly: the texture is
+    // made from the next frame on (see ui_cache_draw).
+    bool drew_direct = false;
     // The buttons as Dear ImGui last saw them, and whether the pointer was
     // over a panel or Dear ImGui held it (a hovered panel, a press it owns).
     bool mouse_down[3] = {false, false, false};

@@ -527,6 +527,7 @@ void ui_cache_release() {
     c.framebuffer = c.texture = 0;
     c.width = c.height = 0;
     c.rects.clear();
+    c.drew_direct = false;
 }
 
 bool ui_cache_anything_to_show() {
@@ -562,10 +563,22 @@ void ui_cache_built() {
 long ui_cache_builds() { return cache().builds; }
 unsigned long long ui_cache_filled_pixels() { return cache().filled_px; }
 
-bool ui_cache_draw(ImDrawData *data) {
+bool ui_cache_draw(ImDrawData &data, bool built, bool saved) {
+    UiCache &c = cache();
     const State &s = state();
-    if (data && !fill(*data, s.width, s.height)) return false;
-    if (!cache().rects.empty()) composite(s.width, s.height);
+    // The first picture of the controls is drawn directly, which takes the
+    // one pipeline Dear ImGui's lists need: the texture and the pipelines
+    // that fill and blend it come a frame later, from the same lists when
+    // the controls were not built again meanwhile. The two ways round to
+    // 8 bits at different steps where translucent layers stack, so a
+    // picture that is saved with the controls is made the cached way, as
+    // every frame after it is.
+    bool first = !c.drew_direct;
+    c.drew_direct = true;
+    if (first && !saved) return false;
+    bool due = built || !c.framebuffer || c.width != s.width || c.height != s.height;
+    if (due && !fill(data, s.width, s.height)) return false;
+    if (!c.rects.empty()) composite(s.width, s.height);
     return true;
 }
 

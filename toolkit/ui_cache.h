@@ -34,10 +34,12 @@ void ui_cache_built();
 long ui_cache_builds();
 unsigned long long ui_cache_filled_pixels();
 
-// With the texture: draws this frame's build (`data`, or null when the
-// controls were not built) into it, then blends it over the back buffer.
-// False when framebuffers turn out not to work: the controls are then
-// drawn directly, this frame and from now on.
-bool ui_cache_draw(ImDrawData *data);
+// With the texture: draws the controls' last build (`data`) into it where
+// it changed, when this frame `built` them or the texture is new, then
+// blends it over the back buffer. False when the controls are to be drawn
+// directly this frame instead: in the first frame that shows them unless
+// its picture is `saved` with them (the texture is made in the next), and
+// when framebuffers turn out not to work (then from now on).
+bool ui_cache_draw(ImDrawData &data, bool built, bool saved);
 
 }  // namespace q4v
