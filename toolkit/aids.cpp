@@ -16,6 +16,7 @@
 #include "frame.h"
 #include "framing.h"
 #include "gl_state.h"
+#include "loop_requests.h"
 #include "resets.h"
 #include "state.h"
 

@@ -1,11 +1,12 @@
 // q4v_SetBackground: the colour every frame is cleared to
-// (state().background), which window.cpp clears with.
+// (state().background), which loop.cpp clears with.
 
 #include <algorithm>
 #include <cmath>
 
 #include "frame.h"
 #include "gl_state.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "state.h"
 

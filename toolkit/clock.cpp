@@ -62,6 +62,16 @@ double clock_seconds() {
     return real == 0.0 ? stepped : real + stepped;
 }
 
+bool fixed_step() {
+    const State &s = state();
+    return s.settings.frames > 0 || s.recording;
+}
+
+double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace q4v
 
 extern "C" Q4V_API double q4v_GetTime(void) {

@@ -12,4 +12,12 @@ void clock_sync(bool stopped);
 void clock_step();
 double clock_seconds();
 
+// While frames are recorded or counted, the animation (and a camera flight)
+// advances one step per frame instead of with the clock, so that the result
+// is the same on every run.
+bool fixed_step();
+// The steady clock, in milliseconds: for pacing and timing, never the
+// animation's time.
+double now_ms();
+
 }  // namespace q4v

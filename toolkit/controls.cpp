@@ -24,7 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "clipboard.h"
+#include "platform/clipboard.h"
+#include "loop_requests.h"
 #include "paste.h"
 #include "change.h"
 #include "font.h"

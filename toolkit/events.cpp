@@ -33,6 +33,7 @@
 #include "held_keys.h"
 #include "input.h"
 #include "keep.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "paste.h"
 #include "pointer.h"

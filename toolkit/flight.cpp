@@ -8,11 +8,12 @@
 // Owns the flight under way; calls the camera and the core.
 #include "flight.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "camera.h"
+#include "clock.h"
 #include "frame.h"
+#include "loop_requests.h"
 #include "resets.h"
 #include "state.h"
 
@@ -45,16 +46,6 @@ bool active() {
     FlightState &f = fl();
     if (f.active && f.placements != camera_placements()) f.active = false;
     return f.active;
-}
-
-double now_ms() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool fixed_step() {
-    const State &s = state();
-    return s.settings.frames > 0 || s.recording;
 }
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }

@@ -20,6 +20,7 @@
 
 #include "frame.h"
 #include "gl_state.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "settings.h"
 #include "state.h"

@@ -1,13 +1,12 @@
 // How the parts of the toolkit meet during a frame and around input.
 // The layers, from the top down; each part calls only parts below it, and
-// any part may ask the window for a frame or the end of the loop:
+// any part may ask the loop for a frame or its end (loop_requests.h):
 //
-//   window.cpp     GLUT's window, loop and callbacks, and the frame itself:
-//                  on_display runs input, controls, the controls' actions,
-//                  scene, capture, controls drawn, swap and the click
-//                  function, in that order. The only part that talks to
-//                  GLUT's event API.
-//   events.cpp     the one queue of input. GLUT's callbacks only queue;
+//   loop.cpp       the loop and the frame itself: on_display runs input,
+//                  controls, the controls' actions, scene, capture,
+//                  controls drawn, swap and the click function, in that
+//                  order.
+//   events.cpp     the one queue of input. The platform's callbacks only queue;
 //                  the frame's first step hands each event, in order, to
 //                  Dear ImGui and to input.cpp.
 //   input.cpp      key actions (special_keys.cpp), the toolkit's commands,
@@ -18,7 +17,10 @@
 //   + font.cpp     the font atlas of the characters the texts use.
 //   camera.cpp, light.cpp, capture.cpp (and video.cpp), gl_state.cpp,
 //   background.cpp, pick.cpp, scene_text.cpp
-//                  the GL work of a frame; wake.cpp wakes the loop.
+//                  the GL work of a frame.
+//   platform/      the platform door (platform.h): GLUT's window, its
+//                  callbacks, X, signals, the wake-up and the clipboard's
+//                  threads. The only part that talks to GLUT and X.
 //   q4v_core       the one state record (state.h), the message table,
 //                  settings, bindings, keys, scrollbar values, change
 //                  functions, actions, the clock, camera maths and texts:
@@ -33,24 +35,6 @@
 
 namespace q4v {
 
-// window.cpp: asks for a frame soon (a no-op before the loop runs).
-void request_redraw();
-// window.cpp: asks for one frame, without the frames the controls take to
-// settle after input; nothing more when one is coming.
-void request_frame();
-// window.cpp: ends the main loop after the current event.
-void leave_loop();
-// window.cpp: for a wait inside a frame (for the video encoder, say): how
-// many times so far a signal, Escape (while it quits) or the window's close
-// button asked the program to end. Escape and the close button are counted
-// only with `look_at_x`: they are then taken out of X's queue, other events
-// stay queued, and the loop ends after the current event.
-unsigned quit_requests(bool look_at_x);
-// window.cpp: the animation was paused, resumed or re-registered.
-void animation_changed();
-// window.cpp: runs the anim function once now (the step key).
-void step_animation();
-void toggle_fullscreen();
 
 // controls.cpp: Dear ImGui's life and the per-frame widgets.
 void ui_init(float scale);

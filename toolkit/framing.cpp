@@ -44,6 +44,7 @@
 #include "flight.h"
 #include "frame.h"
 #include "gl_state.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "resets.h"
 #include "state.h"

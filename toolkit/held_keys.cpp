@@ -4,14 +4,12 @@
 // keys down now; it calls special_keys.h and X for the focus.
 #include "held_keys.h"
 
-#include <GL/glx.h>
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-
 #include <set>
 
 #include "frame.h"
+#include "loop_requests.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "resets.h"
 #include "special_keys.h"
 #include "state.h"
@@ -44,11 +42,7 @@ int plain_character(int c) {
 
 int character_number(int c) {
     c = plain_character(c);
-    // The connection GLUT draws with; Latin-1 keysyms are their characters.
-    if (Display *dpy = glXGetCurrentDisplay()) {
-        KeyCode code = XKeysymToKeycode(dpy, static_cast<KeySym>(c));
-        if (code != 0) return kByCode + code;
-    }
+    if (int code = platform_key_code(c)) return kByCode + code;
     return c;
 }
 
@@ -74,21 +68,12 @@ void check_focus() {
     const State &s = state();
     if (h.down.empty() || h.focus_checked == s.frames) return;
     h.focus_checked = s.frames;
-    Display *dpy = glXGetCurrentDisplay();
-    if (!dpy || !s.window.window_xid) return;
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(dpy, &focus, &revert);
-    // With the focus following the pointer there is no telling: keys stay.
-    if (focus == PointerRoot || focus == s.window.window_xid) return;
-    h.down.clear();
+    if (!platform_window_focused()) h.down.clear();
 }
 
 }  // namespace
 
-void held_keys_start() {
-    if (Display *dpy = glXGetCurrentDisplay()) XkbSetDetectableAutoRepeat(dpy, True, nullptr);
-}
+void held_keys_start() { platform_detectable_auto_repeat(); }
 
 void held_key_event(bool character, int code, bool down) {
     int number = character ? character_number(code) : kSpecial + code;

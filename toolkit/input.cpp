@@ -22,6 +22,7 @@
 #include "capture.h"
 #include "held_keys.h"
 #include "keep.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "pick.h"
 #include "pointer.h"

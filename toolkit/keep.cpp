@@ -18,9 +18,10 @@
 #include <ctime>
 #include <vector>
 
-#include "clipboard.h"
+#include "platform/clipboard.h"
 #include "frame.h"
 #include "flight.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "outcome.h"
 #include "paste.h"

@@ -12,6 +12,7 @@
 #include "camera.h"
 #include "frame.h"
 #include "gl_state.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "state.h"
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "frame.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "resets.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "clipboard.h"
+#include "platform/clipboard.h"
 
 namespace q4v {
 
@@ -49,8 +49,5 @@ const char *paste_for_field();
 bool paste_holds_input();
 // Escape typed meanwhile gives up the field's paste.
 void paste_cancel_field();
-
-// window.cpp: starts the timer that calls events_paste_step().
-void paste_watch_start();
 
 }  // namespace q4v

@@ -26,6 +26,7 @@
 #include "frame.h"
 #include "gl_state.h"
 #include "light.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "resets.h"
 #include "state.h"

@@ -14,6 +14,7 @@
 
 #include "flight.h"
 #include "frame.h"
+#include "loop_requests.h"
 #include "pick.h"
 #include "resets.h"
 

@@ -21,6 +21,7 @@
 #include "flight.h"
 #include "light.h"
 #include "keep.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "outcome.h"
 #include "resets.h"

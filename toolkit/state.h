@@ -26,15 +26,13 @@
 //   followed by the loop.
 // - the keys whose being held the program asks about: taken from the
 //   viewer by the held keys, listed by the help and the bindings.
-// The module records still defined below (window, ui, widgets, scene text) are
-// their modules' and leave for their own files. Everything here lives on
+// The module records still defined below (ui, widgets, scene text) are their
+// modules' and leave for their own files. Everything here lives on
 // the thread that runs the loop; the few variables that must live
 // elsewhere (flags a signal handler writes, the wake-up thread's own data,
 // caches of GL entry points, Dear ImGui's scratch draw lists) say why where
 // they are defined.
 #pragma once
-
-#include <signal.h>
 
 #include <deque>
 #include <map>
@@ -60,34 +58,6 @@ struct Light {
 };
 
 enum class Phase { Before, Open, Running, Over };
-
-// window.cpp: the window, the loop's pacing and the frame statistics.
-struct WindowState {
-    struct sigaction old_int {
-    }, old_term{}, old_hup{}, old_pipe{};
-    // Frames still to draw after an event: Dear ImGui settles its layout
-    // (auto sizes, hover states) over a frame or two.
-    int extra_frames = 0;
-    bool timer_running = false;
-    bool frame_since_anim = true;  // a frame was drawn since the last anim step
-    double next_tick_ms = 0.0;
-    bool blink_pending = false;          // the text cursor's timer is set
-    bool step_frame_pending = false;     // a fixed-step frame's timer is set
-    bool window_gone = false;            // GLUT destroyed the window (the close button)
-    bool paste_watch = false;            // a timer looks for a paste's answer
-    bool frames_saved = false;           // the picture that Q4V_FRAMES asks for was saved
-    bool end_requested = false;          // q4v_MainEnd: the frame under way is the last
-    bool in_frame = false;               // on_display is running
-    int end_status = 0;                  // what q4v_MainStart then returns
-    unsigned gl_errors_said = 0;         // one bit per kind of GL error already said
-    std::vector<double> frame_times_ms;  // the last second or so
-    std::vector<float> intervals_ms;     // every interval, when a statistics file is wanted
-    double last_frame_ms = -1.0;
-    unsigned long window_xid = 0;
-    // GLUT keeps the argument vector it was given.
-    std::string argv0;
-    char *argv[2] = {nullptr, nullptr};
-};
 
 // A panel's rectangle in window pixels.
 struct Rect {
@@ -249,7 +219,6 @@ struct State {
 
     Phase phase = Phase::Before;
     std::string program;  // base name of the name given to q4v_InitWindow
-    int window_id = 0;    // GLUT's number for the window
     int width = 0, height = 0;
     int window_buffers = 0;   // Q4V_ buffer flags asked for before the window opened
     int granted_buffers = 0;  // those the window has
@@ -302,7 +271,6 @@ struct State {
     long frames = 0;  // frames drawn so far
     double fps = 0.0;
 
-    WindowState window;
     UiState ui;
     WidgetsState widgets;
     SceneTextState scene_text;

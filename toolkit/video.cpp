@@ -28,6 +28,7 @@
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
+#include "platform/platform.h"
 #include "resets.h"
 #include "settings.h"
 #include "state.h"

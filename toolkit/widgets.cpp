@@ -14,6 +14,7 @@
 #include "change.h"
 #include "font.h"
 #include "frame.h"
+#include "loop_requests.h"
 #include "messages.h"
 #include "state.h"
 #include "text.h"

@@ -16,10 +16,17 @@
  *   frames        print "draw N" on stdout as each frame starts
  *   close-std     close stdout and stderr before opening the window
  *   null-name     open the window with a null name
+ *   handlers      set X error and I/O error handlers of its own before the
+ *                 window opens, and print "handlers put back" (or which are
+ *                 not) once the loop has returned
  * Keys: p prints "probe alive". The exit function prints "probe exit
- * steps=N".
+ * steps=N", and "exit function off the main thread" first when it runs on
+ * any other thread than the one main() runs on.
  */
 #include <GL/freeglut.h>
+#include <X11/Xlib.h>
+
+#include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +42,10 @@ static int slow_ms = 0;
 static int exit_wait_ms = 0;
 static int print_frames = 0;
 static int noise = 0;
+static pthread_t main_thread;
+
+static int OwnError(Display *, XErrorEvent *) { return 0; }
+static int OwnIoError(Display *) { return 0; }
 
 static void Draw(void) {
     ++draws;
@@ -87,13 +98,16 @@ static void alive(void) {
 }
 
 static void Exit(void) {
+    if (!pthread_equal(pthread_self(), main_thread))
+        std::printf("exit function off the main thread\n");
     if (exit_wait_ms) usleep(exit_wait_ms * 1000);
     std::printf("probe exit steps=%ld\n", steps);
     std::fflush(stdout);
 }
 
 int main(int argc, char **argv) {
-    int w = 320, h = 240, anim = 0, null_name = 0;
+    int w = 320, h = 240, anim = 0, null_name = 0, handlers = 0;
+    main_thread = pthread_self();
     for (int i = 1; i < argc; i++) {
         if (std::sscanf(argv[i], "size=%dx%d", &w, &h) == 2) continue;
         if (std::sscanf(argv[i], "slow=%d", &slow_ms) == 1) continue;
@@ -106,10 +120,16 @@ int main(int argc, char **argv) {
             print_frames = 1;
         else if (std::strcmp(argv[i], "null-name") == 0)
             null_name = 1;
+        else if (std::strcmp(argv[i], "handlers") == 0)
+            handlers = 1;
         else if (std::strcmp(argv[i], "close-std") == 0) {
             close(1);
             close(2);
         }
+    }
+    if (handlers) {
+        XSetErrorHandler(OwnError);
+        XSetIOErrorHandler(OwnIoError);
     }
     Point3 target = {0, 0, 0};
     q4v_InitWindow(null_name ? NULL : argv[0], w, h);
@@ -118,5 +138,15 @@ int main(int argc, char **argv) {
     q4v_SetDrawFunction(Draw);
     if (anim) q4v_SetAnimFunction(Anim);
     q4v_SetExitFunction(Exit);
-    return q4v_MainStart();
+    int status = q4v_MainStart();
+    if (handlers) {
+        bool error = XSetErrorHandler(OwnError) == OwnError;
+        bool io = XSetIOErrorHandler(OwnIoError) == OwnIoError;
+        if (error && io)
+            std::printf("handlers put back\n");
+        else
+            std::printf("handlers not put back:%s%s\n", error ? "" : " error", io ? "" : " io");
+        std::fflush(stdout);
+    }
+    return status;
 }

@@ -287,8 +287,9 @@ INSTANTIATE_TEST_SUITE_P(, WindowSize,
 class StoppedServer : public ::testing::TestWithParam<int> {};
 
 // The server stopped: the signal's wake-up goes unanswered, and after a
-// short grace the program ends all the same, its exit function run, with
-// a line and a failure status.
+// short grace the program ends all the same, its exit function run on the
+// program's own thread (the wake-up thread only says it gave up), with a
+// line and a failure status.
 TEST_P(StoppedServer, ASignalStillEndsTheProgram) {
     int sig = GetParam();
     xh::XServer server;  // of the test's own, which it may stop
@@ -308,6 +309,7 @@ TEST_P(StoppedServer, ASignalStillEndsTheProgram) {
     EXPECT_NE(status, 0);
     EXPECT_LT(status, 128) << "ended by a signal";
     EXPECT_EQ(starting(app.out(), "probe exit").size(), 1u) << app.out();
+    EXPECT_EQ(starting(app.out(), "exit function off the main thread").size(), 0u) << app.out();
     EXPECT_EQ(lines(app.err()),
               std::vector<std::string>{
                   kPrefix + "the X server does not answer; ending without closing the window"});
@@ -679,5 +681,26 @@ TEST(NullName, SaysWhatTheWindowIsCalled) {
     app.key("Escape");
     EXPECT_EQ(app.wait_exit(5), 0);
 }
+
+// The X error and I/O error handlers the toolkit sets over the program's
+// (the window's, the wake-up's, the clipboard's) are the program's again
+// once q4v_MainStart returns, whatever ended the loop.
+class Handlers : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Handlers, AreTheProgramsOwnAgainAfterTheLoop) {
+    Probe app({"handlers", "frames"});
+    ASSERT_TRUE(app.wait_window(15.0)) << app.err();
+    ASSERT_TRUE(app.wait_draws(1, 15)) << app.err();
+    if (std::string(GetParam()) == "Escape")
+        app.key("Escape");
+    else
+        kill(app.pid(), SIGTERM);
+    EXPECT_NE(app.wait_exit(15), -1) << "did not end";
+    EXPECT_EQ(starting(app.out(), "handlers").size(), 1u) << app.out();
+    EXPECT_EQ(starting(app.out(), "handlers put back").size(), 1u) << app.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(, Handlers, ::testing::Values("Escape", "SIGTERM"),
+                         [](const auto &info) { return std::string(info.param); });
 
 }  // namespace

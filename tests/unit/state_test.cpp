@@ -30,7 +30,6 @@ protected:
 TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     q4v::State &s = q4v::state();
     s.phase = q4v::Phase::Running;
-    s.window.extra_frames = 2;
     s.ui.editing = 3;
     s.ui.panels.push_back(q4v::Rect{0, 0, 10, 10});
     s.special_keys.table[Q4V_KEY_END] = q4v::KeyBinding{[] {}, "end"};
@@ -40,7 +39,6 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     s.scene_text.labels.push_back({1, 2, "label"});
     q4v::reset_state();
     EXPECT_EQ(s.phase, q4v::Phase::Before);
-    EXPECT_EQ(s.window.extra_frames, 0);
     EXPECT_EQ(s.ui.editing, -1);
     EXPECT_TRUE(s.ui.panels.empty());
     EXPECT_TRUE(s.special_keys.table.empty());

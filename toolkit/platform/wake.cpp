@@ -1,5 +1,6 @@
-// Waking the main loop after a signal, from a thread of its own (see wake.h).
-#include "wake.h"
+// Waking the main loop after a signal, from a thread of its own (see wake.h),
+// a part of the platform door. Owns one record, g_wake; calls Xlib only.
+#include "platform/wake.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,32 +18,36 @@
 namespace q4v {
 namespace {
 
-// These stay outside the toolkit's state record: the signal handler and the
-// wake-up thread read and write them while the loop's thread runs, so they
-// are the handler's volatile flag, atomics, or set only while no thread of
-// the toolkit's own runs.
-int g_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_write_fd = -1;  // what the handler writes to
-Display *g_dpy = nullptr;
-Window g_window = 0;
-std::atomic<bool> g_answered{false};
-std::atomic<bool> g_asked{false};  // a wake-up went out and waits for the server's answer
-
-// Made after everything the thread uses, so destroyed before it.
-ThreadOwner g_thread(wake_stop);
+// Everything the wake-up keeps, in one record outside the toolkit's state
+// record: the signal handler and the wake-up thread read and write it
+// while the loop's thread runs, so its parts are the handler's volatile
+// file descriptor, atomics, or set only while no thread of the toolkit's
+// own runs. The channel: one byte on the pipe per signal ('s') or for the
+// stop ('q'); back from the thread comes only the call of give_up.
+struct Wake {
+    int pipe[2] = {-1, -1};
+    volatile sig_atomic_t write_fd = -1;  // what the handler writes to
+    Display *dpy = nullptr;
+    Window window = 0;
+    std::atomic<bool> answered{false};
+    std::atomic<bool> asked{false};  // a wake-up went out and waits for the server's answer
+    // The window may be gone by the time the wake-up reaches the server
+    // (the loop ended on its own meanwhile): errors on this connection mean
+    // nothing. The connection the handler ignores is kept apart from dpy,
+    // which wake_stop clears while a wake-up may still be under way on it.
+    XErrorHandler previous_handler = nullptr;
+    std::atomic<Display *> quiet_dpy{nullptr};
+    // Starts and joins the thread; made after everything the thread uses,
+    // so destroyed before it.
+    ThreadOwner thread{wake_stop};
+};
+Wake g_wake;
 
 constexpr char kSignal = 's', kStop = 'q';
 
-// The window may be gone by the time the wake-up reaches the server (the
-// loop ended on its own meanwhile): errors on this connection mean nothing.
-// The connection the handler ignores is kept apart from g_dpy, which
-// wake_stop clears while a wake-up may still be under way on it.
-XErrorHandler g_previous_handler = nullptr;
-std::atomic<Display *> g_quiet_dpy{nullptr};
-
 int on_x_error(Display *dpy, XErrorEvent *ev) {
-    if (dpy == g_quiet_dpy) return 0;
-    return g_previous_handler ? g_previous_handler(dpy, ev) : 0;
+    if (dpy == g_wake.quiet_dpy) return 0;
+    return g_wake.previous_handler ? g_wake.previous_handler(dpy, ev) : 0;
 }
 
 // Sends the window an event that GLUT reads and drops, then waits for the
@@ -58,19 +63,19 @@ void send_wake(Display *dpy, Window window) {
     ev.xclient.format = 32;
     XSendEvent(dpy, window, False, NoEventMask, &ev);
     XSync(dpy, False);
-    g_answered = true;
+    g_wake.answered = true;
 }
 
 // Waits for a byte on the pipe for up to `ms` (for ever if negative); 0 on
 // timeout.
 char next_byte(int ms) {
-    pollfd p{g_pipe[0], POLLIN, 0};
+    pollfd p{g_wake.pipe[0], POLLIN, 0};
     for (;;) {
         int r = ::poll(&p, 1, ms);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return 0;
         char c = 0;
-        ssize_t n = ::read(g_pipe[0], &c, 1);
+        ssize_t n = ::read(g_wake.pipe[0], &c, 1);
         if (n == 1) return c;
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         return kStop;
@@ -80,35 +85,35 @@ char next_byte(int ms) {
 void watch(int grace_ms, void (*give_up)()) {
     char c = next_byte(-1);
     if (c != kSignal) return;
-    g_asked = true;
-    std::thread(send_wake, g_dpy, g_window).detach();
+    g_wake.asked = true;
+    std::thread(send_wake, g_wake.dpy, g_wake.window).detach();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
     for (;;) {
         int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         deadline - std::chrono::steady_clock::now())
                                         .count());
-        c = next_byte(g_answered ? -1 : std::max(left, 0));
+        c = next_byte(g_wake.answered ? -1 : std::max(left, 0));
         if (c == kStop) return;
         // The server answered: the loop is only busy and ends after the
         // current callback. It did not: nothing can reach the loop any more.
-        if (c == 0 && !g_answered) return give_up();
+        if (c == 0 && !g_wake.answered) return give_up();
     }
 }
 
 }  // namespace
 
 void wake_start(Display *dpy, Window window, int grace_ms, void (*give_up)()) {
-    if (g_thread.running() || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    g_dpy = dpy;
-    g_window = window;
-    g_quiet_dpy = dpy;
-    g_previous_handler = XSetErrorHandler(on_x_error);
-    g_thread.start(watch, grace_ms, give_up);
-    g_write_fd = g_pipe[1];
+    if (g_wake.thread.running() || ::pipe2(g_wake.pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_wake.dpy = dpy;
+    g_wake.window = window;
+    g_wake.quiet_dpy = dpy;
+    g_wake.previous_handler = XSetErrorHandler(on_x_error);
+    g_wake.thread.start(watch, grace_ms, give_up);
+    g_wake.write_fd = g_wake.pipe[1];
 }
 
 void wake_signal() {
-    int fd = g_write_fd;
+    int fd = g_wake.write_fd;
     if (fd < 0) return;
     int saved = errno;
     char c = kSignal;
@@ -118,33 +123,32 @@ void wake_signal() {
 }
 
 void wake_stop() {
-    if (!g_thread.running()) return;
-    if (g_thread.is_current()) {
-        // give_up() ends the process from the thread itself.
-        g_write_fd = -1;
-        g_thread.detach();
+    if (!g_wake.thread.running()) return;
+    if (g_wake.thread.is_current()) {  // never from give_up, which only flags; kept safe
+        g_wake.write_fd = -1;
+        g_wake.thread.detach();
         return;
     }
-    g_write_fd = -1;
+    g_wake.write_fd = -1;
     char c = kStop;
     // The thread drains the pipe, so a full one has room again soon.
-    while (::write(g_pipe[1], &c, 1) < 0 && (errno == EINTR || errno == EAGAIN))
+    while (::write(g_wake.pipe[1], &c, 1) < 0 && (errno == EINTR || errno == EAGAIN))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    g_thread.join();
-    ::close(g_pipe[1]);
-    ::close(g_pipe[0]);
-    g_pipe[0] = g_pipe[1] = -1;
+    g_wake.thread.join();
+    ::close(g_wake.pipe[1]);
+    ::close(g_wake.pipe[0]);
+    g_wake.pipe[0] = g_wake.pipe[1] = -1;
     // A wake-up still under way keeps its connection, and its errors quiet:
     // the handler stays (it passes every other connection's errors on to the
     // one it replaced) until the process ends.
-    Display *dpy = g_dpy;
-    g_dpy = nullptr;
-    if (g_asked && !g_answered) return;
-    g_quiet_dpy = nullptr;
+    Display *dpy = g_wake.dpy;
+    g_wake.dpy = nullptr;
+    if (g_wake.asked && !g_wake.answered) return;
+    g_wake.quiet_dpy = nullptr;
     XCloseDisplay(dpy);
     // The handler is put back unless another was set over it since (which
     // then calls this one, now passing everything on).
-    XErrorHandler current = XSetErrorHandler(g_previous_handler);
+    XErrorHandler current = XSetErrorHandler(g_wake.previous_handler);
     if (current != on_x_error) XSetErrorHandler(current);
 }
 
