@@ -207,8 +207,6 @@ struct WidgetsState {
     double edit_value = 0.0;
 };
 
-};
-
 // The record hands out pointers into itself (the camera record's position
 // and target), so it is never copied or assigned: there is one, made in
 // place, and reset_state() makes it again in the same place.

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "events.h"
-#include "frame.h"
+#include "flight.h"
 #include "input.h"
 #include "messages.h"
 #include "state.h"
