@@ -35,7 +35,6 @@
 
 namespace q4v {
 
-
 // controls.cpp: Dear ImGui's life and the per-frame widgets.
 void ui_init(float scale);
 void ui_shutdown();
@@ -87,6 +86,5 @@ void run_button_actions();                                 // clicked since the 
 void panels_frame(int width, int height);
 // panels.cpp: registers the panels' own texts with the font atlas.
 void panels_cover_texts();
-
 
 }  // namespace q4v
