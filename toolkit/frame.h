@@ -66,48 +66,6 @@ void init_light();
 // light.cpp: places the light under the current view, at every frame.
 void place_light();
 
-// controls.cpp: Dear ImGui's life and the per-frame widgets.
-void ui_init(float scale);
-void ui_shutdown();
-// NewFrame, every widget, Render; only when `input` came or what the
-// controls show changed (ui_cache.h).
-void ui_frame(int width, int height, bool input);
-void ui_render();
-bool ui_contains(int x, int y);  // is this window pixel on a control or panel?
-void ui_remember_panel();        // inside Begin/End: this window takes the mouse
-void ui_note_text_field();       // after a text field: it may hold the keyboard
-bool ui_typing();                // does a text field have the keyboard?
-int ui_arrow_target();           // control that arrow keys step, or -1
-int ui_section_target();         // section that arrow keys fold, or -1
-void ui_fold_section(int index, bool open);
-void ui_clear_focus();
-// What decides the controls' layout besides their number: the sections'
-// states and each control's shown, enabled and format.
-size_t ui_layout_signature();
-// Used by widgets.cpp, the other controls: the pointer is over control
-// `index` (the arrow keys step it), or it was pressed on it (they keep
-// stepping it); a double-click or right-click on the last item asks for
-// its reset; the rest of that click is ignored by the control reset. On
-// an item that a click already acts on (a stepper, a button) only the
-// right-click resets: every click of a quick series counts there.
-void ui_note_hover(int index, bool activated);
-bool ui_reset_gesture(bool double_click = true);
-void ui_hold_after_reset(int index);
-bool ui_held(int index);
-// The one label fitting and the one tooltip of every kind of control: the
-// label whole, or cut at a whole character with "\u2026" to fit in `room`
-// pixels; the tooltip shows the help, and the whole label when it was cut,
-// wrapped to fit inside the window. ui_tooltip applies to the last item.
-std::string ui_fitted_label(const std::string &label, float room);
-void ui_tooltip(const Control &c, bool cut = false);
-
-// widgets.cpp: buttons, colours, choices and values, their labels fitted
-// into `room` pixels from the panel's left edge.
-void draw_widget(Control &c, int index, float room);
-bool ui_step_colour(int index, int steps, StepSize size);  // false: no component in reach
-bool widgets_typing();                                     // a colour component is being typed
-void run_button_actions();                                 // clicked since the last call
-
 // events.cpp: the one route of input. GLUT's callbacks put every event
 // here; the frame applies them, in order, before the controls are built.
 // A move with a button down (a drag).
@@ -126,11 +84,6 @@ bool events_apply();  // true when events are left for the next frame
 void events_repeat_paste(unsigned char key);
 void events_drop_pastes(unsigned char key);
 void events_clear();
-
-// panels.cpp: the help, the camera panel and the frame-rate line.
-void panels_frame(int width, int height);
-// panels.cpp: registers the panels' own texts with the font atlas.
-void panels_cover_texts();
 
 // capture.cpp: saves the current GL read buffer as the next PNG; false
 // when no picture was saved (and that was said).

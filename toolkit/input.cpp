@@ -9,7 +9,6 @@
 #include "actions.h"
 #include "bindings.h"
 #include "change.h"
-#include "font.h"
 #include "frame.h"
 #include "held_keys.h"
 #include "keep.h"
@@ -19,6 +18,7 @@
 #include "special_keys.h"
 #include "state.h"
 #include "text.h"
+#include "ui/ui.h"
 
 namespace q4v {
 

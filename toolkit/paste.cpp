@@ -6,6 +6,7 @@
 #include "frame.h"
 #include "keep.h"
 #include "messages.h"
+#include "ui/ui.h"
 
 namespace q4v {
 namespace {

@@ -11,7 +11,7 @@
 #include "gl_state.h"
 #include "messages.h"
 #include "pick.h"
-#include "scene_text.h"
+#include "ui/ui.h"
 
 namespace q4v {
 namespace {
@@ -110,7 +110,7 @@ void overlay_draw(int width, int height) {
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    scene_text_begin();
+    scene_text_begin(true);
     state().window.callbacks_ran = true;
     p.in_overlay = true;
     p.overlay();

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "clock.h"
-#include "font.h"
 #include "frame.h"
 #include "change.h"
 #include "gl_state.h"
@@ -33,11 +32,10 @@
 #include "held_keys.h"
 #include "pick.h"
 #include "pointer.h"
-#include "scene_text.h"
 #include "settings.h"
 #include "shots.h"
 #include "state.h"
-#include "ui_cache.h"
+#include "ui/ui.h"
 #include "wake.h"
 #include "video.h"
 
@@ -857,7 +855,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     glDisable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
     init_light();
-    ui_init(s.ui_scale);
+    ui_init();
 
     s.phase = Phase::Open;
     sync_camera();

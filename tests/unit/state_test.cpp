@@ -30,14 +30,10 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     s.events.queue.push_back(q4v::InputEvent{q4v::InputEvent::Char, 'a', true, 0, 0, {}, 0});
     s.events.down[0] = true;
     s.input.gesture = q4v::Drag::Orbit;
-    s.ui.editing = 3;
-    s.ui.panels.push_back(q4v::Rect{0, 0, 10, 10});
     s.video.counted = 1;
     s.gl.in_draw = true;
     s.special_keys.table[Q4V_KEY_END] = q4v::KeyBinding{[] {}, "end"};
     s.background.rgba[0] = 1.0f;
-    s.widgets.clicks.push_back({0, Q4V_MOD_SHIFT});
-    s.widgets.edit_control = 2;
     s.actions.modifiers = Q4V_MOD_CTRL;
     int variable = 0;
     s.change.entries.push_back({&variable, [] {}});
@@ -47,22 +43,17 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     s.pick.action = [] {};
     s.pick.pressed = true;
     s.pick.hit = true;
-    s.scene_text.labels.push_back({1, 2, "label"});
     q4v::reset_state();
     EXPECT_EQ(s.phase, q4v::Phase::Before);
     EXPECT_EQ(s.window.extra_frames, 0);
     EXPECT_TRUE(s.events.queue.empty());
     EXPECT_FALSE(s.events.down[0]);
     EXPECT_EQ(s.input.gesture, q4v::Drag::Idle);
-    EXPECT_EQ(s.ui.editing, -1);
-    EXPECT_TRUE(s.ui.panels.empty());
     EXPECT_EQ(s.video.counted, -1);
     EXPECT_FALSE(s.gl.in_draw);
     EXPECT_EQ(s.log.sink, nullptr);
     EXPECT_TRUE(s.special_keys.table.empty());
     EXPECT_EQ(s.background.rgba[0], 0.13f);
-    EXPECT_TRUE(s.widgets.clicks.empty());
-    EXPECT_EQ(s.widgets.edit_control, -1);
     EXPECT_EQ(s.actions.modifiers, 0);
     EXPECT_TRUE(s.change.entries.empty());
     EXPECT_TRUE(s.change.pending.empty());
@@ -71,7 +62,6 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     EXPECT_EQ(s.pick.action, nullptr);
     EXPECT_FALSE(s.pick.pressed);
     EXPECT_FALSE(s.pick.hit);
-    EXPECT_TRUE(s.scene_text.labels.empty());
 }
 
 // The program reads the camera through the record that q4v_GetCamera hands
