@@ -12,20 +12,18 @@
 //                  Dear ImGui and to input.cpp.
 //   input.cpp      key actions (special_keys.cpp), the toolkit's commands,
 //                  camera gestures and clicks in the scene (pick.cpp).
-//   controls.cpp   Dear ImGui's life, the controls' widgets and their
-//   + widgets.cpp  drawing; widgets.cpp draws buttons, colours, choices and
-//   + panels.cpp   values, panels.cpp the toolkit's own panels, font.cpp
-//   + font.cpp     the font atlas of the characters the texts use.
+//   ui/            the controls, one module with its own header (ui/ui.h):
+//                  Dear ImGui's life, the widgets, the toolkit's panels, the
+//                  controls' cache, the font atlas and the scene's labels.
 //   camera.cpp, light.cpp, capture.cpp (and video.cpp), gl_state.cpp,
-//   background.cpp, pick.cpp, scene_text.cpp
+//   background.cpp, pick.cpp
 //                  the GL work of a frame; wake.cpp wakes the loop.
 //   q4v_core       the one state record (state.h), the message table,
 //                  settings, bindings, keys, scrollbar values, change
 //                  functions, actions, the clock, camera maths and texts:
 //                  no window, no GL.
 //
-// Dear ImGui is talked to by events.cpp (its input), controls.cpp,
-// widgets.cpp, panels.cpp, font.cpp and scene_text.cpp only.
+// Dear ImGui is talked to inside ui/ only.
 #pragma once
 
 #include "bindings.h"
