@@ -62,10 +62,13 @@ int current_modifiers() {
     return modifier_bits(io.KeyShift, io.KeyCtrl, io.KeyAlt);
 }
 
-void draw_button(Control &c, int index) {
-    if (text_button("##button", c.label) && !ui_held(index))
+// The label is the button's text, fitted like every label.
+void draw_button(Control &c, int index, float room) {
+    float padding = 2 * ImGui::GetStyle().FramePadding.x;
+    std::string label = ui_fitted_label(c.label, room - ImGui::GetCursorPosX() - padding);
+    if (text_button("##button", label) && !ui_held(index))
         widgets().clicks.push_back({index, current_modifiers()});
-    ui_tooltip(c);
+    ui_tooltip(c, label != c.label);
 }
 
 // A component as it shows: within 0..1, NaN as 0.
@@ -209,23 +212,28 @@ std::string value_shown(const Control &c) {
     return text;
 }
 
-void draw_value(Control &c) {
-    ImGui::TextUnformatted(c.label.c_str());
-    ui_tooltip(c);
-    ImGui::SameLine();
+// The label, fitted into what the value after it leaves of `room`: the
+// value always shows whole.
+void draw_value(Control &c, float room) {
     std::string text = value_shown(c);
+    float after = ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(text.c_str()).x;
+    std::string label = ui_fitted_label(c.label, room - ImGui::GetCursorPosX() - after);
+    bool cut = label != c.label;
+    ImGui::TextUnformatted(label.c_str());
+    ui_tooltip(c, cut);
+    ImGui::SameLine();
     ImGui::TextUnformatted(text.c_str());
-    ui_tooltip(c);
+    ui_tooltip(c, cut);
 }
 
 }  // namespace
 
 void draw_widget(Control &c, int index, float room) {
     switch (c.kind) {
-    case ControlKind::Button: draw_button(c, index); break;
+    case ControlKind::Button: draw_button(c, index, room); break;
     case ControlKind::Colour: draw_colour(c, index, room); break;
     case ControlKind::Choice: draw_choice(c, index, room); break;
-    case ControlKind::Value: draw_value(c); break;
+    case ControlKind::Value: draw_value(c, room); break;
     default: break;
     }
 }
