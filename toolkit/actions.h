@@ -15,4 +15,18 @@ inline int modifier_bits(bool shift, bool ctrl, bool alt) {
 // outside every action it gives 0.
 void run_action(q4v_Function action, int modifiers);
 
+// For the program's code that is not a plain action (the pointer function):
+// while one lives, q4v_GetModifiers gives `modifiers`, and the outer one's
+// come back after it; making one notes that the program's code ran.
+class ActionScope {
+public:
+    explicit ActionScope(int modifiers);
+    ~ActionScope();
+    ActionScope(const ActionScope &) = delete;
+    ActionScope &operator=(const ActionScope &) = delete;
+
+private:
+    int outer_;
+};
+
 }  // namespace q4v

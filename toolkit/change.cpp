@@ -1,5 +1,6 @@
-// The change functions of q4v_SetChangeFunction (state().change): a
-// control's write notes the variable, the frame runs the functions.
+// The change functions of q4v_SetChangeFunction: a control's write notes
+// the variable, the frame runs the functions. Owns the functions and the
+// variables changed (g_change).
 #include "change.h"
 
 #include <algorithm>
@@ -7,12 +8,33 @@
 
 #include "actions.h"
 #include "messages.h"
+#include "resets.h"
 #include "state.h"
 
 namespace q4v {
+namespace {
+
+// The program's change functions, one per variable, and the variables a
+// control changed whose functions are still to run.
+struct ChangeState {
+    struct Entry {
+        const void *variable;
+        q4v_Function action;
+    };
+    std::vector<Entry> entries;
+    std::vector<const void *> pending;
+    // What the check for functions no control runs last looked at.
+    bool entries_changed = true;
+    size_t controls_checked = 0;
+};
+
+ChangeState g_change;
+const bool g_change_reset = on_reset([] { g_change = ChangeState{}; });
+
+}  // namespace
 
 void note_change(const void *variable) {
-    ChangeState &c = state().change;
+    ChangeState &c = g_change;
     if (std::find(c.pending.begin(), c.pending.end(), variable) == c.pending.end())
         c.pending.push_back(variable);
 }
@@ -47,12 +69,12 @@ void check_bindings() {
     // From the second frame on: a control made in the first one's draw
     // function is there by then. Looked at again only when the functions
     // or the controls changed: with thousands of both, not at every frame.
-    ChangeState &change = state().change;
+    ChangeState &change = g_change;
     if (s.frames < 2 || (!change.entries_changed && change.controls_checked == s.controls.size()))
         return;
     change.entries_changed = false;
     change.controls_checked = s.controls.size();
-    for (const ChangeState::Entry &e : s.change.entries) {
+    for (const ChangeState::Entry &e : g_change.entries) {
         bool bound = std::any_of(s.controls.begin(), s.controls.end(), [&](const Control &c) {
             return control_variable(c) == e.variable;
         });
@@ -60,14 +82,16 @@ void check_bindings() {
     }
 }
 
+const std::vector<const void *> &changes_pending() { return g_change.pending; }
+
 void run_change_functions() {
     check_bindings();
     // A change function may register or remove change functions, and
     // change variables itself: work on a copy, looked up at each run.
     std::vector<const void *> changed;
-    changed.swap(state().change.pending);
+    changed.swap(g_change.pending);
     for (const void *variable : changed) {
-        const auto &entries = state().change.entries;
+        const auto &entries = g_change.entries;
         auto it =
             std::find_if(entries.begin(), entries.end(), [variable](const ChangeState::Entry &e) {
                 return e.variable == variable;
@@ -82,8 +106,8 @@ extern "C" Q4V_API void q4v_SetChangeFunction(const void *variable, q4v_Function
     using namespace q4v;
     if (!check_ready(__func__)) return;
     if (!variable) return warn(Msg::NullArgument, __func__, "the variable pointer");
-    auto &entries = state().change.entries;
-    state().change.entries_changed = true;
+    auto &entries = g_change.entries;
+    g_change.entries_changed = true;
     auto it = std::find_if(entries.begin(), entries.end(), [variable](const ChangeState::Entry &e) {
         return e.variable == variable;
     });

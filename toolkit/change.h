@@ -2,6 +2,8 @@
 // its variables, before the next frame is drawn.
 #pragma once
 
+#include <vector>
+
 #include "scroll.h"
 
 namespace q4v {
@@ -21,5 +23,9 @@ void change_component(const Control &c, int k, double v);
 // Runs, once each, the change functions of the variables that controls
 // changed since the last call, in the order of their first change.
 void run_change_functions();
+
+// The variables whose change functions are due, in the order of their
+// first change.
+const std::vector<const void *> &changes_pending();
 
 }  // namespace q4v

@@ -4,8 +4,6 @@
 
 namespace q4v {
 
-// Its state is state().clock.
-
 // The loop starts: the clock starts at 0, running unless `stopped`.
 void clock_start(bool stopped);
 // The clock runs unless `stopped` (paused, or frames are stepped).

@@ -1,17 +1,30 @@
 // Prints the lines of the message table, each once or every time as the
-// table says.
+// table says. Owns where lines go, which were said already and the name
+// they start with (g_log); it calls nothing of the toolkit but the reset
+// list, so that every module may say something, the state record included.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "messages.h"
 #include "q4v.h"
-#include "state.h"
+#include "resets.h"
 
 namespace q4v {
 namespace {
+
+struct LogState {
+    LogSink sink = nullptr;  // null: stderr
+    std::string program;     // the name lines start with; empty: the process's
+    std::unordered_set<std::string> said;
+    std::unordered_map<int, size_t> texts;  // distinct lines remembered, per message
+};
+
+LogState g_log;
+const bool g_log_reset = on_reset([] { g_log = LogState{}; });
 
 struct Entry {
     Say policy;
@@ -34,7 +47,7 @@ enum class Verdict { Print, Quiet, LastOne };
 
 Verdict verdict(Msg id, const Entry &entry, const std::string &line) {
     if (entry.policy == Say::Every) return Verdict::Print;
-    LogState &log = state().log;
+    LogState &log = g_log;
     if (log.said.count(line)) return Verdict::Quiet;
     size_t &texts = log.texts[static_cast<int>(id)];
     if (texts > kTextsPerMessage) return Verdict::Quiet;
@@ -45,7 +58,7 @@ Verdict verdict(Msg id, const Entry &entry, const std::string &line) {
 }
 
 void print(const std::string &text) {
-    if (LogSink sink = state().log.sink) {
+    if (LogSink sink = g_log.sink) {
         sink(text.c_str());
     } else {
         std::string line = text + '\n';
@@ -56,7 +69,9 @@ void print(const std::string &text) {
 
 }  // namespace
 
-void set_log_sink(LogSink sink) { state().log.sink = sink; }
+void set_log_sink(LogSink sink) { g_log.sink = sink; }
+
+void set_log_program(const std::string &name) { g_log.program = name; }
 
 }  // namespace q4v
 
@@ -84,7 +99,7 @@ void say(Msg id, ...) {
     for (char &c : body)
         if (c == '\n' || c == '\r') c = ' ';
 
-    const std::string &name = state().program;
+    const std::string &name = g_log.program;
     std::string prefix = (name.empty() ? std::string(program_invocation_short_name) : name) + ": ";
     std::string line = prefix + body;
     switch (verdict(id, entry, line)) {

@@ -2,6 +2,8 @@
 // uniform and each message is easy to find and test.
 #pragma once
 
+#include <string>
+
 // X(id, policy, printf format). Each line is printed as
 // "<program>: <message>". The policy says when a line is printed: Every
 // time for what the user asked for (a camera line, a saved picture, a
@@ -206,6 +208,10 @@ namespace Msg = message_formats::Msg;
 // Tests capture messages instead of printing them. Null restores stderr.
 using LogSink = void (*)(const char *line);
 void set_log_sink(LogSink sink);
+
+// The name every line starts with, the program's (set_program_name, in
+// state.h, keeps it with the state record's); empty, the process's name.
+void set_log_program(const std::string &name);
 
 }  // namespace q4v
 

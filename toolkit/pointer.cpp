@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "actions.h"
+#include "callbacks_ran.h"
 #include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
@@ -34,14 +35,10 @@ int run_pointer(int phase, int button, int x, int y, int modifiers) {
     PointerState &p = ptr();
     q4v_PointerFunction f = p.function;
     if (!f) return 0;
-    ActionsState &a = state().actions;
-    int outer = a.modifiers;
-    a.modifiers = modifiers;
-    state().window.callbacks_ran = true;
+    ActionScope scope(modifiers);
     pointer_context_begin(PointerState::Context::Pointer, x, y);
     int answer = f(phase, button);
     pointer_context_end();
-    state().actions.modifiers = outer;
     return answer;
 }
 
@@ -111,7 +108,7 @@ void overlay_draw(int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     scene_text_begin(true);
-    state().window.callbacks_ran = true;
+    note_callbacks_ran();
     p.in_overlay = true;
     p.overlay();
     p.in_overlay = false;

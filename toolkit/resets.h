@@ -21,4 +21,7 @@ using ResetFunction = void (*)();
 // returns true, for the static initialiser above.
 bool on_reset(ResetFunction reset);
 
+// Runs every reset function joined so far, in that order (reset_state()).
+void run_resets();
+
 }  // namespace q4v

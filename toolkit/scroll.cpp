@@ -1,4 +1,5 @@
-// A scrollbar's values: mapping, clamping, stepping and the text shown.
+// A scrollbar's values: mapping, clamping, stepping, the text shown and
+// the number formats a program may give. Calls nothing of the toolkit.
 #include "scroll.h"
 
 #include <algorithm>
@@ -78,39 +79,37 @@ double admit_typed(const Control &c, double v) {
     return on_grid(c, kept, step_of(c, StepSize::Fine));
 }
 
-bool check_format(const std::string &format, bool integer, std::string &why) {
+Outcome check_format(const std::string &format, bool integer) {
     int conversions = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;
-        if (++i >= format.size()) return why = "it ends with a lone %", false;
+        if (++i >= format.size()) return Outcome::failed("it ends with a lone %");
         if (format[i] == '%') continue;
         while (i < format.size() && std::strchr("-+ #0", format[i])) ++i;
         int digits = 0;
         while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
             ++i, ++digits;
-        if (digits > 2) return why = "its width has more than two digits", false;
+        if (digits > 2) return Outcome::failed("its width has more than two digits");
         if (i < format.size() && format[i] == '.') {
             ++i;
             digits = 0;
             while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
                 ++i, ++digits;
-            if (digits > 2) return why = "its precision has more than two digits", false;
+            if (digits > 2) return Outcome::failed("its precision has more than two digits");
         }
-        if (i >= format.size()) return why = "its conversion is cut short", false;
+        if (i >= format.size()) return Outcome::failed("its conversion is cut short");
         char conv = format[i];
         const char *suits = integer ? "di" : "fFeEgGaA";
-        if (!std::strchr(suits, conv) || conv == '\0') {
-            why = std::string("%") + conv + " does not suit " +
-                  (integer ? "an int (use %d or %i)" : "a double (use %f, %e, %g or %a)");
-            return false;
-        }
+        if (!std::strchr(suits, conv) || conv == '\0')
+            return Outcome::failed(
+                std::string("%") + conv + " does not suit " +
+                (integer ? "an int (use %d or %i)" : "a double (use %f, %e, %g or %a)"));
         ++conversions;
     }
-    if (conversions != 1) {
-        why = conversions == 0 ? "it has no conversion" : "it has more than one conversion";
-        return false;
-    }
-    return true;
+    if (conversions != 1)
+        return Outcome::failed(conversions == 0 ? "it has no conversion"
+                                                : "it has more than one conversion");
+    return {};
 }
 
 double position_of(const Control &c, double v) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "outcome.h"
 #include "q4v.h"
 
 namespace q4v {
@@ -54,9 +55,9 @@ struct ControlSection {
 // Whether `format` holds exactly one conversion that suits a number of the
 // given kind (d or i for an int; f, F, e, E, g, G, a or A for a double),
 // with only flags, a width and a precision of at most two digits each, and
-// any other text, "%%" for a percent sign. Otherwise false, with why in
-// `why`.
-bool check_format(const std::string &format, bool integer, std::string &why);
+// any other text, "%%" for a percent sign. Otherwise a failure that says
+// why ("it has no conversion").
+Outcome check_format(const std::string &format, bool integer);
 
 // The value a typed number writes: admit()ted, on the decimal grid of the
 // finest arrow step.

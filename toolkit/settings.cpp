@@ -1,4 +1,6 @@
-// Reading the Q4V_* settings from the environment (see settings.h).
+// Reading the Q4V_* settings from the environment, the one reader of the
+// environment, the camera line, and the names of the files the toolkit
+// writes (see settings.h). Calls nothing of the toolkit.
 #include "settings.h"
 
 #include <cerrno>
@@ -28,6 +30,8 @@ bool read_flag(const char *value, bool &out) {
 
 }  // namespace
 
+const char *environment(const char *name) { return std::getenv(name); }
+
 std::string number(double v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -49,10 +53,10 @@ std::string format_view(const View &v) {
            " d=" + number(v.d) + " fovy=" + number(v.fovy);
 }
 
-bool parse_view(const std::string &line, View &v) {
+Result<View> parse_view(const std::string &line, const View &base) {
     std::istringstream in(line);
     std::string word;
-    View out = v;
+    View out = base;
     bool target = false, theta = false, phi = false, d = false, first = true;
     while (in >> word) {
         // The line as printed starts with the program's name.
@@ -63,45 +67,49 @@ bool parse_view(const std::string &line, View &v) {
         }
         first = false;
         size_t eq = word.find('=');
-        if (eq == std::string::npos) return false;
+        if (eq == std::string::npos) return Result<View>::failed(word + " is not name=value");
         std::string key = word.substr(0, eq), value = word.substr(eq + 1);
         if (key == "target") {
             size_t c1 = value.find(','),
                    c2 = value.find(',', c1 == std::string::npos ? c1 : c1 + 1);
-            if (c1 == std::string::npos || c2 == std::string::npos) return false;
-            if (!read_number(value.substr(0, c1), out.target.x) ||
+            if (c1 == std::string::npos || c2 == std::string::npos ||
+                !read_number(value.substr(0, c1), out.target.x) ||
                 !read_number(value.substr(c1 + 1, c2 - c1 - 1), out.target.y) ||
                 !read_number(value.substr(c2 + 1), out.target.z)) {
-                return false;
+                return Result<View>::failed("target is not three finite numbers X,Y,Z");
             }
             target = true;
         } else if (key == "theta") {
             theta = read_number(value, out.theta);
-            if (!theta) return false;
+            if (!theta) return Result<View>::failed("theta is not a finite number");
         } else if (key == "phi") {
             phi = read_number(value, out.phi);
-            if (!phi) return false;
+            if (!phi) return Result<View>::failed("phi is not a finite number");
         } else if (key == "d") {
             d = read_number(value, out.d) && out.d > 0;
-            if (!d) return false;
+            if (!d) return Result<View>::failed("d is not a positive number");
         } else if (key == "fovy") {
-            if (!read_number(value, out.fovy) || out.fovy <= 0 || out.fovy >= 180) return false;
+            if (!read_number(value, out.fovy) || out.fovy <= 0 || out.fovy >= 180)
+                return Result<View>::failed("fovy is not a number between 0 and 180");
         } else {
-            return false;
+            return Result<View>::failed(key + " is not a field of the camera");
         }
     }
-    if (!(target && theta && phi && d)) return false;
-    v = out;
-    return true;
+    if (!(target && theta && phi && d))
+        return Result<View>::failed(std::string(!target  ? "target"
+                                                : !theta ? "theta"
+                                                : !phi   ? "phi"
+                                                         : "d") +
+                                    " is missing");
+    return out;
 }
 
 Settings read_settings(const char *(*get)(const char *),
                        void (*bad)(const char *name, const char *value, const char *expected)) {
     Settings s;
     if (const char *v = get("Q4V_CAMERA")) {
-        View view;
-        if (parse_view(v, view))
-            s.camera = view;
+        if (Result<View> view = parse_view(v))
+            s.camera = *view;
         else
             bad("Q4V_CAMERA", v,
                 "needs target=X,Y,Z theta=T phi=P d=D, may add fovy=F, as F4 prints it; "

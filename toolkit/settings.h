@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "outcome.h"
 #include "q4v.h"
 
 namespace q4v {
@@ -22,9 +23,10 @@ std::string format_view(const View &v);
 
 // Reads a line that format_view wrote, also as the toolkit prints it (with
 // the program's name and a colon first); the leading "camera" may be left
-// out. target, theta, phi and d are required; fovy keeps `v`'s value when
-// absent. Returns false, leaving `v` alone, on anything malformed.
-bool parse_view(const std::string &line, View &v);
+// out. target, theta, phi and d are required; fovy keeps `base`'s value
+// when absent. On anything malformed, a failure that says what is wrong
+// ("theta is not a finite number").
+Result<View> parse_view(const std::string &line, const View &base = View{});
 
 // What F7 records: a video when ffmpeg is there (Auto), or always one kind.
 enum class RecordFormat { Auto, Mp4, Png };
@@ -50,7 +52,13 @@ struct Settings {
     std::string shots;              // Q4V_SHOTS: a file of named states to take pictures of
 };
 
-// Reads every setting through `get` (getenv in the toolkit); a malformed
+// The one place the toolkit reads its environment: the variable `name`, or
+// null when it is not set. The Q4V_ settings are read through it by
+// read_settings, and so are DISPLAY (named when there is no display) and
+// PATH (where ffmpeg is looked for).
+const char *environment(const char *name);
+
+// Reads every setting through `get` (environment in the toolkit); a malformed
 // value is reported through `bad(name, value, expected)`, where `expected`
 // says what the setting takes, and left at its default.
 Settings read_settings(const char *(*get)(const char *),

@@ -1,33 +1,24 @@
-// The one state record and what reads or changes several of its parts.
+// The shared record (state.h) and what reads or changes several of its
+// parts: the camera record kept in step with the orbit, the phase checked,
+// the init function run, the loop's start. Calls the camera's maths, the
+// log and the reset list (resets.h), nothing above them.
 #include "state.h"
 
 #include <new>
-#include <vector>
 
 #include "messages.h"
 #include "resets.h"
 
 namespace q4v {
 
-namespace {
-
-// Made on first use, so that a module's static initialiser may join it
-// whatever the order the library's files are loaded in.
-std::vector<ResetFunction> &resets() {
-    static std::vector<ResetFunction> list;
-    return list;
-}
-
-}  // namespace
-
-bool on_reset(ResetFunction reset) {
-    resets().push_back(reset);
-    return true;
-}
-
 State &state() {
     static State s;
     return s;
+}
+
+void set_program_name(const std::string &name) {
+    state().program = name;
+    set_log_program(name);
 }
 
 // Destroyed and made again where it lives, so that every pointer the record
@@ -36,7 +27,7 @@ void reset_state() {
     State &s = state();
     s.~State();
     new (&s) State();
-    for (ResetFunction reset : resets()) reset();
+    run_resets();
 }
 
 void sync_camera() {

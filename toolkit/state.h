@@ -1,8 +1,32 @@
-// The toolkit's one record of state, `state()`: what the program set, what
-// the user switched, and one sub-record for each module's own working state
-// (window, events, input, video, gl, log, and those of the
-// program's actions, change functions, clock, clicks and labels). Everything here lives on the
-// thread that runs the loop and nothing is shared with another thread; the
+// The toolkit's shared record, `state()`: what several modules read or
+// write and no one of them owns. A module's own working state lives in its
+// own source file, reached through its header (resets.h puts it back for a
+// fresh toolkit). What is here, and why it is shared:
+// - the run's phase, the program's name and the window's size and buffers:
+//   every public operation checks the phase; the pictures' file names, the
+//   help and the state line use the name; the frame, the controls, the
+//   pictures and the pointer use the size.
+// - the program's callbacks (init, draw, anim, exit): set by the public
+//   operations, run by the loop, the frame and the measuring and picking
+//   passes.
+// - the camera (projection, orbit, eye, target, the record q4v_GetCamera
+//   hands out, the ones Home goes back to): set by the program, moved by
+//   input, flights, stored views and the state line, loaded by camera.cpp.
+// - the light and the background: set by the program, used by every frame.
+// - the controls' registry (controls, sections, the open section, the
+//   scrollbars' width, whether the init function runs, the late-control
+//   warning): made by the program's calls, drawn by the controls, written
+//   and read by the state line and the help.
+// - the keys and special keys: bound by the program, read by input, the
+//   held keys, the bindings and the help.
+// - the settings: read once when the window opens, used everywhere.
+// - the toolkit's toggles (help, camera panel, statistics, controls
+//   hidden, paused, capture, recording) and the frames drawn with their
+//   rate: switched by keys, shown by the panels, kept by the state line,
+//   followed by the loop.
+// The module records still defined below (window, events, input, video,
+// gl, framing, flight, pivot, aids, in view, views, pick, pointer, held
+// keys) are their modules' and leave for their own files. Everything here lives on the thread that runs the loop; the
 // few variables that must live elsewhere (flags a signal handler writes,
 // the wake-up thread's own data, caches of GL entry points, Dear ImGui's
 // scratch draw lists) say why where they are defined.
@@ -14,8 +38,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "camera_math.h"
@@ -46,7 +68,6 @@ struct WindowState {
     int extra_frames = 0;
     bool timer_running = false;
     bool frame_since_anim = true;  // a frame was drawn since the last anim step
-    bool callbacks_ran = true;     // the program's code ran since the last frame (init first)
     double next_tick_ms = 0.0;
     bool blink_pending = false;          // the text cursor's timer is set
     bool step_frame_pending = false;     // a fixed-step frame's timer is set
@@ -127,35 +148,6 @@ struct SpecialKeys {
 // The colour every frame is cleared to.
 struct Background {
     float rgba[4] = {0.13f, 0.14f, 0.16f, 1.0f};
-};
-
-// actions.cpp: what q4v_GetModifiers gives while an action runs (0 outside
-// every action).
-struct ActionsState {
-    int modifiers = 0;
-};
-
-// change.cpp: the program's change functions, one per variable, and the
-// variables a control changed whose functions are still to run.
-struct ChangeState {
-    struct Entry {
-        const void *variable;
-        q4v_Function action;
-    };
-    std::vector<Entry> entries;
-    std::vector<const void *> pending;
-    // What the check for functions no control runs last looked at.
-    bool entries_changed = true;
-    size_t controls_checked = 0;
-};
-
-// clock.cpp: the animation clock behind q4v_GetTime.
-struct ClockState {
-    bool started = false;
-    bool running = false;  // following the steady clock
-    double banked = 0.0;   // real seconds gathered before the last stop
-    double since = 0.0;    // steady clock when it last started running
-    long steps = 0;        // whole steps of 1/60 s
 };
 
 // pick.cpp: the program's click function and the click under way.
@@ -304,13 +296,6 @@ struct StoredView {
     Projection projection;
 };
 
-// log.cpp: where lines go and which were said already.
-struct LogState {
-    LogSink sink = nullptr;  // null: stderr
-    std::unordered_set<std::string> said;
-    std::unordered_map<int, size_t> texts;  // distinct lines remembered, per message
-};
-
 // The record hands out pointers into itself (the camera record's position
 // and target), so it is never copied or assigned: there is one, made in
 // place, and reset_state() makes it again in the same place.
@@ -375,16 +360,12 @@ struct State {
     InputState input;
     VideoState video;
     GlState gl;
-    LogState log;
     FramingState framing;
     FlightState flight;
     PivotState pivot;
     AidsState aids;
     InViewState in_view;
     StoredView stored_views[9];
-    ActionsState actions;
-    ChangeState change;
-    ClockState clock;
     PickState pick;
     PointerState pointer;
     PickNameState pick_names;
@@ -393,6 +374,10 @@ struct State {
 
 // The one instance.
 State &state();
+
+// The program's name, as q4v_InitWindow takes it: in the record, and at the
+// start of every line the toolkit says.
+void set_program_name(const std::string &name);
 
 // Puts every field back as it was when the library was loaded, and every
 // module's own record too (resets.h), for tests that need a fresh toolkit in

@@ -137,7 +137,7 @@ Outcome whole_mp4(int fd) {
 }
 
 std::string find_on_path(const char *name) {
-    const char *path = std::getenv("PATH");
+    const char *path = environment("PATH");
     std::string dirs;
     if (path) {
         dirs = path;

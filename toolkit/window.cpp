@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "callbacks_ran.h"
 #include "clock.h"
 #include "frame.h"
 #include "change.h"
@@ -324,7 +325,7 @@ void on_tick(int) {
     // slows down instead of jumping.
     if (win().frame_since_anim) {
         win().frame_since_anim = false;
-        win().callbacks_ran = true;
+        note_callbacks_ran();
         s.anim();
         post_redisplay();
     }
@@ -412,7 +413,7 @@ void schedule_next_frame() {
     State &s = state();
     if (fixed_step()) {
         if (!s.paused) clock_step();
-        if (s.anim && !s.paused) win().callbacks_ran = true, s.anim();
+        if (s.anim && !s.paused) note_callbacks_ran(), s.anim();
         post_redisplay();
     } else if (s.settings.continuous || win().extra_frames > 0 || flight_under_way()) {
         // Continuous frames leave the settling frames for later.
@@ -444,8 +445,7 @@ void on_display() {
     bool input = !s.events.queue.empty();
     if (events_apply()) request_redraw();
     flight_step();  // a camera flight's place for this frame
-    if (input || win().callbacks_ran) repair_after_callbacks(Culprit::BeforeFrame);
-    win().callbacks_ran = false;
+    if (take_callbacks_ran() || input) repair_after_callbacks(Culprit::BeforeFrame);
     // 2. Controls: Dear ImGui's frame is built from that input, when there
     //    was any or what the controls show changed; the buttons clicked and
     //    the change functions of the variables the controls changed run
@@ -453,8 +453,7 @@ void on_display() {
     ui_frame(s.width, s.height, input);
     run_button_actions();
     run_change_functions();
-    if (win().callbacks_ran) repair_after_callbacks(Culprit::BeforeFrame);
-    win().callbacks_ran = false;
+    if (take_callbacks_ran()) repair_after_callbacks(Culprit::BeforeFrame);
     // 3. Scene: the program's draw function under the camera and light,
     //    the depth under a click or a double-click, the labels.
     draw_scene();
@@ -500,7 +499,7 @@ void on_display() {
     note_frame_time();
     win().frame_since_anim = true;
     if (last_counted && !win().end_requested && shots_next()) {
-        win().callbacks_ran = true;  // the shot's GL starts as the first frame's did
+        note_callbacks_ran();  // the shot's GL starts as the first frame's did
         return;
     }
     if (last_counted || win().end_requested) {
@@ -755,7 +754,7 @@ void step_animation() {
     State &s = state();
     clock_step();
     if (!s.anim) return;
-    win().callbacks_ran = true;
+    note_callbacks_ran();
     s.anim();
     request_redraw();
 }
@@ -785,7 +784,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     open_standard_streams();
     State &s = state();
     if (s.phase != Phase::Before) return warn(Msg::AlreadyInitialised, __func__);
-    s.program = base_name(name ? name : program_invocation_short_name);
+    set_program_name(base_name(name ? name : program_invocation_short_name));
     if (!name) warn(Msg::NullName, __func__, s.program.c_str());
 
     // GLUT ends the process with its own message when there is no display;
@@ -793,13 +792,12 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     ignore_broken_pipe();
     Display *probe = XOpenDisplay(nullptr);
     if (!probe) {
-        const char *d = std::getenv("DISPLAY");
+        const char *d = environment("DISPLAY");
         std::string which = d ? "\"" + std::string(d) + "\"" : "(DISPLAY is not set)";
         warn(Msg::NoDisplay, which.c_str());
         std::exit(1);
     }
-    s.settings =
-        read_settings([](const char *n) -> const char * { return std::getenv(n); }, bad_setting);
+    s.settings = read_settings(environment, bad_setting);
     s.ui_scale = s.settings.scale ? static_cast<float>(*s.settings.scale) : screen_scale(probe);
     s.controls_hidden = s.settings.hide_controls;
 

@@ -7,7 +7,8 @@ is a loop.
     call_graph.py [--allow SYMBOL ...] OBJECT...
 
 --allow names functions whose calls do not count (a flag set for the loop
-to read, say)."""
+to read, say). An argument may hold several object files joined with ';',
+as CMake hands over a target's objects ($<TARGET_OBJECTS:...>)."""
 import argparse
 import os
 import subprocess
@@ -85,8 +86,9 @@ def main():
     ap.add_argument("--allow", action="append", default=[])
     ap.add_argument("objects", nargs="+")
     args = ap.parse_args()
+    objects = [o for arg in args.objects for o in arg.split(";") if o]
     defs, undefs = {}, {}
-    for obj in args.objects:
+    for obj in objects:
         defs[module(obj)], undefs[module(obj)] = symbols(obj)
     owner = {}
     for m, names in defs.items():

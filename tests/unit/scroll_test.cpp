@@ -72,3 +72,28 @@ TEST(Scroll, ReadsAndWritesTheProgramsVariable) {
     EXPECT_DOUBLE_EQ(clamp_value(cd, read_value(cd)), 2.0);
     EXPECT_DOUBLE_EQ(r, 5.0);
 }
+
+// A number format is taken, or refused with the reason the message shows.
+TEST(Scroll, AFormatIsTakenOrRefusedWithItsReason) {
+    struct {
+        const char *format;
+        bool integer;
+        const char *reason;  // empty: taken
+    } rows[] = {
+        {"%.2f m", false, ""},
+        {"%+05d%%", true, ""},
+        {"%g", true, "%g does not suit an int (use %d or %i)"},
+        {"%d", false, "%d does not suit a double (use %f, %e, %g or %a)"},
+        {"50%", false, "it ends with a lone %"},
+        {"%123f", false, "its width has more than two digits"},
+        {"%.123f", false, "its precision has more than two digits"},
+        {"%5.", false, "its conversion is cut short"},
+        {"metres", false, "it has no conversion"},
+        {"%f of %f", false, "it has more than one conversion"},
+    };
+    for (const auto &row : rows) {
+        Outcome taken = check_format(row.format, row.integer);
+        EXPECT_EQ(taken.ok(), !*row.reason) << row.format;
+        EXPECT_EQ(taken.reason(), row.reason) << row.format;
+    }
+}

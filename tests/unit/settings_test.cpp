@@ -15,8 +15,9 @@ TEST(Settings, TheCameraLineReadsBackExactly) {
     std::string line = format_view(v);
     EXPECT_EQ(line.rfind("camera target=", 0), 0u) << line;
     for (const std::string &text : {line, "bistro: " + line, line.substr(7)}) {
-        View back;
-        ASSERT_TRUE(parse_view(text, back)) << text;
+        Result<View> read = parse_view(text);
+        ASSERT_TRUE(read) << text << ": " << read.reason();
+        const View &back = *read;
         EXPECT_EQ(back.target.x, v.target.x);
         EXPECT_EQ(back.target.y, v.target.y);
         EXPECT_EQ(back.target.z, v.target.z);
@@ -27,29 +28,34 @@ TEST(Settings, TheCameraLineReadsBackExactly) {
     }
 }
 
-TEST(Settings, MalformedCameraLinesChangeNothing) {
-    const char *bad[] = {
-        "",
-        "camera",
-        "camera theta=0 phi=0 d=5",                // no target
-        "camera target=0,0 theta=0 phi=0 d=5",     // two coordinates
-        "camera target=0,0,0 theta=x phi=0 d=5",   // not a number
-        "camera target=0,0,0 theta=0 phi=0 d=-5",  // distance not positive
-        "camera target=0,0,0 theta=0 phi=0 d=5 fovy=180",
-        "camera target=0,0,0 theta=nan phi=0 d=5",       // not finite
-        "camera target=0,0,0 theta=0 phi=0 d=5 zoom=2",  // unknown field
-        "camera target=0,0,0 theta=0 phi=0 d=5 trailing",
+// Each malformed line is a failure that says what is wrong with it.
+TEST(Settings, MalformedCameraLinesFailWithTheirReason) {
+    struct {
+        const char *line, *reason;
+    } bad[] = {
+        {"", "target is missing"},
+        {"camera", "target is missing"},
+        {"camera theta=0 phi=0 d=5", "target is missing"},
+        {"camera target=0,0 theta=0 phi=0 d=5", "target is not three finite numbers X,Y,Z"},
+        {"camera target=0,0,0 theta=x phi=0 d=5", "theta is not a finite number"},
+        {"camera target=0,0,0 theta=0 phi=0 d=-5", "d is not a positive number"},
+        {"camera target=0,0,0 theta=0 phi=0 d=5 fovy=180",
+         "fovy is not a number between 0 and 180"},
+        {"camera target=0,0,0 theta=nan phi=0 d=5", "theta is not a finite number"},
+        {"camera target=0,0,0 theta=0 d=5", "phi is missing"},
+        {"camera target=0,0,0 theta=0 phi=0 d=5 zoom=2", "zoom is not a field of the camera"},
+        {"camera target=0,0,0 theta=0 phi=0 d=5 trailing", "trailing is not name=value"},
     };
-    for (const char *line : bad) {
-        View v{{1, 2, 3}, 4, 0.5, 6, 30};
-        EXPECT_FALSE(parse_view(line, v)) << line;
-        EXPECT_EQ(v.target.x, 1) << line;
-        EXPECT_EQ(v.d, 6) << line;
-        EXPECT_EQ(v.fovy, 30) << line;
+    for (const auto &row : bad) {
+        Result<View> read = parse_view(row.line, View{{1, 2, 3}, 4, 0.5, 6, 30});
+        EXPECT_FALSE(read) << row.line;
+        EXPECT_EQ(read.reason(), row.reason) << row.line;
     }
-    View keep{{0, 0, 0}, 0, 0, 1, 25};
-    ASSERT_TRUE(parse_view("target=1,2,3 theta=0.5 phi=0.25 d=9", keep));
-    EXPECT_EQ(keep.fovy, 25) << "fovy stays when the line leaves it out";
+    Result<View> keep =
+        parse_view("target=1,2,3 theta=0.5 phi=0.25 d=9", View{{0, 0, 0}, 0, 0, 1, 25});
+    ASSERT_TRUE(keep) << keep.reason();
+    EXPECT_EQ(keep->fovy, 25) << "fovy stays when the line leaves it out";
+    EXPECT_TRUE(keep.reason().empty());
 }
 
 namespace {

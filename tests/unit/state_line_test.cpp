@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "change.h"
 #include "state.h"
 #include "state_line.h"
 
@@ -214,17 +215,17 @@ TEST(StateLine, ChoicesByNameAndColoursAreChangesOfTheirControls) {
         ASSERT_TRUE(s.errors.empty()) << row.part << ": " << s.errors.front().expected;
         for (const Assignment &a : s.assignments) apply_assignment(p.controls, a);
         EXPECT_EQ(p.shape, row.shape) << row.part;
-        EXPECT_EQ(state().change.pending, (std::vector<const void *>{&p.shape})) << row.part;
+        EXPECT_EQ(changes_pending(), (std::vector<const void *>{&p.shape})) << row.part;
     }
     Program p;
     reset_state();
     ParsedState s = parse_state("tint=0.1,0.5,1,0.25 shape=1", p.controls, camera());
     for (const Assignment &a : s.assignments) apply_assignment(p.controls, a);
-    EXPECT_TRUE(state().change.pending.empty()) << "nothing moved, nothing changed";
+    EXPECT_TRUE(changes_pending().empty()) << "nothing moved, nothing changed";
     s = parse_state("tint=0.1,0.5,0,0.25", p.controls, camera());
     for (const Assignment &a : s.assignments) apply_assignment(p.controls, a);
     EXPECT_EQ(p.tint.b, 0.0f);
-    EXPECT_EQ(state().change.pending, (std::vector<const void *>{&p.tint}));
+    EXPECT_EQ(changes_pending(), (std::vector<const void *>{&p.tint}));
     reset_state();
 }
 

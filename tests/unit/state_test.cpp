@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "actions.h"
+#include "callbacks_ran.h"
+#include "change.h"
+#include "clock.h"
 #include "messages.h"
 #include "state.h"
 
@@ -34,12 +38,6 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     s.gl.in_draw = true;
     s.special_keys.table[Q4V_KEY_END] = q4v::KeyBinding{[] {}, "end"};
     s.background.rgba[0] = 1.0f;
-    s.actions.modifiers = Q4V_MOD_CTRL;
-    int variable = 0;
-    s.change.entries.push_back({&variable, [] {}});
-    s.change.pending.push_back(&variable);
-    s.clock.started = true;
-    s.clock.steps = 30;
     s.pick.action = [] {};
     s.pick.pressed = true;
     s.pick.hit = true;
@@ -51,17 +49,54 @@ TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     EXPECT_EQ(s.input.gesture, q4v::Drag::Idle);
     EXPECT_EQ(s.video.counted, -1);
     EXPECT_FALSE(s.gl.in_draw);
-    EXPECT_EQ(s.log.sink, nullptr);
     EXPECT_TRUE(s.special_keys.table.empty());
     EXPECT_EQ(s.background.rgba[0], 0.13f);
-    EXPECT_EQ(s.actions.modifiers, 0);
-    EXPECT_TRUE(s.change.entries.empty());
-    EXPECT_TRUE(s.change.pending.empty());
-    EXPECT_FALSE(s.clock.started);
-    EXPECT_EQ(s.clock.steps, 0);
     EXPECT_EQ(s.pick.action, nullptr);
     EXPECT_FALSE(s.pick.pressed);
     EXPECT_FALSE(s.pick.hit);
+}
+
+// The core's modules keep their records in their own files; a reset puts
+// them back too, seen through their own functions.
+TEST_F(StateRecord, ResetPutsTheCoreModulesBackAsTheyStarted) {
+    q4v::set_program_name("probe");
+    q4v::clock_start(false);
+    for (int i = 0; i < 30; ++i) q4v::clock_step();
+    int variable = 0;
+    q4v::note_change(&variable);
+    EXPECT_TRUE(q4v::take_callbacks_ran()) << "the init function counts as the program's code";
+    EXPECT_FALSE(q4v::take_callbacks_ran());
+    ASSERT_GE(q4v::clock_seconds(), 0.5);
+    ASSERT_EQ(q4v::changes_pending().size(), 1u);
+    q4v::reset_state();
+    EXPECT_EQ(q4v::clock_seconds(), 0.0);
+    EXPECT_TRUE(q4v::changes_pending().empty());
+    EXPECT_TRUE(q4v::take_callbacks_ran());
+    EXPECT_TRUE(q4v::state().program.empty());
+    // The log's sink is stderr again, and its lines start with the
+    // process's name, not the last program's.
+    testing::internal::CaptureStderr();
+    warn(q4v::Msg::Saved, "a.png");
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(g_lines.empty());
+    EXPECT_EQ(said, std::string(program_invocation_short_name) + ": saved a.png\n");
+}
+
+// What q4v_GetModifiers gives: the innermost action's, the outer one's back
+// after it, none outside.
+TEST_F(StateRecord, AnActionInsideAnotherSeesItsOwnModifiers) {
+    q4v::state().phase = q4v::Phase::Running;
+    static std::vector<int> seen;
+    seen.clear();
+    q4v::run_action(
+        [] {
+            seen.push_back(q4v_GetModifiers());
+            q4v::run_action([] { seen.push_back(q4v_GetModifiers()); }, Q4V_MOD_SHIFT);
+            seen.push_back(q4v_GetModifiers());
+        },
+        Q4V_MOD_CTRL);
+    seen.push_back(q4v_GetModifiers());
+    EXPECT_EQ(seen, (std::vector<int>{Q4V_MOD_CTRL, Q4V_MOD_SHIFT, Q4V_MOD_CTRL, 0}));
 }
 
 // The program reads the camera through the record that q4v_GetCamera hands
@@ -82,7 +117,7 @@ TEST_F(StateRecord, TheCameraRecordStillPointsAtTheLiveCameraAfterAReset) {
 }
 
 TEST_F(StateRecord, AWarningIsSaidOnceAndARequestedLineEveryTime) {
-    q4v::state().program = "probe";
+    q4v::set_program_name("probe");
     for (int i = 0; i < 3; ++i) warn(q4v::Msg::LoopOver, "q4v_Material");
     for (int i = 0; i < 2; ++i) warn(q4v::Msg::Saved, "a.png");
     EXPECT_EQ(g_lines, (std::vector<std::string>{
@@ -91,7 +126,7 @@ TEST_F(StateRecord, AWarningIsSaidOnceAndARequestedLineEveryTime) {
     // A fresh record has said nothing yet.
     q4v::reset_state();
     q4v::set_log_sink(keep);
-    q4v::state().program = "probe";
+    q4v::set_program_name("probe");
     warn(q4v::Msg::LoopOver, "q4v_Material");
     EXPECT_EQ(g_lines.size(), 4u);
 }
@@ -104,7 +139,7 @@ namespace {
 // never said again, and a message given ever new texts goes quiet after
 // saying so.
 TEST_F(StateRecord, SaidOnceStaysOnceWhateverTheNumberOfTexts) {
-    q4v::state().program = "probe";
+    q4v::set_program_name("probe");
     for (int i = 0; i < 2000; ++i)
         warn(q4v::Msg::NullArgument, "q4v_Probe", ("arg" + std::to_string(i)).c_str());
     size_t after_many = g_lines.size();

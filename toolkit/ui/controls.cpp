@@ -939,10 +939,9 @@ extern "C" Q4V_API void q4v_SetControlFormat(const void *variable, const char *f
     std::string text = format ? cut_text(to_utf8(format)) : std::string();
     if (format) {
         bool integer = numbers.front()->is_int || numbers.front()->shown_i;
-        std::string why;
-        if (!check_format(text, integer, why))
+        if (Outcome fits = check_format(text, integer); !fits)
             return warn(Msg::BadFormat, __func__, numbers.front()->label.c_str(), text.c_str(),
-                        why.c_str());
+                        fits.reason().c_str());
         font_cover(text);
     }
     for (Control *c : numbers) c->format = text;
