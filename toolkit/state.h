@@ -27,9 +27,10 @@
 // The module records still defined below (window, events, input, video,
 // gl, framing, flight, pivot, aids, in view, views, pick, pointer, held
 // keys) are their modules' and leave for their own files. Everything here
-// lives on the thread that runs the loop; the few variables that must live elsewhere (flags a
-// signal handler writes, the wake-up thread's own data, caches of GL entry points, Dear ImGui's
-// scratch draw lists) say why where they are defined.
+// lives on the thread that runs the loop; the few variables that must live
+// elsewhere (flags a signal handler writes, the wake-up thread's own data,
+// caches of GL entry points, Dear ImGui's scratch draw lists) say why where
+// they are defined.
 #pragma once
 
 #include <signal.h>
