@@ -486,7 +486,7 @@ void on_display() {
     if (picture && !with_controls) saved = capture_now();
     draw_aids();
     // 5. Controls drawn over the scene, then pictures that show them.
-    ui_render();
+    ui_render(picture && with_controls);
     if (picture && with_controls) saved = capture_now();
     if (last_counted) win().frames_saved = counted_as_video || saved;
     s.capture_requested = false;

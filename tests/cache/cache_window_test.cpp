@@ -88,6 +88,25 @@ TEST(CachedControls, StillFramesMatchTheDirectOnes) {
     }
 }
 
+// The first frame on screen draws the controls directly (no texture is
+// made yet), but a first picture saved with them is made the cached way:
+// it equals, to the bit, the same picture saved frames later.
+TEST(CachedControls, FirstSavedPictureMatchesTheLaterOnes) {
+    const Still cases[] = {
+        {"primer", xh::program_path("primer"), "", {}},
+        {"showcase", xh::program_path("showcase"), "paused=1", {}},
+    };
+    for (const Still &c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        if (*c.state) env["Q4V_STATE"] = c.state;
+        Image first = counted_picture(c.exe, c.name, 1, env);
+        Image later = counted_picture(c.exe, c.name, 8, env);
+        ASSERT_FALSE(first.empty() || later.empty());
+        EXPECT_EQ(first.diff(later), 0);
+    }
+}
+
 namespace {
 
 // A live program's window after F1 (the help) and a pointer resting on a

@@ -53,6 +53,9 @@ struct UiCache {
     unsigned long long filled_px = 0;  // texture pixels drawn again so far
     UiLook look;                       // as the controls were last built
     int settle = 0;                    // frames still to build after a change
+    // The first picture of the controls was drawn directly: the texture is
+    // made from the next frame on (see ui_cache_draw).
+    bool drew_direct = false;
     // The buttons as Dear ImGui last saw them, and whether the pointer was
     // over a panel or Dear ImGui held it (a hovered panel, a press it owns).
     bool mouse_down[3] = {false, false, false};
@@ -479,6 +482,7 @@ void ui_cache_release() {
     c.framebuffer = c.texture = 0;
     c.width = c.height = 0;
     c.rects.clear();
+    c.drew_direct = false;
 }
 
 bool ui_cache_must_build(bool input, const UiLook &look, bool on_panel, bool typing) {
@@ -509,10 +513,22 @@ void ui_cache_built(const UiLook &look, bool on_panel) {
 long ui_cache_builds() { return cache().builds; }
 unsigned long long ui_cache_filled_pixels() { return cache().filled_px; }
 
-bool ui_cache_draw(ImDrawData *data) {
+bool ui_cache_draw(ImDrawData &data, bool built, bool saved) {
+    UiCache &c = cache();
     const State &s = state();
-    if (data && !fill(*data, s.width, s.height)) return false;
-    if (!cache().rects.empty()) composite(s.width, s.height);
+    // The first picture of the controls is drawn directly, which takes the
+    // one pipeline Dear ImGui's lists need: the texture and the pipelines
+    // that fill and blend it come a frame later, from the same lists when
+    // the controls were not built again meanwhile. The two ways round to
+    // 8 bits at different steps where translucent layers stack, so a
+    // picture that is saved with the controls is made the cached way, as
+    // every frame after it is.
+    bool first = !c.drew_direct;
+    c.drew_direct = true;
+    if (first && !saved) return false;
+    bool due = built || !c.framebuffer || c.width != s.width || c.height != s.height;
+    if (due && !fill(data, s.width, s.height)) return false;
+    if (!c.rects.empty()) composite(s.width, s.height);
     return true;
 }
 

@@ -784,13 +784,14 @@ void ui_frame(int width, int height, bool input) {
 // Whatever the draw function left on (texturing, fog, clip planes, tests,
 // masks...) must not reach the controls, and must still be on afterwards.
 // With nothing of them to show, no GL call is made at all. Kept in a
-// texture, they are drawn into it only in the frames that built them;
-// otherwise Dear ImGui's last frame is drawn directly.
-void ui_render() {
+// texture, they are drawn into it only in the frames that built them (and
+// drawn directly the first time, see ui_cache_draw); otherwise Dear ImGui's
+// last frame is drawn directly.
+void ui_render(bool saved) {
     ImDrawData *data = ImGui::GetDrawData();
     if (!g_frame.shown || !data) return;
     NeutralDrawing neutral;
-    if (ui_cache_kept() && ui_cache_draw(g_frame.built ? data : nullptr)) return;
+    if (ui_cache_kept() && ui_cache_draw(*data, g_frame.built, saved)) return;
     ImGui_ImplOpenGL2_RenderDrawData(drawable(data));
 }
 

@@ -78,13 +78,16 @@ bool font_has(char32_t c) {
 // bind texture 1 without glGenTextures) and under the unpack state GL
 // starts with whatever the program left bound or set: the atlas may be
 // made or remade in any frame. Glyphs land on whole pixels, so nearest
-// sampling looks the same and costs a software renderer far less.
+// sampling looks the same and costs a software renderer far less. The
+// atlas is white with its coverage as alpha, and Dear ImGui's renderer
+// modulates it by each vertex's colour: an alpha texture gives the same
+// pixels, from a quarter of the memory and with no conversion to RGBA.
 void create_texture() {
     AtlasState &a = atlas();
     ImGuiIO &io = ImGui::GetIO();
     unsigned char *pixels = nullptr;
     int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
     GLint bound = 0, unpack_buffer = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (gl_version() >= 21) {
@@ -97,7 +100,7 @@ void create_texture() {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPushAttrib(GL_PIXEL_MODE_BIT);
     // Pixel transfer applies to uploads as well: the glyphs pass unchanged.
     glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
@@ -109,7 +112,7 @@ void create_texture() {
     glBindTexture(GL_TEXTURE_2D, a.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
     glPopAttrib();
     glPopClientAttrib();
     if (unpack_buffer) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpack_buffer));
@@ -189,11 +192,17 @@ bool font_update() {
         config.SizePixels = a.pixels;
         io.Fonts->AddFontDefault(&config);
     } else {
-        ImFontGlyphRangesBuilder builder;
-        for (char32_t c : a.wanted) builder.AddChar(static_cast<ImWchar>(c));
-        ImVector<ImWchar> ranges;
-        builder.BuildRanges(&ranges);
-        a.ranges.assign(ranges.begin(), ranges.end());
+        // The ranges (first, last pairs, then 0) straight from the sorted
+        // set: Dear ImGui's builder would walk all of 64k characters.
+        a.ranges.clear();
+        for (char32_t c : a.wanted) {
+            auto code = static_cast<unsigned short>(c);
+            if (!a.ranges.empty() && a.ranges.back() + 1u == code)
+                a.ranges.back() = code;
+            else
+                a.ranges.insert(a.ranges.end(), {code, code});
+        }
+        a.ranges.push_back(0);
         io.Fonts->AddFontFromMemoryTTF(a.ttf, a.ttf_size, a.pixels, nullptr, a.ranges.data());
     }
     create_texture();

@@ -164,11 +164,13 @@ void ui_cache_forget();
 // After a build: remembers the look it showed and the pointer's buttons,
 // and whether the pointer is over a panel of this build.
 void ui_cache_built(const UiLook &look, bool on_panel);
-// With the texture: draws this frame's build (`data`, or null when the
-// controls were not built) into it, then blends it over the back buffer.
-// False when framebuffers turn out not to work: the controls are then
-// drawn directly, this frame and from now on.
-bool ui_cache_draw(ImDrawData *data);
+// With the texture: draws the controls' last build (`data`) into it where
+// it changed, when this frame `built` them or the texture is new, then
+// blends it over the back buffer. False when the controls are to be drawn
+// directly this frame instead: in the first frame that shows them unless
+// its picture is `saved` with them (the texture is made in the next), and
+// when framebuffers turn out not to work (then from now on).
+bool ui_cache_draw(ImDrawData &data, bool built, bool saved);
 
 // scene_text.cpp: Dear ImGui's context ends: the labels' lists go.
 void scene_text_shutdown();

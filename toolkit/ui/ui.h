@@ -19,8 +19,9 @@ void ui_shutdown();
 // came or what the controls show changed.
 void ui_frame(int width, int height, bool input);
 // Draws the controls over the back buffer, whatever the draw function left
-// on in GL (and still on afterwards).
-void ui_render();
+// on in GL (and still on afterwards); `saved` when this frame's picture is
+// read with them, which then shows them as every later frame does.
+void ui_render(bool saved);
 
 // The input of the controls, as the queue hands each event over (in
 // order, before the controls' frame): the modifiers held, where the
