@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include "camera.h"
-#include "frame.h"
 #include "framing.h"
 #include "gl_state.h"
 #include "loop_requests.h"

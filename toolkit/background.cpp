@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame.h"
 #include "gl_state.h"
 #include "loop_requests.h"
 #include "messages.h"

@@ -20,15 +20,12 @@
 // and the loop's requests.
 #include "events.h"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <vector>
 
 #include "actions.h"
-#include "frame.h"
 #include "flight.h"
 #include "held_keys.h"
 #include "input.h"
@@ -39,6 +36,7 @@
 #include "pointer.h"
 #include "resets.h"
 #include "state.h"
+#include "ui/ui.h"
 #include "views.h"
 
 namespace q4v {
@@ -90,11 +88,9 @@ double now_seconds() {
 // Double clicks are told by when the presses came in, not by the frames
 // that apply them: a slow frame must not split a quick double click.
 void note_press(const Event &e) {
-    const ImGuiIO &io = ImGui::GetIO();
     EventsState &q = ev();
     double dx = e.x - q.last_press_x, dy = e.y - q.last_press_y;
-    bool near = dx * dx + dy * dy <= io.MouseDoubleClickMaxDist * io.MouseDoubleClickMaxDist;
-    q.double_clicked = near && e.seconds - q.last_press <= io.MouseDoubleClickTime;
+    q.double_clicked = ui_double_click(dx, dy, e.seconds - q.last_press);
     // A third click starts a new pair, as it does in Dear ImGui.
     q.last_press = q.double_clicked ? -1e9 : e.seconds;
     q.last_press_x = e.x;
@@ -124,35 +120,11 @@ bool needs_own_frame(const Event &e, bool to_field) {
     }
 }
 
-void set_key(int index, bool down) {
-    ImGuiIO &io = ImGui::GetIO();
-    if (index >= 0 && index < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[index] = down;
-}
-
-// A character key (or 256 + a special key) as Dear ImGui's key map names it.
-// GLUT gives Ctrl+letter as 1..26; the map names letters in upper case.
-void set_keys(int c, bool down) {
-    if (c >= 1 && c <= 26) {
-        set_key('a' + c - 1, down);
-        set_key('A' + c - 1, down);
-    } else if (c >= 'a' && c <= 'z') {
-        set_key(c - 'a' + 'A', down);
-    } else if (c >= 'A' && c <= 'Z') {
-        set_key(c - 'A' + 'a', down);
-    }
-    set_key(c, down);
-}
-
-bool any_button_down_now() {
-    const ImGuiIO &io = ImGui::GetIO();
-    return io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
-}
-
 // Any press, turn of the wheel, drag or key ends a camera flight where it
 // is; releases (of the key that started it, say) and hovering do not.
 bool ends_flight(const Event &e) {
     switch (e.type) {
-    case Event::Move: return any_button_down_now();
+    case Event::Move: return ui_buttons_down();
     case Event::Wheel: return true;
     default: return e.down;
     }
@@ -161,33 +133,29 @@ bool ends_flight(const Event &e) {
 // Applies one event; true when it was a key that went to the field being
 // typed in.
 bool apply(const Event &e) {
-    ImGuiIO &io = ImGui::GetIO();
     if (ends_flight(e)) end_flight();
-    io.KeyShift = e.mods.shift;
-    io.KeyCtrl = e.mods.ctrl;
-    io.KeyAlt = e.mods.alt;
+    ui_input_modifiers(e.mods.shift, e.mods.ctrl, e.mods.alt);
     switch (e.type) {
     case Event::Move:
-        io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
+        ui_input_pointer(e.x, e.y);
         // The pointer left the controls: the arrow keys go back to the
         // camera, unless a button still holds the bar being dragged.
-        if (!io.MouseDown[0] && !io.MouseDown[1] && !io.MouseDown[2] && !ui_contains(e.x, e.y))
-            ui_clear_focus();
+        if (!ui_buttons_down() && !ui_contains(e.x, e.y)) ui_clear_focus();
         input_motion(e.x, e.y);
         break;
     case Event::Button:
-        io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
-        if (e.code >= 0 && e.code < IM_ARRAYSIZE(io.MouseDown)) io.MouseDown[e.code] = e.down;
-        if (e.code == ImGuiMouseButton_Left && e.down) note_press(e);
+        ui_input_pointer(e.x, e.y);
+        if (e.code == 0 && e.down) note_press(e);  // the left button
+        ui_input_button(e.code, e.down, ev().double_clicked);
         // A press the program's pointer function took is not the first
         // half of a double click for the next one either.
         if (input_button(e.code, e.down, e.x, e.y, e.mods, e.lost, ev().double_clicked) &&
-            e.code == ImGuiMouseButton_Left)
+            e.code == 0)
             ev().last_press = -1e9;
         break;
     case Event::Wheel:
-        io.MousePos = ImVec2(static_cast<float>(e.x), static_cast<float>(e.y));
-        io.MouseWheel += e.code > 0 ? 1.0f : -1.0f;
+        ui_input_pointer(e.x, e.y);
+        ui_input_wheel(e.code);
         input_wheel(e.code, e.x, e.y);
         break;
     case Event::Char:
@@ -199,9 +167,9 @@ bool apply(const Event &e) {
             std::vector<int> &in_field = ev().keys_in_field;
             if (std::find(in_field.begin(), in_field.end(), key) == in_field.end())
                 in_field.push_back(key);
-            set_keys(key, true);
+            ui_input_key(key, true);
             if (e.type == Event::Char && e.code >= 32 && e.code != 127)
-                io.AddInputCharacter(static_cast<unsigned>(e.code));
+                ui_input_character(static_cast<unsigned>(e.code));
             return true;
         } else if (e.down) {
             if (e.type == Event::Char) {
@@ -216,7 +184,7 @@ bool apply(const Event &e) {
             auto it = std::find(in_field.begin(), in_field.end(), key);
             if (it != in_field.end()) {
                 in_field.erase(it);
-                set_keys(key, false);
+                ui_input_key(key, false);
                 return true;
             }
         }
@@ -450,6 +418,7 @@ void events_special(int key, bool down, Mods m) { push(Event{Event::Special, key
 bool events_apply() {
     std::deque<Event> &queue = ev().queue;
     ev().double_clicked = false;
+    ui_input_begin();
     bool keyed = false;
     while (!queue.empty()) {
         // What comes after a paste into a field waits for its text, but
@@ -468,7 +437,6 @@ bool events_apply() {
         if (needs_own_frame(e, to_field)) break;
         if (e.type == Event::Char || e.type == Event::Special) keyed = true;
     }
-    ui_note_double_click(ev().double_clicked);
     return !queue.empty();
 }
 

@@ -12,7 +12,6 @@
 
 #include "camera.h"
 #include "clock.h"
-#include "frame.h"
 #include "loop_requests.h"
 #include "resets.h"
 #include "state.h"

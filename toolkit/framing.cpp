@@ -42,7 +42,6 @@
 
 #include "camera.h"
 #include "flight.h"
-#include "frame.h"
 #include "gl_state.h"
 #include "loop_requests.h"
 #include "messages.h"

@@ -6,7 +6,6 @@
 
 #include <set>
 
-#include "frame.h"
 #include "loop_requests.h"
 #include "messages.h"
 #include "platform/platform.h"

@@ -13,8 +13,6 @@
 #include "actions.h"
 #include "bindings.h"
 #include "change.h"
-#include "font.h"
-#include "frame.h"
 #include "aids.h"
 #include "flight.h"
 #include "framing.h"
@@ -30,6 +28,7 @@
 #include "special_keys.h"
 #include "state.h"
 #include "text.h"
+#include "ui/ui.h"
 
 namespace q4v {
 

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/clipboard.h"
-#include "frame.h"
 #include "flight.h"
 #include "loop_requests.h"
 #include "messages.h"

@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "camera.h"
-#include "frame.h"
 #include "gl_state.h"
 #include "loop_requests.h"
 #include "messages.h"

@@ -28,8 +28,6 @@
 #include "events.h"
 #include "flight.h"
 #include "framing.h"
-#include "font.h"
-#include "frame.h"
 #include "gl_state.h"
 #include "held_keys.h"
 #include "in_view.h"
@@ -44,11 +42,10 @@
 #include "platform/platform.h"
 #include "pointer.h"
 #include "resets.h"
-#include "scene_text.h"
 #include "settings.h"
 #include "shots.h"
 #include "state.h"
-#include "ui_cache.h"
+#include "ui/ui.h"
 #include "video.h"
 
 namespace q4v {
@@ -522,7 +519,7 @@ extern "C" Q4V_API void q4v_InitWindow(const char *name, int width, int height) 
     glDisable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
     init_light();
-    ui_init(s.ui_scale);
+    ui_init();
 
     s.phase = Phase::Open;
     sync_camera();

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "frame.h"
 #include "loop_requests.h"
 #include "messages.h"
 #include "resets.h"
+#include "ui/ui.h"
 
 namespace q4v {
 namespace {

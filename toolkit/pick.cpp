@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "camera.h"
-#include "frame.h"
 #include "gl_state.h"
 #include "light.h"
 #include "loop_requests.h"

@@ -13,7 +13,6 @@
 #include "pivot.h"
 
 #include "flight.h"
-#include "frame.h"
 #include "loop_requests.h"
 #include "pick.h"
 #include "resets.h"

@@ -9,14 +9,13 @@
 #include "actions.h"
 #include "callbacks_ran.h"
 #include "camera.h"
-#include "frame.h"
 #include "gl_state.h"
 #include "loop_requests.h"
 #include "messages.h"
 #include "pick.h"
 #include "resets.h"
-#include "scene_text.h"
 #include "state.h"
+#include "ui/ui.h"
 
 namespace q4v {
 namespace {
@@ -136,7 +135,7 @@ void overlay_draw(int width, int height) {
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    scene_text_begin();
+    scene_text_begin(true);
     note_callbacks_ran();
     run_overlay_function(overlay);
     repair_after_callbacks(Culprit::Overlay);

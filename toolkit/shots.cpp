@@ -16,7 +16,6 @@
 #include "capture.h"
 #include "change.h"
 #include "clock.h"
-#include "frame.h"
 #include "aids.h"
 #include "flight.h"
 #include "light.h"

@@ -26,11 +26,10 @@
 //   followed by the loop.
 // - the keys whose being held the program asks about: taken from the
 //   viewer by the held keys, listed by the help and the bindings.
-// The module records still defined below (ui, widgets, scene text) are their
-// modules' and leave for their own files. Everything here lives on
-// the thread that runs the loop; the few variables that must live
-// elsewhere (flags a signal handler writes, the wake-up thread's own data,
-// caches of GL entry points, Dear ImGui's scratch draw lists) say why where
+// Every module's own working state lives in its own source file (see
+// resets.h). Everything here lives on the thread that runs the loop; the few
+// variables that must live elsewhere (flags a signal handler writes, the
+// wake-up thread's own data, Dear ImGui's scratch draw lists) say why where
 // they are defined.
 #pragma once
 
@@ -59,97 +58,6 @@ struct Light {
 
 enum class Phase { Before, Open, Running, Over };
 
-// A panel's rectangle in window pixels.
-struct Rect {
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-// font.cpp: the characters the controls' font atlas holds, and the font.
-struct AtlasState {
-    // The font file (null: Dear ImGui's own font), in Dear ImGui's memory:
-    // its atlas owns it once built, and keeps it through every rebuild.
-    unsigned char *ttf = nullptr;
-    int ttf_size = 0;
-    float pixels = 15.0f;        // the glyphs' height
-    std::set<char32_t> wanted;   // every character a text on screen uses
-    std::set<char32_t> missing;  // characters the font lacks, said once each
-    std::vector<unsigned short>
-        ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
-    bool stale = true;        // a character in `wanted` is not in the atlas yet
-    unsigned generation = 0;  // atlases built so far
-    unsigned texture = 0;     // the atlas's GL texture, under one of the toolkit's names
-};
-
-// What the controls showed when Dear ImGui last built them, beyond the
-// input it was given: when any of it changes, the controls are built again.
-struct UiLook {
-    int width = -1, height = -1;
-    bool hidden = false, help = false, camera_panel = false, stats = false, paused = false,
-         recording = false;
-    long frames = 0, record_seconds = 0;  // in the status line, while it shows them
-    double fps = 0.0;
-    Orbit orbit;  // in the camera panel, while it shows
-    double fovy = 0.0;
-    size_t controls = 0;
-    unsigned keys = 0;             // the program's keys in the help, while it shows
-    unsigned atlas = 0;            // the font atlas's generation
-    int arrow_target = -1;         // the bar highlighted as the arrow keys'
-    const char *notice = nullptr;  // the line saying why nothing of the scene shows
-    std::vector<double> values;    // each number the controls show, in order
-    size_t layout = 0;             // the sections' states, what is shown, enabled, formatted
-};
-
-// ui_cache.cpp: the controls' pixels, kept in a texture between the frames
-// that change them and blended over each frame's scene.
-struct UiCache {
-    enum class Mode { Unknown, Cached, Replay, Direct } mode = Mode::Unknown;
-    unsigned framebuffer = 0, texture = 0;
-    int width = 0, height = 0;  // the texture's size
-    std::vector<Rect> rects;    // where it holds pixels, in window pixels; no two overlap
-    // Each draw list of the last fill, by what it draws and where: a list
-    // found again unchanged is not drawn again.
-    struct Drawn {
-        unsigned long long sum = 0;
-        Rect box;
-    };
-    std::vector<Drawn> drawn;
-    long builds = 0;                   // Dear ImGui frames built so far
-    unsigned long long filled_px = 0;  // texture pixels drawn again so far
-    UiLook look;                       // as the controls were last built
-    int settle = 0;                    // frames still to build after a change
-    bool built = false;                // Dear ImGui built this frame's controls
-    bool shown = false;                // the last controls built draw anything
-    // The first picture of the controls was drawn directly: the texture is
-    // made from the next frame on (see ui_cache_draw).
-    bool drew_direct = false;
-    // The buttons as Dear ImGui last saw them, and whether the pointer was
-    // over a panel or Dear ImGui held it (a hovered panel, a press it owns).
-    bool mouse_down[3] = {false, false, false};
-    bool mouse_on_controls = false;
-};
-
-// controls.cpp: what the controls remember from one frame to the next.
-struct UiState {
-    bool live = false;  // Dear ImGui's context exists
-    float scale = 1.0f;
-    std::vector<Rect> panels;  // each panel drawn last frame
-    int hovered = -1;          // scrollbar under the pointer last frame
-    bool text_active = false;  // a text field held the keyboard last frame
-    int focused = -1;          // scrollbar last touched
-    int editing = -1;          // scrollbar whose value is being typed
-    bool edit_started = false;
-    // The control just reset by a double-click: it ignores the rest of that
-    // click, which would otherwise toggle it or drag it away again.
-    int reset_hold = -1;
-    double edit_value = 0.0;
-    float camera_bottom = 0;    // lower edge of the camera panel last frame, 0 when closed
-    int section_hovered = -1;   // section title under the pointer last frame
-    int section_focused = -1;   // section title last clicked: the arrow keys fold it
-    bool said_crowded = false;  // the panels were first cut to their share of the window
-    AtlasState atlas;
-    UiCache cache;
-};
-
 // special_keys.cpp: the program's actions on special keys, by Q4V_KEY_
 // value, in key order. A special key the program binds is the program's,
 // with any modifiers: the toolkit's own use of it is given up.
@@ -168,19 +76,6 @@ struct Background {
     float rgba[4] = {0.13f, 0.14f, 0.16f, 1.0f};
 };
 
-// scene_text.cpp: the labels the draw function gave in this frame, where
-// they show in the window (y down).
-struct SceneTextState {
-    struct Label {
-        double x, y;
-        std::string text;
-        // How the text stands at (x, y) on each axis: 0 centred, 1 its left
-        // (top) edge there, -1 its right (bottom) edge there.
-        int align_x = 0, align_y = 0;
-    };
-    std::vector<Label> labels;
-};
-
 // The keys whose being held the program asks about (q4v_IsKeyDown), which
 // it takes from the viewer, kept as the character of the key (a letter in
 // lower case) or kSpecial + a special key; Ctrl+ and Alt+ that key stay the
@@ -189,22 +84,6 @@ struct HeldKeysAsked {
     static constexpr int kSpecial = 0x2000;
     static int asked_character(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
     std::set<int> ids;
-};
-
-// widgets.cpp: what buttons and colours remember between frames.
-struct WidgetsState {
-    struct Click {
-        int index, modifiers;
-    };
-    std::vector<Click> clicks;  // buttons clicked, their actions still to run
-    // The colour component the pointer was over in the last frame, and the
-    // one last pressed: the arrow keys step it.
-    int hover_frame = -1, hover_control = -1, hover_component = -1;
-    int focus_control = -1, focus_component = -1;
-    // The component whose exact value is being typed.
-    int edit_control = -1, edit_component = -1;
-    bool edit_started = false;
-    double edit_value = 0.0;
 };
 
 // The record hands out pointers into itself (the camera record's position
@@ -252,6 +131,7 @@ struct State {
 
     Settings settings;
     double initial_fovy = 40.0;
+    // The one scale of the controls, their texts and the aids' lines.
     float ui_scale = 1.0f;
 
     // What the toolkit's own keys switched on or off.
@@ -268,10 +148,6 @@ struct State {
 
     long frames = 0;  // frames drawn so far
     double fps = 0.0;
-
-    UiState ui;
-    WidgetsState widgets;
-    SceneTextState scene_text;
 };
 
 // The one instance.

@@ -25,7 +25,6 @@
 #include <memory>
 #include <utility>
 
-#include "frame.h"
 #include "gl_state.h"
 #include "messages.h"
 #include "platform/platform.h"

@@ -7,7 +7,6 @@
 // camera's flight.
 #include "views.h"
 
-#include "frame.h"
 #include "flight.h"
 #include "resets.h"
 #include "state.h"

@@ -6,10 +6,12 @@
  * Arguments (any number, in this order of effect):
  *   size=WxH           the window's size (default 768x512)
  *   help=TEXT          the help text of the controls made after it
- *   switch=LABEL, scrollv=LABEL, scrollh=LABEL, colour=LABEL, choice=LABEL
+ *   switch=LABEL, scrollv=LABEL, scrollh=LABEL, colour=LABEL, choice=LABEL,
+ *   value=LABEL, button=LABEL
  *                      one control with that label (scrollbars from 0 to 10,
  *                      starting at 5; a colour starting orange; a choice of
- *                      "one", "two" and "three")
+ *                      "one", "two" and "three"; a value showing 5; a button
+ *                      printing "clicked")
  *   many=N             N controls, in turn a switch "s00", a vertical bar "v01"
  *                      and a horizontal bar "h02" and so on
  *   white              the scene is a white room around the camera, unlit
@@ -34,6 +36,11 @@ static std::vector<int> scroll_of;
 static Color colours[256];
 static const char *const kChoices[] = {
     "one", "two", "three"};  // index into values for each scrollbar, by creation
+
+static void clicked(void) {
+    std::printf("clicked\n");
+    std::fflush(stdout);
+}
 
 static void print_values(void) {
     std::printf("vals");
@@ -84,6 +91,14 @@ int main(int argc, char **argv) {
             q4v_CreateChoice(label, &flags[k], kChoices, 3, help);
             return;
         }
+        if (kind == 'd') {
+            q4v_CreateValue_d(label, &values[k], help);
+            return;
+        }
+        if (kind == 'b') {
+            q4v_CreateButton(label, clicked, help);
+            return;
+        }
         scroll_of.push_back(k);
         if (kind == 'v')
             q4v_CreateScrollv_d(label, &values[k], 0, 10, 1.0, help);
@@ -105,6 +120,10 @@ int main(int argc, char **argv) {
             make('c', a + 7);
         } else if (std::strncmp(a, "choice=", 7) == 0) {
             make('o', a + 7);
+        } else if (std::strncmp(a, "value=", 6) == 0) {
+            make('d', a + 6);
+        } else if (std::strncmp(a, "button=", 7) == 0) {
+            make('b', a + 7);
         } else if (std::strncmp(a, "many=", 5) == 0) {
             int n = std::atoi(a + 5);
             for (int j = 0; j < n; j++) {

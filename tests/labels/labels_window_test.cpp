@@ -162,19 +162,23 @@ std::array<int, 4> box(const Image &img, Pred pred) {
     return b;
 }
 
-// A 300-character label is cut to its panel and ends with an ellipsis;
+// A 300-character label of every kind of control is cut to its panel and
+// ends with an ellipsis (a value's before its number, which shows whole);
 // its tooltip shows it whole, wrapped inside the window, with the help.
 TEST(Labels, LongLabelIsCutAndWholeInItsTooltip) {
     const std::string label = words(300, "zenith");
     const std::string help = words(300, "omega");
-    for (const char *kind : {"switch", "scrollh", "scrollv", "colour", "choice"}) {
+    for (const char *kind :
+         {"switch", "scrollh", "scrollv", "colour", "choice", "value", "button"}) {
         SCOPED_TRACE(kind);
         auto app = start({"white", "help=" + help, std::string(kind) + "=" + label});
         Image img = app->grab_settled();
         img.save_png(xh::artifact_path(std::string(kind) + "-cut.png"));
-        // Colours and choices stand in the switches' panel, their label
-        // after their widgets.
-        bool is_widget = std::string(kind) == "colour" || std::string(kind) == "choice";
+        // Colours, choices, values and buttons stand in the switches'
+        // panel; a colour's and a choice's label after their widgets, a
+        // value's before its number, a button's on it.
+        const std::string k = kind;
+        bool is_widget = k == "colour" || k == "choice" || k == "value" || k == "button";
         bool is_switch = std::string(kind) == "switch" || is_widget;
         bool vertical = std::string(kind) == "scrollv";
         // The panel: the scene's white seen through the panels' grey.
@@ -193,9 +197,29 @@ TEST(Labels, LongLabelIsCutAndWholeInItsTooltip) {
         }
         // Its text ends with an ellipsis: the last glyph on the label's row.
         Image row = area.crop(p[0], p[1], p[2] - p[0] + 1, p[3] - p[1] + 1);
-        auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+        // On a button's colour the dots' soft edges are less white.
+        int light = k == "button" ? 195 : 235;
+        auto white = [light](Rgb c) { return c.r > light && c.g > light && c.b > light; };
         std::array<int, 4> t = box(row, white);
         ASSERT_LE(t[0], t[2]);
+        if (k == "value") {
+            // The number, "5", is the last glyph: a run of columns with
+            // white after a gap; the label's ellipsis ends before the gap.
+            auto column_white = [&](int x) {
+                for (int y = 0; y < row.h; ++y)
+                    if (white(row.at(x, y))) return true;
+                return false;
+            };
+            int v0 = t[2];
+            while (v0 > t[0] && column_white(v0 - 1)) --v0;
+            Image number = row.crop(v0 - 6, 0, t[2] - v0 + 13, row.h);
+            EXPECT_GT(xh::locate_text(number, "5", kFont, kTextPx).score, 0.8)
+                << "the value's number does not show";
+            int e = v0 - 1;
+            while (e > t[0] && !column_white(e)) --e;
+            EXPECT_GE(v0 - e, 4) << "no gap between the label and the number";
+            t[2] = e;
+        }
         // An ellipsis: dots on the baseline, two or three rows of pixels
         // high where cut letters would stand a whole x-height.
         Image end = row.crop(t[2] - 7, 0, 8, row.h);

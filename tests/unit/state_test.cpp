@@ -30,22 +30,14 @@ protected:
 TEST_F(StateRecord, ResetPutsEveryModuleBackAsItStarted) {
     q4v::State &s = q4v::state();
     s.phase = q4v::Phase::Running;
-    s.ui.editing = 3;
-    s.ui.panels.push_back(q4v::Rect{0, 0, 10, 10});
     s.special_keys.table[Q4V_KEY_END] = q4v::KeyBinding{[] {}, "end"};
     s.background.rgba[0] = 1.0f;
-    s.widgets.clicks.push_back({0, Q4V_MOD_SHIFT});
-    s.widgets.edit_control = 2;
-    s.scene_text.labels.push_back({1, 2, "label"});
+    s.click_function = [] {};
     q4v::reset_state();
     EXPECT_EQ(s.phase, q4v::Phase::Before);
-    EXPECT_EQ(s.ui.editing, -1);
-    EXPECT_TRUE(s.ui.panels.empty());
     EXPECT_TRUE(s.special_keys.table.empty());
     EXPECT_EQ(s.background.rgba[0], 0.13f);
-    EXPECT_TRUE(s.widgets.clicks.empty());
-    EXPECT_EQ(s.widgets.edit_control, -1);
-    EXPECT_TRUE(s.scene_text.labels.empty());
+    EXPECT_EQ(s.click_function, nullptr);
 }
 
 // The core's modules keep their records in their own files; a reset puts

@@ -1,7 +1,8 @@
-// The labels of q4v_DrawText: gathered while the draw function runs
-// (state().scene_text), drawn over the scene in the controls' font.
-#include "scene_text.h"
-
+// The labels of q4v_DrawText and q4v_DrawTextAt: gathered while the draw
+// function or the overlay function runs, drawn over the scene in the
+// controls' font. It owns the labels of the drawing under way; it calls
+// Dear ImGui, the font atlas, the GL door (the neutral drawing, whether the
+// draw function runs), the click pass's projection and the messages.
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <backends/imgui_impl_opengl2.h>
@@ -12,15 +13,32 @@
 #include <string>
 #include <vector>
 
-#include "font.h"
 #include "gl_state.h"
+#include "internal.h"
 #include "messages.h"
 #include "pick.h"
+#include "resets.h"
 #include "state.h"
 #include "text.h"
 
 namespace q4v {
 namespace {
+
+// The labels given in this drawing, where they show in the window (y down),
+// and whether the overlay function gives them.
+struct SceneTextState {
+    struct Label {
+        double x, y;
+        std::string text;
+        // How the text stands at (x, y) on each axis: 0 centred, 1 its left
+        // (top) edge there, -1 its right (bottom) edge there.
+        int align_x = 0, align_y = 0;
+    };
+    std::vector<Label> labels;
+    bool overlay = false;  // the overlay function runs: q4v_DrawTextAt is welcome
+};
+SceneTextState g_scene_text;
+const bool g_scene_text_reset = on_reset([] { g_scene_text = SceneTextState{}; });
 
 using Label = SceneTextState::Label;
 
@@ -70,10 +88,14 @@ void share_frame_data(ImFont *font) {
 
 }  // namespace
 
-void scene_text_begin() { state().scene_text.labels.clear(); }
+void scene_text_begin(bool overlay) {
+    g_scene_text.labels.clear();
+    g_scene_text.overlay = overlay;
+}
 
 void scene_text_render(int width, int height) {
-    const SceneTextState &t = state().scene_text;
+    SceneTextState &t = g_scene_text;
+    t.overlay = false;
     if (t.labels.empty()) return;
     // The first labels of a program whose controls have not shown yet
     // make the atlas (between the draw function and the labels, outside
@@ -84,7 +106,7 @@ void scene_text_render(int width, int height) {
     ImFont *font = io.Fonts->Fonts[0];
     share_frame_data(font);
     float size = font->FontSize;
-    float pad = std::round(3.0f * state().ui_scale);
+    float pad = std::round(3.0f * ui_scale());
     size_t used = 0;
     ImDrawList *list = start_list(used, width, height);
     for (const Label &l : t.labels) {
@@ -123,7 +145,7 @@ void scene_text_render(int width, int height) {
 
 void scene_text_shutdown() {
     g_lists.clear();
-    state().scene_text.labels.clear();
+    g_scene_text.labels.clear();
 }
 
 }  // namespace q4v
@@ -136,7 +158,7 @@ extern "C" Q4V_API void q4v_DrawText(const Point3 *at, const char *text) {
     if (!in_draw_function()) return warn(Msg::TextOutsideDraw, __func__);
     if (!std::isfinite(at->x) || !std::isfinite(at->y) || !std::isfinite(at->z))
         return warn(Msg::BadNumber, __func__, "the point");
-    SceneTextState &t = state().scene_text;
+    SceneTextState &t = g_scene_text;
     if (!*text) return;
     if (t.labels.size() >= kMaxLabels)
         return warn(Msg::TooManyLabels, __func__, static_cast<int>(kMaxLabels));
@@ -154,8 +176,8 @@ extern "C" Q4V_API void q4v_DrawTextAt(int x, int y, const char *text) {
     using namespace q4v;
     if (!check_ready(__func__)) return;
     if (!text) return warn(Msg::NullArgument, __func__, "the text");
-    if (!in_draw_function() && !in_overlay_function()) return warn(Msg::OutsideOverlay, __func__);
-    SceneTextState &t = state().scene_text;
+    if (!in_draw_function() && !g_scene_text.overlay) return warn(Msg::OutsideOverlay, __func__);
+    SceneTextState &t = g_scene_text;
     if (!*text || t.labels.size() >= kMaxLabels) return;
     const State &s = state();
     Label l{x >= 0 ? x : static_cast<double>(s.width) + x,

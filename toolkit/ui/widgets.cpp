@@ -1,7 +1,11 @@
 // Buttons, colours, choices and read-only values: how they are drawn in the
 // column of switches, and how they are made. Like the scrollbars, each one
 // reads the program's variable at every frame and writes it only when the
-// user moves the control, with a value always within its range.
+// user moves the control, with a value always within its range. It owns the
+// buttons' clicks waiting for their actions and the colour component the
+// arrow keys step; it draws with the base (the one label fitting, tooltip,
+// editor and scale) and calls the font atlas, the change functions, the
+// program's actions and the loop's requests.
 #include <imgui.h>
 
 #include <algorithm>
@@ -12,33 +16,33 @@
 
 #include "actions.h"
 #include "change.h"
-#include "font.h"
-#include "frame.h"
-#include "loop_requests.h"
+#include "internal.h"
 #include "messages.h"
+#include "loop_requests.h"
+#include "resets.h"
 #include "state.h"
 #include "text.h"
-#include "widgets.h"
 
 namespace q4v {
 namespace {
 
-WidgetsState &widgets() { return state().widgets; }
+// What buttons and colours remember between frames.
+struct WidgetsState {
+    struct Click {
+        int index, modifiers;
+    };
+    std::vector<Click> clicks;  // buttons clicked, their actions still to run
+    // The colour component the pointer was over in the last frame, and the
+    // one last pressed: the arrow keys step it.
+    int hover_frame = -1, hover_control = -1, hover_component = -1;
+    int focus_control = -1, focus_component = -1;
+};
+WidgetsState g_widgets;
+const bool g_widgets_reset = on_reset([] { g_widgets = WidgetsState{}; });
+
+WidgetsState &widgets() { return g_widgets; }
 
 const char *const kComponentNames[4] = {"R", "G", "B", "A"};
-
-void help_tip(const Control &c) { ui_tooltip(c); }
-
-// The control's label after its widgets, fitted into what is left of
-// `room`, with the whole label in its tooltip when cut.
-void draw_label(const Control &c, float room) {
-    ImGui::SameLine();
-    std::string label = ui_fitted_label(c.label, room - ImGui::GetCursorPosX());
-    ImGui::TextUnformatted(label.c_str());
-    ui_tooltip(c, label != c.label);
-}
-
-float scale() { return state().ui_scale; }
 
 // A button that shows `text` exactly as given (Dear ImGui would read "##"
 // in a button's label as the start of its id).
@@ -58,10 +62,13 @@ int current_modifiers() {
     return modifier_bits(io.KeyShift, io.KeyCtrl, io.KeyAlt);
 }
 
-void draw_button(Control &c, int index) {
-    if (text_button("##button", c.label) && !ui_held(index))
+// The label is the button's text, fitted like every label.
+void draw_button(Control &c, int index, float room) {
+    float padding = 2 * ImGui::GetStyle().FramePadding.x;
+    std::string label = ui_fitted_label(c.label, room - ImGui::GetCursorPosX() - padding);
+    if (text_button("##button", label) && !ui_held(index))
         widgets().clicks.push_back({index, current_modifiers()});
-    help_tip(c);
+    ui_tooltip(c, label != c.label);
 }
 
 // A component as it shows: within 0..1, NaN as 0.
@@ -79,21 +86,10 @@ void reset_colour(Control &c, int index) {
     ui_hold_after_reset(index);
 }
 
-void draw_component_editor(Control &c, float width) {
-    WidgetsState &w = widgets();
-    ImGui::SetNextItemWidth(std::max(width, 64.0f * scale()));
-    if (!w.edit_started) ImGui::SetKeyboardFocusHere();
-    bool entered = ImGui::InputDouble("##edit", &w.edit_value, 0.0, 0.0, "%.6g",
-                                      ImGuiInputTextFlags_EnterReturnsTrue |
-                                          ImGuiInputTextFlags_AutoSelectAll);
-    ui_note_text_field();
-    if (entered) {
-        set_component(c, w.edit_component, w.edit_value);
-        w.edit_control = -1;
-    } else if (w.edit_started && !ImGui::IsItemActive()) {
-        w.edit_control = -1;
-    }
-    w.edit_started = true;
+// The field in which a colour component's exact value is typed.
+void draw_component_editor(Control &c, int k, float width) {
+    double value = 0.0;
+    if (ui_edit_field(width, "%.6g", value)) set_component(c, k, value);
 }
 
 void draw_colour(Control &c, int index, float room) {
@@ -108,13 +104,13 @@ void draw_colour(Control &c, int index, float room) {
                            ImGuiColorEditFlags_NoDragDrop,
                        ImVec2(line, line));
     bool reset = ui_reset_gesture();
-    help_tip(c);
-    float width = 46.0f * scale();
+    ui_tooltip(c);
+    float width = 46.0f * ui_scale();
     for (int k = 0; k < 4 && !reset; ++k) {
-        ImGui::SameLine(0, 2.0f * scale());
+        ImGui::SameLine(0, 2.0f * ui_scale());
         ImGui::PushID(k);
-        if (w.edit_control == index && w.edit_component == k) {
-            draw_component_editor(c, width);
+        if (ui_editing(index, k)) {
+            draw_component_editor(c, k, width);
         } else {
             float v = shown_component(*component(colour, k));
             char format[16];
@@ -136,10 +132,7 @@ void draw_colour(Control &c, int index, float room) {
                 w.focus_control = index;
                 w.focus_component = k;
                 if (io.KeyCtrl) {
-                    w.edit_control = index;
-                    w.edit_component = k;
-                    w.edit_started = false;
-                    w.edit_value = v;
+                    ui_start_edit(index, k, v);
                     changed = false;
                 }
             }
@@ -149,11 +142,11 @@ void draw_colour(Control &c, int index, float room) {
                 set_component(c, k, v);
             }
         }
-        help_tip(c);
+        ui_tooltip(c);
         ImGui::PopID();
     }
     if (reset) reset_colour(c, index);
-    draw_label(c, room);
+    ui_label_after(c, room);
     if (ui_reset_gesture()) reset_colour(c, index);
 }
 
@@ -182,9 +175,9 @@ void draw_choice(Control &c, int index, float room) {
     auto after_item = [&](bool steps) {
         ui_note_hover(index, ImGui::IsItemActivated());
         if (ui_reset_gesture(!steps)) reset = true;
-        help_tip(c);
+        ui_tooltip(c);
     };
-    float spacing = 2.0f * scale();
+    float spacing = 2.0f * ui_scale();
     if (ImGui::ArrowButton("##previous", ImGuiDir_Left)) choose(c, index, shown - 1);
     after_item(true);
     ImGui::SameLine(0, spacing);
@@ -198,7 +191,7 @@ void draw_choice(Control &c, int index, float room) {
     ImGui::SameLine(0, spacing);
     if (ImGui::ArrowButton("##next", ImGuiDir_Right)) choose(c, index, shown + 1);
     after_item(true);
-    draw_label(c, room);
+    ui_label_after(c, room);
     ui_note_hover(index, ImGui::IsItemActivated());
     if (ui_reset_gesture(true)) reset = true;
     if (reset) {
@@ -219,23 +212,28 @@ std::string value_shown(const Control &c) {
     return text;
 }
 
-void draw_value(Control &c) {
-    ImGui::TextUnformatted(c.label.c_str());
-    help_tip(c);
-    ImGui::SameLine();
+// The label, fitted into what the value after it leaves of `room`: the
+// value always shows whole.
+void draw_value(Control &c, float room) {
     std::string text = value_shown(c);
+    float after = ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(text.c_str()).x;
+    std::string label = ui_fitted_label(c.label, room - ImGui::GetCursorPosX() - after);
+    bool cut = label != c.label;
+    ImGui::TextUnformatted(label.c_str());
+    ui_tooltip(c, cut);
+    ImGui::SameLine();
     ImGui::TextUnformatted(text.c_str());
-    help_tip(c);
+    ui_tooltip(c, cut);
 }
 
 }  // namespace
 
 void draw_widget(Control &c, int index, float room) {
     switch (c.kind) {
-    case ControlKind::Button: draw_button(c, index); break;
+    case ControlKind::Button: draw_button(c, index, room); break;
     case ControlKind::Colour: draw_colour(c, index, room); break;
     case ControlKind::Choice: draw_choice(c, index, room); break;
-    case ControlKind::Value: draw_value(c); break;
+    case ControlKind::Value: draw_value(c, room); break;
     default: break;
     }
 }
@@ -255,8 +253,6 @@ bool ui_step_colour(int index, int steps, StepSize size) {
     set_component(c, k, shown_component(*component(*c.colour, k)) + steps * step);
     return true;
 }
-
-bool widgets_typing() { return widgets().edit_control >= 0; }
 
 void run_button_actions() {
     std::vector<WidgetsState::Click> clicks;

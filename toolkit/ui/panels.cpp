@@ -1,5 +1,9 @@
 // The toolkit's own panels: the help (every binding from the one
-// registry), the camera panel and the frame-rate line.
+// registry), the camera panel and the frame-rate line. It owns where the
+// camera panel ended in the last frame; it draws with the base and calls
+// the font atlas, the bindings, the special and held keys, the click
+// function's presence (pick), the camera's flight and the notice of what
+// shows (in_view).
 #include <imgui.h>
 
 #include <algorithm>
@@ -9,16 +13,21 @@
 #include <vector>
 
 #include "bindings.h"
-#include "font.h"
-#include "frame.h"
+#include "internal.h"
+#include "pick.h"
 #include "flight.h"
 #include "in_view.h"
-#include "pick.h"
+#include "resets.h"
 #include "special_keys.h"
 #include "state.h"
 
 namespace q4v {
 namespace {
+
+// The lower edge of the camera panel in the last frame, 0 when closed: the
+// help and the status line go below it.
+float g_camera_bottom = 0;
+const bool g_camera_bottom_reset = on_reset([] { g_camera_bottom = 0; });
 
 constexpr ImGuiWindowFlags kOverlayFlags =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
@@ -173,14 +182,14 @@ void help_panel(int width, int height) {
         }
         want = std::max({want, text_width(sec.title), left + right + 4 * style.CellPadding.x});
     }
-    float margin = 8.0f * s.ui_scale;
+    float margin = kMargin * ui_scale();
     float room_w = std::max(1.0f, width - 2 * margin);
     float chrome = 2 * style.WindowPadding.x + style.ScrollbarSize;
     float panel_w = std::min(room_w, want + chrome);
     float top = margin;
-    if (s.show_camera_panel && s.ui.camera_bottom > 0 &&
-        height - s.ui.camera_bottom - 2 * margin > 6 * ImGui::GetFrameHeight())
-        top = s.ui.camera_bottom + margin;
+    if (s.show_camera_panel && g_camera_bottom > 0 &&
+        height - g_camera_bottom - 2 * margin > 6 * ImGui::GetFrameHeight())
+        top = g_camera_bottom + margin;
     float room_h = std::max(1.0f, height - top - margin);
     std::string title = "Help: " + s.program + "###help";
     ImGui::SetNextWindowPos(ImVec2(width * 0.5f, top + room_h * 0.5f), ImGuiCond_Always,
@@ -206,7 +215,7 @@ void help_panel(int width, int height) {
 
 void camera_panel(int width) {
     State &s = state();
-    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, 8.0f * s.ui_scale), ImGuiCond_Always,
+    ImGui::SetNextWindowPos(ImVec2(width * 0.5f, kMargin * ui_scale()), ImGuiCond_Always,
                             ImVec2(0.5f, 0.0f));
     ImGui::SetNextWindowBgAlpha(0.85f);
     if (!ImGui::Begin("Camera###camera", &s.show_camera_panel,
@@ -216,11 +225,11 @@ void camera_panel(int width) {
         return;
     }
     ui_remember_panel();
-    s.ui.camera_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
+    g_camera_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
     Orbit o = s.orbit;
     double fovy = s.projection.fovy;
     bool changed = false;
-    ImGui::PushItemWidth(140.0f * s.ui_scale);
+    ImGui::PushItemWidth(140.0f * ui_scale());
     auto field = [&changed](const char *label, double *value) {
         changed |= ImGui::InputDouble(label, value, 0, 0, "%.10g");
         ui_note_text_field();
@@ -270,8 +279,8 @@ void status_line(int width) {
     if (s.paused && s.anim) text += text.empty() ? "paused" : "  paused";
     if (s.recording) text += (text.empty() ? "" : "  ") + recording_time();
     if (text.empty()) return;
-    float top = 8.0f * s.ui_scale;
-    if (s.show_camera_panel && s.ui.camera_bottom > 0) top = s.ui.camera_bottom + 4.0f * s.ui_scale;
+    float top = kMargin * ui_scale();
+    if (s.show_camera_panel && g_camera_bottom > 0) top = g_camera_bottom + 4.0f * ui_scale();
     ImGui::SetNextWindowPos(ImVec2(width * 0.5f, top), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
     ImGui::SetNextWindowBgAlpha(0.35f);
     if (ImGui::Begin("##status", nullptr, kOverlayFlags)) ImGui::TextUnformatted(text.c_str());
@@ -312,7 +321,7 @@ void panels_cover_texts() {
 
 void panels_frame(int width, int height) {
     State &s = state();
-    if (!s.show_camera_panel) s.ui.camera_bottom = 0;
+    if (!s.show_camera_panel) g_camera_bottom = 0;
     notice_line(width, height);
     if (s.show_camera_panel) camera_panel(width);
     status_line(width);

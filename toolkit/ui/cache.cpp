@@ -1,4 +1,4 @@
-// The controls drawn only when they change (see ui_cache.h). The texture
+// The controls drawn only when they change (see internal.h). The texture
 // holds the controls premultiplied by their alpha: colour c·a + C·(1 - a)
 // and alpha a + A·(1 - a) for each layer Dear ImGui draws, so that one
 // blend of it over the scene (C + scene·(1 - A)) gives what the layers
@@ -7,14 +7,16 @@
 // bit; where translucent layers stack (a slider's track on the panel, a
 // border, the soft edge of a glyph on a track) each way rounds to 8 bits at
 // different steps, and the two may differ by one or two levels.
+//
+// It owns the cache's record (the texture, its framebuffer, what it holds
+// and the look it was last built with); it is handed the look by the
+// controls' frame and calls back into none of the controls' files, only
+// Dear ImGui, the GL door and the state record.
 #define GL_GLEXT_PROTOTYPES 1
-#include "ui_cache.h"
-
 #include <imgui.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,16 +24,43 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "font.h"
-#include "frame.h"
-#include "in_view.h"
 #include "gl_state.h"
+#include "internal.h"
+#include "resets.h"
 #include "same_bits.h"
-#include "scroll.h"
 #include "state.h"
 
 namespace q4v {
 namespace {
+
+// The controls' pixels, kept in a texture between the frames that change
+// them and blended over each frame's scene.
+struct UiCache {
+    enum class Mode { Unknown, Cached, Replay, Direct } mode = Mode::Unknown;
+    unsigned framebuffer = 0, texture = 0;
+    int width = 0, height = 0;  // the texture's size
+    std::vector<Rect> rects;    // where it holds pixels, in window pixels; no two overlap
+    // Each draw list of the last fill, by what it draws and where: a list
+    // found again unchanged is not drawn again.
+    struct Drawn {
+        unsigned long long sum = 0;
+        Rect box;
+    };
+    std::vector<Drawn> drawn;
+    long builds = 0;                   // Dear ImGui frames built so far
+    unsigned long long filled_px = 0;  // texture pixels drawn again so far
+    UiLook look;                       // as the controls were last built
+    int settle = 0;                    // frames still to build after a change
+    // The first picture of the controls was drawn directly: the texture is
+    // made from the next frame on (see ui_cache_draw).
+    bool drew_direct = false;
+    // The buttons as Dear ImGui last saw them, and whether the pointer was
+    // over a panel or Dear ImGui held it (a hovered panel, a press it owns).
+    bool mouse_down[3] = {false, false, false};
+    bool mouse_on_controls = false;
+};
+UiCache g_cache;
+const bool g_cache_reset = on_reset([] { g_cache = UiCache{}; });
 
 using Mode = UiCache::Mode;
 
@@ -40,7 +69,7 @@ using Mode = UiCache::Mode;
 // follow a frame behind.
 constexpr int kSettleFrames = 2;
 
-UiCache &cache() { return state().ui.cache; }
+UiCache &cache() { return g_cache; }
 
 // Entry points of framebuffer objects, from the core (or
 // GL_ARB_framebuffer_object) or from GL_EXT_framebuffer_object; like the
@@ -62,8 +91,7 @@ struct Framebuffers {
 template <class F>
 F entry(const char *name, const char *suffix) {
     std::string full = std::string(name) + suffix;
-    return reinterpret_cast<F>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(full.c_str())));
+    return gl_entry_point<F>(full.c_str());
 }
 
 bool load_framebuffers() {
@@ -99,40 +127,6 @@ bool same_orbit(const Orbit &a, const Orbit &b) {
            same_bits(a.target.z, b.target.z);
 }
 
-unsigned program_keys(const State &s) {
-    unsigned n = 0;
-    s.keys.for_each([&n](unsigned char k, const KeyBinding &b) { n += k + 7u * b.help.size(); });
-    for (int id : s.held_asked.ids) n += 13u * static_cast<unsigned>(id);
-    if (s.pointer_function) n += 0x9e3779b9u;
-    for (const auto &[key, b] : s.special_keys.table)
-        n += 31u * static_cast<unsigned>(key) + 7u * static_cast<unsigned>(b.help.size());
-    return n;
-}
-
-// Each number a control shows, in order: a scrollbar's, switch's or
-// choice's variable, a colour's four components, the variable a read-only
-// value shows (the program may change it at any time). A button shows none:
-// how it looks pressed or hovered follows input.
-template <class F>
-void for_each_shown(const Control &c, F &&f) {
-    switch (c.kind) {
-    case ControlKind::Colour:
-        if (c.colour) f(c.colour->r), f(c.colour->g), f(c.colour->b), f(c.colour->a);
-        break;
-    case ControlKind::Value:
-        if (c.shown_i)
-            f(*c.shown_i);
-        else if (c.shown_d)
-            f(*c.shown_d);
-        break;
-    case ControlKind::Button: break;
-    default: f(read_value(c)); break;
-    }
-}
-
-// The length of the take as the status line shows it, in whole seconds.
-long recording_seconds() { return state().record_frame / 60; }
-
 // Whether the input since the last build can change what the controls
 // show: the pointer over a panel now or at the last build, a button
 // pressed or released (Dear ImGui must see each of them in its own frame,
@@ -141,7 +135,7 @@ long recording_seconds() { return state().record_frame / 60; }
 // scene, and keys that go to the scene, change nothing there; a wheel turn
 // Dear ImGui will not see is dropped, so that it does not scroll a panel
 // the pointer reaches later.
-bool input_reaches_controls() {
+bool input_reaches_controls(bool on_panel) {
     const UiCache &c = cache();
     ImGuiIO &io = ImGui::GetIO();
     for (int b = 0; b < 3; ++b)
@@ -149,66 +143,24 @@ bool input_reaches_controls() {
     if (c.mouse_on_controls || ImGui::IsAnyItemActive() ||
         ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
         return true;
-    bool on_panel = io.MousePos.x >= -1e29f &&
-                    ui_contains(static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y));
     if (on_panel) return true;
     io.MouseWheel = 0.0f;
     io.MouseWheelH = 0.0f;
     return false;
 }
 
-// The look as the state gives it now, into `l` (whose memory is reused).
-void read_look(UiLook &l) {
-    const State &s = state();
-    l.width = s.width;
-    l.height = s.height;
-    l.hidden = s.controls_hidden;
-    l.help = s.show_help;
-    l.camera_panel = s.show_camera_panel;
-    l.stats = s.show_stats && !l.camera_panel;
-    l.paused = s.paused && s.anim;
-    l.recording = s.recording;
-    l.frames = l.stats ? s.frames : 0;
-    l.fps = l.stats ? s.fps : 0.0;
-    l.record_seconds = l.recording ? recording_seconds() : 0;
-    l.orbit = l.camera_panel ? s.orbit : Orbit{};
-    l.fovy = l.camera_panel ? s.projection.fovy : 0.0;
-    l.controls = s.controls.size();
-    l.keys = l.help ? program_keys(s) : 0;
-    l.atlas = font_generation();
-    l.arrow_target = ui_arrow_target();
-    l.notice = view_notice();
-    l.layout = ui_layout_signature();
-    l.values.clear();
-    if (!l.hidden)
-        for (const Control &c : s.controls)
-            for_each_shown(c, [&l](double v) { l.values.push_back(v); });
-}
-
-bool look_unchanged(const UiLook &l) {
-    const State &s = state();
-    bool stats = s.show_stats && !s.show_camera_panel;
-    bool same = l.width == s.width && l.height == s.height && l.hidden == s.controls_hidden &&
-                l.help == s.show_help && l.camera_panel == s.show_camera_panel &&
-                l.stats == stats && l.paused == (s.paused && s.anim) &&
-                l.recording == s.recording && l.controls == s.controls.size() &&
-                l.atlas == font_generation() && l.arrow_target == ui_arrow_target() &&
-                l.notice == view_notice() && l.layout == ui_layout_signature();
-    if (!same) return false;
-    if (stats && (l.frames != s.frames || !same_bits(l.fps, s.fps))) return false;
-    if (l.recording && l.record_seconds != recording_seconds()) return false;
-    if (l.camera_panel && (!same_orbit(l.orbit, s.orbit) || !same_bits(l.fovy, s.projection.fovy)))
-        return false;
-    if (l.help && l.keys != program_keys(s)) return false;
-    if (l.hidden) return true;
-    size_t k = 0;
-    bool values_same = true;
-    for (const Control &c : s.controls)
-        for_each_shown(c, [&](double v) {
-            values_same = values_same && k < l.values.size() && same_bits(l.values[k], v);
-            ++k;
-        });
-    return values_same && k == l.values.size();
+// Whether two looks show the same: every number to the bit.
+bool same_look(const UiLook &a, const UiLook &b) {
+    bool same = a.width == b.width && a.height == b.height && a.hidden == b.hidden &&
+                a.help == b.help && a.camera_panel == b.camera_panel && a.stats == b.stats &&
+                a.paused == b.paused && a.recording == b.recording && a.frames == b.frames &&
+                same_bits(a.fps, b.fps) && a.record_seconds == b.record_seconds &&
+                same_orbit(a.orbit, b.orbit) && same_bits(a.fovy, b.fovy) &&
+                a.controls == b.controls && a.keys == b.keys && a.atlas == b.atlas &&
+                a.arrow_target == b.arrow_target && a.notice == b.notice && a.layout == b.layout &&
+                a.values.size() == b.values.size();
+    for (size_t k = 0; same && k < a.values.size(); ++k) same = same_bits(a.values[k], b.values[k]);
+    return same;
 }
 
 // The texture and its framebuffer at the window's size; false (and the
@@ -528,15 +480,10 @@ void ui_cache_release() {
     c.drew_direct = false;
 }
 
-bool ui_cache_anything_to_show() {
-    const State &s = state();
-    return (!s.controls_hidden && !s.controls.empty()) || s.show_help || s.show_camera_panel ||
-           s.show_stats || (s.paused && s.anim) || s.recording || view_notice();
-}
-
-bool ui_cache_must_build(bool input) {
+bool ui_cache_must_build(bool input, const UiLook &look, bool on_panel, bool typing) {
     UiCache &c = cache();
-    if (c.mode == Mode::Direct || (input && input_reaches_controls()) || !look_unchanged(c.look)) {
+    if (c.mode == Mode::Direct || (input && input_reaches_controls(on_panel)) ||
+        !same_look(c.look, look)) {
         c.settle = kSettleFrames;
         return true;
     }
@@ -544,18 +491,18 @@ bool ui_cache_must_build(bool input) {
         --c.settle;
         return true;
     }
-    return ui_typing();
+    return typing;
 }
 
-void ui_cache_built() {
+void ui_cache_forget() { cache().look.width = -1; }
+
+void ui_cache_built(const UiLook &look, bool on_panel) {
     UiCache &c = cache();
     ++c.builds;
-    read_look(c.look);
+    c.look = look;
     const ImGuiIO &io = ImGui::GetIO();
     for (int b = 0; b < 3; ++b) c.mouse_down[b] = io.MouseDown[b];
-    bool on_panel = io.MousePos.x >= -1e29f &&
-                    ui_contains(static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y));
-    c.mouse_on_controls = on_panel || io.WantCaptureMouse;
+    c.mouse_on_controls = on_panel;
 }
 
 long ui_cache_builds() { return cache().builds; }

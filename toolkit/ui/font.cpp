@@ -4,10 +4,11 @@
 // show registers its characters (font_cover), and the atlas is built again
 // between frames when one brings characters it does not hold yet. The
 // font's own character map tells at once which characters it lacks: those
-// show as the replacement mark, which the atlas always holds.
+// show as the replacement mark, which the atlas always holds. It owns the
+// atlas's record (the font file, the characters wanted and missing, its
+// texture); it calls Dear ImGui, the GL door, the messages and the loop's
+// requests.
 #define GL_GLEXT_PROTOTYPES 1
-#include "font.h"
-
 #include <imgui.h>
 
 #include <GL/gl.h>
@@ -17,13 +18,15 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <set>
+#include <vector>
 
-#include "frame.h"
 #include "gl_state.h"
-#include "loop_requests.h"
+#include "internal.h"
 #include "messages.h"
+#include "loop_requests.h"
+#include "resets.h"
 #include "settings.h"
-#include "state.h"
 #include "text.h"
 
 #define STBTT_STATIC
@@ -37,7 +40,25 @@ constexpr const char *kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 constexpr char32_t kReplacement = U'\uFFFD';
 constexpr char32_t kEllipsis = U'\u2026';
 
-AtlasState &atlas() { return state().ui.atlas; }
+// The characters the atlas holds, and the font.
+struct AtlasState {
+    // The font file (null: Dear ImGui's own font), in Dear ImGui's memory:
+    // its atlas owns it once built, and keeps it through every rebuild.
+    unsigned char *ttf = nullptr;
+    int ttf_size = 0;
+    float pixels = 15.0f;        // the glyphs' height
+    std::set<char32_t> wanted;   // every character a text on screen uses
+    std::set<char32_t> missing;  // characters the font lacks, said once each
+    std::vector<unsigned short>
+        ranges;               // what the atlas was built from (Dear ImGui keeps a pointer)
+    bool stale = true;        // a character in `wanted` is not in the atlas yet
+    unsigned generation = 0;  // atlases built so far
+    unsigned texture = 0;     // the atlas's GL texture, under one of the toolkit's names
+};
+AtlasState g_atlas;
+const bool g_atlas_reset = on_reset([] { g_atlas = AtlasState{}; });
+
+AtlasState &atlas() { return g_atlas; }
 
 bool parse(stbtt_fontinfo &info, const unsigned char *ttf) {
     return stbtt_InitFont(&info, ttf, stbtt_GetFontOffsetForIndex(ttf, 0)) != 0;

@@ -1,12 +1,17 @@
-// The on-screen controls: Dear ImGui's life (with panels.cpp, and the
-// input events.cpp hands it, the only part of the toolkit that talks to
-// Dear ImGui), the widgets built in each frame and their drawing, and the
-// public calls that create controls. Switches stand in a column at the top
-// left, vertical scrollbars side by side along the right edge and
-// horizontal ones stacked along the bottom, so the centre of the scene
-// stays clear; sections fold under their titles below the switches. All
-// the panels together cover at most about a third of the window: past
-// that, they scroll.
+// The top of the controls (see internal.h): their frame. Dear ImGui's
+// life, the layout of the panels, the switches and scrollbars drawn in each
+// frame, what the controls show (the look) computed and handed to the
+// cache, their drawing over the scene, and the public calls that make
+// switches, scrollbars and sections and set how controls show. Switches
+// stand in a column at the top left, vertical scrollbars side by side
+// along the right edge and horizontal ones stacked along the bottom, so
+// the centre of the scene stays clear; sections fold under their titles
+// below the switches. All the panels together cover at most about a third
+// of the window: past that, they scroll. It owns the look and the pieces
+// the renderer is handed; it calls the files below it here (widgets,
+// panels, the cache, the labels, the base, the font), the change functions,
+// the GL door's neutral drawing, the clipboard and paste, the click pass's
+// end, the notice of what shows (in_view) and the loop's requests.
 #include <imgui.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
@@ -24,26 +29,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/clipboard.h"
-#include "loop_requests.h"
-#include "paste.h"
 #include "change.h"
-#include "font.h"
-#include "frame.h"
+#include "platform/clipboard.h"
 #include "gl_state.h"
+#include "internal.h"
 #include "messages.h"
+#include "paste.h"
 #include "pick.h"
-#include "scene_text.h"
+#include "loop_requests.h"
+#include "in_view.h"
+#include "resets.h"
 #include "state.h"
-#include "state_line.h"
 #include "text.h"
-#include "ui_cache.h"
-#include "widgets.h"
 
 namespace q4v {
 namespace {
 
-constexpr float kMargin = 8.0f;
 constexpr float kPixelsPerWidthStep = 4.0f;
 // The widest a vertical scrollbar's label makes its column, as a share of
 // the window; a longer label is cut.
@@ -54,8 +55,6 @@ constexpr float kBarPoints = 200.0f;
 // third, for what the estimate of each panel's size leaves out (borders,
 // rounding, the scrollbars).
 constexpr float kCoveredShare = 0.31f;
-// The widest a tooltip grows before it wraps, in lines of text.
-constexpr float kTooltipLines = 35.0f;
 // Panels size themselves to their controls, up to the room they are given;
 // past that they scroll.
 constexpr ImGuiWindowFlags kPanelFlags =
@@ -64,142 +63,71 @@ constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
     ImGuiWindowFlags_NoNav;
 
-UiState &ui() { return state().ui; }
-
-// `text` as it fits in `room` pixels: whole, or cut at a character with
-// an ellipsis at the end.
-std::string fitted(const std::string &text, float room) {
-    if (ImGui::CalcTextSize(text.c_str()).x <= room) return text;
-    const char *ellipsis = "\u2026";
-    float left = std::max(0.0f, room - ImGui::CalcTextSize(ellipsis).x);
-    const char *end = nullptr;
-    ImFont *font = ImGui::GetFont();
-    font->CalcTextSizeA(font->FontSize, left, 0.0f, text.c_str(), text.c_str() + text.size(), &end);
-    size_t keep = static_cast<size_t>(end - text.c_str());
-    while (keep > 0 && text[keep - 1] == ' ') --keep;
-    return text.substr(0, keep) + ellipsis;
-}
-
-// The help, and the whole label when the panel shows it cut, wrapped to
-// fit inside the window wherever the pointer is.
-void tooltip(const Control &c, bool cut = false) {
-    if ((c.help.empty() && !cut) || !ImGui::IsItemHovered()) return;
-    const ImGuiStyle &style = ImGui::GetStyle();
-    ImVec2 display = ImGui::GetIO().DisplaySize;
-    float margin = kMargin * ui().scale;
-    float wrap = std::min(ImGui::GetFontSize() * kTooltipLines,
-                          display.x - 2 * margin - 2 * style.WindowPadding.x);
-    ImGui::SetNextWindowSizeConstraints(
-        ImVec2(0, 0),
-        ImVec2(std::max(1.0f, display.x - 2 * margin), std::max(1.0f, display.y - 2 * margin)));
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(wrap, ImGui::GetFontSize()));
-    if (cut) ImGui::TextUnformatted(c.label.c_str());
-    if (cut && !c.help.empty()) ImGui::Separator();
-    if (!c.help.empty()) ImGui::TextUnformatted(c.help.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-}
-
-// A frame around the last item: the one the arrow keys act on.
-void frame_item() {
-    // Four solid strips on whole pixels just outside the item: the same
-    // pixels however the controls are drawn (a stroked outline samples the
-    // atlas's line texture at texel edges, where the result may flip).
-    float t = std::max(1.0f, std::round(2.0f * ui().scale));
-    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    a = ImVec2(std::round(a.x), std::round(a.y));
-    b = ImVec2(std::round(b.x), std::round(b.y));
-    ImDrawList *list = ImGui::GetWindowDrawList();
-    ImU32 colour = ImGui::GetColorU32(ImGuiCol_NavHighlight);
-    list->AddRectFilled(ImVec2(a.x - t, a.y - t), ImVec2(b.x + t, a.y), colour);
-    list->AddRectFilled(ImVec2(a.x - t, b.y), ImVec2(b.x + t, b.y + t), colour);
-    list->AddRectFilled(ImVec2(a.x - t, a.y), ImVec2(a.x, b.y), colour);
-    list->AddRectFilled(ImVec2(b.x, a.y), ImVec2(b.x + t, b.y), colour);
-}
+// What the controls' frame remembers: the look it computes at every frame
+// (its memory reused), and whether the crowded panels were said.
+struct FrameState {
+    UiLook look;
+    bool said_crowded = false;  // the panels were first cut to their share of the window
+    bool built = false;         // Dear ImGui built this frame's controls
+    bool shown = false;         // the last controls built draw anything
+};
+FrameState g_frame;
+const bool g_frame_reset = on_reset([] { g_frame = FrameState{}; });
 
 // Shows which scrollbar the arrow keys step.
 void focus_highlight(int index) {
-    if (ui_arrow_target() != index || ui().editing == index) return;
-    frame_item();
+    if (ui_arrow_target() != index || ui_editing(index)) return;
+    ui_frame_item();
 }
 
 float thickness(const Control &c) {
-    return std::max(8.0f, c.width * kPixelsPerWidthStep) * ui().scale;
-}
-
-// Whether this frame's left press was the second of a double click, as the
-// queue told it (ui_note_double_click).
-bool g_double_clicked = false;
-
-// Double-click or right-click puts a control back to where it started.
-bool reset_requested(bool double_click) {
-    if (!ImGui::IsItemHovered()) return false;
-    return ImGui::IsMouseClicked(ImGuiMouseButton_Right) || (double_click && g_double_clicked);
+    return std::max(8.0f, c.width * kPixelsPerWidthStep) * ui_scale();
 }
 
 void reset(Control &c, int index) {
     change_value(c, admit(c, c.initial));
-    ui().reset_hold = index;
+    ui_hold_after_reset(index);
 }
 
 void draw_switch(Control &c, int index, float room) {
     bool on = *c.ivar != 0;
     bool toggled = ImGui::Checkbox("##switch", &on);
-    if (reset_requested(true))
+    if (ui_reset_gesture(true))
         reset(c, index);
-    else if (toggled && ui().reset_hold != index)
+    else if (toggled && !ui_held(index))
         change_value(c, on ? 1 : 0);
-    tooltip(c);
+    ui_tooltip(c);
     ImGui::SameLine();
-    std::string label = fitted(c.label, room - ImGui::GetCursorPosX());
+    std::string label = ui_fitted_label(c.label, room - ImGui::GetCursorPosX());
     ImGui::TextUnformatted(label.c_str());
-    if (reset_requested(true))
+    if (ui_reset_gesture(true))
         reset(c, index);
-    else if (ImGui::IsItemClicked() && ui().reset_hold != index)
+    else if (ImGui::IsItemClicked() && !ui_held(index))
         change_value(c, *c.ivar ? 0 : 1);
-    tooltip(c, label != c.label);
+    ui_tooltip(c, label != c.label);
 }
 
-// The field in which an exact value is typed; Enter sets it, Escape or a
-// click elsewhere leaves the variable as it was.
+// The field in which a scrollbar's exact value is typed.
 void draw_editor(Control &c, float width) {
-    ImGui::SetNextItemWidth(std::max(width, 64.0f * ui().scale));
-    if (!ui().edit_started) ImGui::SetKeyboardFocusHere();
-    bool entered = ImGui::InputDouble("##edit", &ui().edit_value, 0.0, 0.0, "%.10g",
-                                      ImGuiInputTextFlags_EnterReturnsTrue |
-                                          ImGuiInputTextFlags_AutoSelectAll);
-    ui_note_text_field();
-    if (entered) {
-        change_value(c, admit_typed(c, ui().edit_value));
-        ui().editing = -1;
-    } else if (ui().edit_started && !ImGui::IsItemActive()) {
-        ui().editing = -1;
-    }
-    ui().edit_started = true;
+    double value = 0.0;
+    if (ui_edit_field(width, "%.10g", value)) change_value(c, admit_typed(c, value));
 }
 
 // After a scrollbar widget: hover, focus, typed values and reset. `t` is
 // where the slider now stands, from 0 to 1.
 void scrollbar_behaviour(Control &c, int index, bool changed, double t) {
     ImGuiIO &io = ImGui::GetIO();
-    if (ImGui::IsItemHovered()) ui().hovered = index;
-    if (ImGui::IsItemActivated()) {
-        ui().focused = index;
-        ui().section_focused = -1;
-        if (io.KeyCtrl) {
-            ui().editing = index;
-            ui().edit_started = false;
-            ui().edit_value = clamp_value(c, read_value(c));
-            return;
-        }
+    bool activated = ImGui::IsItemActivated();
+    ui_note_hover(index, activated);
+    if (activated && io.KeyCtrl) {
+        ui_start_edit(index, -1, clamp_value(c, read_value(c)));
+        return;
     }
-    if (reset_requested(true)) {
+    if (ui_reset_gesture(true)) {
         reset(c, index);
         return;
     }
-    if (changed && !io.KeyCtrl && ui().reset_hold != index)
-        change_value(c, admit(c, value_at(c, t)));
+    if (changed && !io.KeyCtrl && !ui_held(index)) change_value(c, admit(c, value_at(c, t)));
 }
 
 // The sliders move a position from 0 to 1, which the control maps to its
@@ -230,33 +158,33 @@ void draw_vertical(Control &c, int index, float height) {
     float w = thickness(c);
     ImGui::BeginGroup();
     float column = vertical_column(c);
-    std::string label = fitted(c.label, column);
+    std::string label = ui_fitted_label(c.label, column);
     float label_w = ImGui::CalcTextSize(label.c_str()).x;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (column - label_w) * 0.5f);
     ImGui::TextUnformatted(label.c_str());
-    tooltip(c, label != c.label);
+    ui_tooltip(c, label != c.label);
     float x0 = ImGui::GetCursorPosX();
     ImGui::SetCursorPosX(x0 + (column - w) * 0.5f);
     bool changed = ImGui::VSliderScalar("##v", ImVec2(w, height), ImGuiDataType_Double, &t, &kStart,
                                         &kEnd, "", kSliderFlags);
     scrollbar_behaviour(c, index, changed, t);
     focus_highlight(index);
-    tooltip(c, label != c.label);
+    ui_tooltip(c, label != c.label);
     std::string text = value_text(c, read_value(c));
     ImGui::SetCursorPosX(x0);
-    if (ui().editing == index) {
+    if (ui_editing(index)) {
         draw_editor(c, column);
     } else {
         float text_w = ImGui::CalcTextSize(text.c_str()).x;
         ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - text_w) * 0.5f));
         ImGui::TextUnformatted(text.c_str());
-        tooltip(c, label != c.label);
+        ui_tooltip(c, label != c.label);
     }
     ImGui::EndGroup();
 }
 
 void draw_horizontal(Control &c, int index, float length, float room) {
-    if (ui().editing == index) {
+    if (ui_editing(index)) {
         draw_editor(c, length);
     } else {
         double t = position_of(c, read_value(c));
@@ -265,7 +193,7 @@ void draw_horizontal(Control &c, int index, float length, float room) {
         for (char ch : value_text(c, read_value(c))) text += ch == '%' ? "%%" : std::string(1, ch);
         float h = thickness(c);
         float pad = std::max(1.0f, (h - ImGui::GetFontSize()) * 0.5f);
-        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f * ui().scale, pad));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f * ui_scale(), pad));
         ImGui::SetNextItemWidth(length);
         bool changed = ImGui::SliderScalar("##h", ImGuiDataType_Double, &t, &kStart, &kEnd,
                                            text.c_str(), kSliderFlags | ImGuiSliderFlags_NoInput);
@@ -274,10 +202,10 @@ void draw_horizontal(Control &c, int index, float length, float room) {
         focus_highlight(index);
     }
     ImGui::SameLine();
-    std::string label = fitted(c.label, room - ImGui::GetCursorPosX());
-    tooltip(c, label != c.label);
+    std::string label = ui_fitted_label(c.label, room - ImGui::GetCursorPosX());
+    ui_tooltip(c, label != c.label);
     ImGui::TextUnformatted(label.c_str());
-    tooltip(c, label != c.label);
+    ui_tooltip(c, label != c.label);
 }
 
 // Whether a control stands in `column` itself: shown and in no section.
@@ -331,10 +259,10 @@ bool section_title(int k) {
         "%s", sec.title.c_str());
     if (ImGui::IsItemHovered()) ui().section_hovered = k;
     if (ImGui::IsItemActivated()) {
+        ui_clear_focus();
         ui().section_focused = k;
-        ui().focused = -1;
     }
-    if (ui_section_target() == k) frame_item();
+    if (ui_section_target() == k) ui_frame_item();
     ImGui::PopID();
     if (open != sec.open) {
         sec.open = open;
@@ -426,14 +354,14 @@ void release_pieces() {
 
 }  // namespace
 
-void ui_init(float scale) {
+void ui_init() {
+    float scale = ui_scale();
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO &io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing is written to the program's folder
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
-    ui().scale = scale;
     ImGui::GetStyle().ScaleAllSizes(scale);
     // The font file is read now; the atlas is built at the first frame
     // that shows a control, a panel or a label, from the texts known then.
@@ -471,15 +399,7 @@ void new_frame() {
     // under a generated name, which font.cpp makes under one of the
     // toolkit's own instead.
     ImGui_ImplGLUT_NewFrame();
-    ui().panels.clear();
-    ui().hovered = -1;
-    ui().section_hovered = -1;
-    ui().text_active = false;
-    // Held through the frame of the release too: a checkbox toggles then.
-    if (!ImGui::IsAnyMouseDown() && !ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
-        !ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
-        ui().reset_hold = -1;
-    }
+    ui_notes_new_frame();
 }
 
 // The width the vertical scrollbars want side by side.
@@ -500,7 +420,7 @@ float left_row_width(const Control &c, float hlen) {
     float label = ImGui::CalcTextSize(c.label.c_str()).x;
     // Buttons, colours, choices and values share the column; their widgets
     // are wider than a switch's box.
-    float widget = 200.0f * ui().scale;
+    float widget = 200.0f * ui_scale();
     switch (c.kind) {
     case ControlKind::Switch: return label;
     case ControlKind::ScrollH: return hlen + style.ItemSpacing.x + label;
@@ -593,7 +513,7 @@ void build(int width, int height) {
     if (!s.controls_hidden) {
         const ImGuiStyle &style = ImGui::GetStyle();
         float line = ImGui::GetTextLineHeightWithSpacing();
-        float margin = kMargin * ui().scale;
+        float margin = kMargin * ui_scale();
         float w = static_cast<float>(width), h = static_cast<float>(height);
         std::vector<std::vector<int>> members = section_members(s);
         bool any_section = std::any_of(members.begin(), members.end(),
@@ -614,10 +534,10 @@ void build(int width, int height) {
 
         // Vertical bars are as tall as a fixed length, or the room there is.
         float vbar_room = above - 2 * style.WindowPadding.y - 2 * line - 2 * style.ItemSpacing.y;
-        float vlen = std::min(kBarPoints * ui().scale, vbar_room);
+        float vlen = std::min(kBarPoints * ui_scale(), vbar_room);
         // In a section they share the left column's room.
-        float hlen = std::clamp(w * 0.3f, 40.0f * ui().scale, 360.0f * ui().scale);
-        float section_hlen = std::clamp(w * 0.2f, 40.0f * ui().scale, 200.0f * ui().scale);
+        float hlen = std::clamp(w * 0.3f, 40.0f * ui_scale(), 360.0f * ui_scale());
+        float section_hlen = std::clamp(w * 0.2f, 40.0f * ui_scale(), 200.0f * ui_scale());
 
         // Above them, the switches at the left take what they need, up to
         // almost half the width; the vertical bars get the rest. A margin
@@ -661,19 +581,19 @@ void build(int width, int height) {
                 // One column narrower than its share: the bars get shorter.
                 float rest = vwant_w * vwant_h * f / std::max(1.0f, vroom_w);
                 if (rest < vwant_h) {
-                    vlen = std::max(16.0f * ui().scale, vlen - (vwant_h - rest));
+                    vlen = std::max(16.0f * ui_scale(), vlen - (vwant_h - rest));
                     vroom_h = std::min(above, rest + style.ScrollbarSize);
                 }
             }
-            if (!ui().said_crowded) {
-                ui().said_crowded = true;
+            if (!g_frame.said_crowded) {
+                g_frame.said_crowded = true;
                 warn(Msg::ControlsCrowded);
             }
         }
 
         bool switches_scroll = swant_h > sroom_h || switch_panel_height(s, members, vlen) > sroom_h;
         float slabel = sroom - style.WindowPadding.x - (switches_scroll ? style.ScrollbarSize : 0);
-        float svlen = std::max(8.0f * ui().scale, vlen);
+        float svlen = std::max(8.0f * ui_scale(), vlen);
         panel("##switches", ImVec2(margin, margin), ImVec2(0, 0), ImVec2(sroom, sroom_h), 0,
               switches > 0, [&] {
                   for (size_t i = 0; i < s.controls.size(); ++i)
@@ -695,7 +615,7 @@ void build(int width, int height) {
 
         ImVec2 vroom(vroom_w, vroom_h);
         if (vertical_panel_width(s) > vroom.x) vlen -= style.ScrollbarSize;
-        vlen = std::max(8.0f * ui().scale, vlen);
+        vlen = std::max(8.0f * ui_scale(), vlen);
         panel("##vertical", ImVec2(w - margin, margin), ImVec2(1, 0), vroom,
               ImGuiWindowFlags_HorizontalScrollbar, verticals > 0, [&] {
                   bool first = true;
@@ -726,125 +646,17 @@ void build(int width, int height) {
     panels_frame(width, height);
 }
 
-}  // namespace
-
-void ui_frame(int width, int height, bool input) {
-    UiCache &cache = ui().cache;
-    cache.built = false;
-    bool show = ui_cache_anything_to_show();
-    // Between frames: new characters since the last frame join the atlas,
-    // once there is one (the labels may have made it) or something shows.
-    // A new atlas makes the controls built again (their look holds its
-    // generation).
-    if (show || font_generation() > 0) font_update();
-    if (!show) {
-        // Nothing of Dear ImGui shows: it is not run, and what it showed
-        // takes no input.
-        cache.shown = false;
-        cache.look.width = -1;  // built again as soon as something shows
-        ui().panels.clear();
-        ui().hovered = -1;
-        ui().text_active = false;
-        return;
-    }
-    if (!ui_cache_must_build(input)) return;
-    ImGuiIO &io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    // Dear ImGui measures a new auto-sized panel on its first frame and
-    // shows it on the next; the first picture should have its controls.
-    if (ImGui::GetFrameCount() == 0) {
-        new_frame();
-        build(width, height);
-        ImGui::EndFrame();
-    }
-    new_frame();
-    build(width, height);
-    ImGui::Render();
-    ImDrawData *data = ImGui::GetDrawData();
-    cache.built = true;
-    cache.shown = data && data->TotalVtxCount > 0;
-    ui_cache_built();
-}
-
-void ui_remember_panel() {
-    ImVec2 p = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
-    ui().panels.push_back(Rect{p.x, p.y, p.x + sz.x, p.y + sz.y});
-}
-
-// Whatever the draw function left on (texturing, fog, clip planes, tests,
-// masks...) must not reach the controls, and must still be on afterwards.
-// With nothing of them to show, no GL call is made at all. Kept in a
-// texture, they are drawn into it only in the frames that built them (and
-// drawn directly the first time, see ui_cache_draw); otherwise Dear ImGui's
-// last frame is drawn directly.
-void ui_render(bool saved) {
-    const UiCache &cache = ui().cache;
-    ImDrawData *data = ImGui::GetDrawData();
-    if (!cache.shown || !data) return;
-    NeutralDrawing neutral;
-    if (ui_cache_kept() && ui_cache_draw(*data, cache.built, saved)) return;
-    ImGui_ImplOpenGL2_RenderDrawData(drawable(data));
-}
-
-bool ui_contains(int x, int y) {
-    for (const Rect &r : ui().panels)
-        if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) return true;
-    return false;
-}
-
-// Whether a field held the keyboard at the end of the last frame. Dear
-// ImGui's own WantTextInput lags a frame behind a click that leaves the
-// field, which would hand the next key to a field no longer there.
-void ui_note_text_field() {
-    if (ImGui::IsItemActive()) ui().text_active = true;
-}
-
-bool ui_typing() {
-    return ui().live && (ui().text_active || ui().editing >= 0 || widgets_typing());
-}
-
-namespace {
-
-// A control the arrow keys may step: shown, enabled, and not folded away.
-bool steppable(int index) {
+// Whether any control or panel would show at all; when none would, Dear
+// ImGui is not run and nothing of it is drawn.
+bool anything_to_show() {
     const State &s = state();
-    if (index < 0 || index >= static_cast<int>(s.controls.size())) return false;
-    const Control &c = s.controls[static_cast<size_t>(index)];
-    if (!c.shown || !c.enabled) return false;
-    return c.section < 0 || s.sections[static_cast<size_t>(c.section)].open;
+    return (!s.controls_hidden && !s.controls.empty()) || s.show_help || s.show_camera_panel ||
+           s.show_stats || (s.paused && s.anim) || s.recording || view_notice();
 }
 
-}  // namespace
-
-int ui_arrow_target() {
-    if (state().controls_hidden) return -1;
-    if (ui().hovered >= 0) return steppable(ui().hovered) ? ui().hovered : -1;
-    if (ui().section_hovered >= 0) return -1;
-    return steppable(ui().focused) ? ui().focused : -1;
-}
-
-int ui_section_target() {
-    const State &s = state();
-    if (s.controls_hidden || ui().hovered >= 0) return -1;
-    int k = ui().section_hovered >= 0 ? ui().section_hovered
-            : ui().focused >= 0       ? -1
-                                      : ui().section_focused;
-    return k >= 0 && k < static_cast<int>(s.sections.size()) ? k : -1;
-}
-
-void ui_fold_section(int index, bool open) {
-    State &s = state();
-    if (index < 0 || index >= static_cast<int>(s.sections.size())) return;
-    s.sections[static_cast<size_t>(index)].open = open;
-    request_redraw();
-}
-
-void ui_clear_focus() {
-    ui().focused = -1;
-    ui().section_focused = -1;
-}
-
-size_t ui_layout_signature() {
+// What decides the controls' layout besides their number: the sections'
+// states and each control's shown, enabled and format.
+size_t layout_signature() {
     const State &s = state();
     size_t h = s.sections.size();
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
@@ -858,73 +670,130 @@ size_t ui_layout_signature() {
     return h;
 }
 
-void ui_note_hover(int index, bool activated) {
-    if (ImGui::IsItemHovered()) ui().hovered = index;
-    if (activated) {
-        ui().focused = index;
-        ui().section_focused = -1;
+// The program's keys as the help lists them, as one number.
+unsigned program_keys(const State &s) {
+    unsigned n = 0;
+    s.keys.for_each([&n](unsigned char k, const KeyBinding &b) { n += k + 7u * b.help.size(); });
+    for (int id : s.held_asked.ids) n += 13u * static_cast<unsigned>(id);
+    if (s.pointer_function) n += 0x9e3779b9u;
+    for (const auto &[key, b] : s.special_keys.table)
+        n += 31u * static_cast<unsigned>(key) + 7u * static_cast<unsigned>(b.help.size());
+    return n;
+}
+
+// Each number a control shows, in order: a scrollbar's, switch's or
+// choice's variable, a colour's four components, the variable a read-only
+// value shows (the program may change it at any time). A button shows none:
+// how it looks pressed or hovered follows input.
+template <class F>
+void for_each_shown(const Control &c, F &&f) {
+    switch (c.kind) {
+    case ControlKind::Colour:
+        if (c.colour) f(c.colour->r), f(c.colour->g), f(c.colour->b), f(c.colour->a);
+        break;
+    case ControlKind::Value:
+        if (c.shown_i)
+            f(*c.shown_i);
+        else if (c.shown_d)
+            f(*c.shown_d);
+        break;
+    case ControlKind::Button: break;
+    default: f(read_value(c)); break;
     }
 }
 
-void ui_note_double_click(bool double_clicked) { g_double_clicked = double_clicked; }
-
-bool ui_reset_gesture(bool double_click) { return reset_requested(double_click); }
-void ui_hold_after_reset(int index) { ui().reset_hold = index; }
-bool ui_held(int index) { return ui().reset_hold == index; }
-std::string ui_fitted_label(const std::string &label, float room) { return fitted(label, room); }
-void ui_tooltip(const Control &c, bool cut) { tooltip(c, cut); }
-
-// The checks that every control's creation shares. Creating the same
-// control again (same label, kind and variable) is accepted and adds
-// nothing: a draw function that makes its controls at every frame then
-// shows them once.
-bool acceptable(const char *what, ControlKind kind, const char *label, const void *var,
-                const char *var_name) {
-    if (!check_ready(what)) return false;
-    if (!label) return warn(Msg::NullArgument, what, "the label"), false;
-    if (!*label) return warn(Msg::EmptyLabel, what), false;
-    if (!var) return warn(Msg::NullArgument, what, var_name), false;
-    State &s = state();
-    if (s.phase == Phase::Running && !s.in_init && !s.said_late_control) {
-        s.said_late_control = true;
-        warn(Msg::LateControl, what);
-    }
-    std::string shown = cut_text(to_utf8(label));
-    for (const Control &c : s.controls)
-        if (c.kind == kind && control_variable(c) == var && c.label == shown) return false;
-    if (s.controls.size() >= static_cast<size_t>(kMaxControls)) {
-        return warn(Msg::TooManyControls, what, label, kMaxControls), false;
-    }
-    return true;
+// The look as the state gives it now, into `l` (whose memory is reused);
+// what does not show keeps its default.
+void read_look(UiLook &l) {
+    const State &s = state();
+    l.width = s.width;
+    l.height = s.height;
+    l.hidden = s.controls_hidden;
+    l.help = s.show_help;
+    l.camera_panel = s.show_camera_panel;
+    l.stats = s.show_stats && !l.camera_panel;
+    l.paused = s.paused && s.anim;
+    l.recording = s.recording;
+    l.frames = l.stats ? s.frames : 0;
+    l.fps = l.stats ? s.fps : 0.0;
+    // The length of the take as the status line shows it, in whole seconds.
+    l.record_seconds = l.recording ? s.record_frame / 60 : 0;
+    l.orbit = l.camera_panel ? s.orbit : Orbit{};
+    l.fovy = l.camera_panel ? s.projection.fovy : 0.0;
+    l.controls = s.controls.size();
+    l.keys = l.help ? program_keys(s) : 0;
+    l.atlas = font_generation();
+    l.arrow_target = ui_arrow_target();
+    l.notice = view_notice();
+    l.layout = layout_signature();
+    l.values.clear();
+    if (!l.hidden)
+        for (const Control &c : s.controls)
+            for_each_shown(c, [&l](double v) { l.values.push_back(v); });
 }
 
-Control &add_control(const char *label, const char *help, ControlKind kind) {
-    State &s = state();
-    Control c;
-    c.kind = kind;
-    c.label = cut_text(to_utf8(label));
-    c.help = cut_text(to_utf8(help));
-    font_cover(c.label);
-    font_cover(c.help);
-    c.width = s.scroll_width;
-    c.section = s.open_section;
-    s.controls.push_back(std::move(c));
-    request_redraw();
-    // A state line tells controls of one label apart only by their order.
-    auto holds_value = [](ControlKind k) {
-        return k != ControlKind::Button && k != ControlKind::Value;
-    };
-    const Control &made = s.controls.back();
-    if (holds_value(kind)) {
-        // Said at the second of a label, once: a third is told apart the same way.
-        size_t earlier = 0;
-        for (size_t i = 0; i + 1 < s.controls.size(); ++i)
-            earlier += holds_value(s.controls[i].kind) && s.controls[i].label == made.label;
-        if (earlier == 1)
-            warn(Msg::SameLabel, made.label.c_str(),
-                 state_name(s.controls, s.controls.size() - 1).c_str());
+// Whether the pointer is over a panel of the last build, as Dear ImGui
+// last heard of it.
+bool pointer_on_panel() {
+    const ImGuiIO &io = ImGui::GetIO();
+    return io.MousePos.x >= -1e29f &&
+           ui_contains(static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y));
+}
+
+}  // namespace
+
+void ui_frame(int width, int height, bool input) {
+    g_frame.built = false;
+    bool show = anything_to_show();
+    // Between frames: new characters since the last frame join the atlas,
+    // once there is one (the labels may have made it) or something shows.
+    // A new atlas makes the controls built again (their look holds its
+    // generation).
+    if (show || font_generation() > 0) font_update();
+    if (!show) {
+        // Nothing of Dear ImGui shows: it is not run, and what it showed
+        // takes no input; it is built again as soon as something shows.
+        g_frame.shown = false;
+        ui_cache_forget();
+        ui().panels.clear();
+        ui().hovered = -1;
+        ui().text_active = false;
+        return;
     }
-    return s.controls.back();
+    read_look(g_frame.look);
+    if (!ui_cache_must_build(input, g_frame.look, pointer_on_panel(), ui_typing())) return;
+    ImGuiIO &io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    // Dear ImGui measures a new auto-sized panel on its first frame and
+    // shows it on the next; the first picture should have its controls.
+    if (ImGui::GetFrameCount() == 0) {
+        new_frame();
+        build(width, height);
+        ImGui::EndFrame();
+    }
+    new_frame();
+    build(width, height);
+    ImGui::Render();
+    ImDrawData *data = ImGui::GetDrawData();
+    g_frame.built = true;
+    g_frame.shown = data && data->TotalVtxCount > 0;
+    // What they show now: a build may change the arrow keys' target.
+    read_look(g_frame.look);
+    ui_cache_built(g_frame.look, pointer_on_panel() || io.WantCaptureMouse);
+}
+
+// Whatever the draw function left on (texturing, fog, clip planes, tests,
+// masks...) must not reach the controls, and must still be on afterwards.
+// With nothing of them to show, no GL call is made at all. Kept in a
+// texture, they are drawn into it only in the frames that built them (and
+// drawn directly the first time, see ui_cache_draw); otherwise Dear ImGui's
+// last frame is drawn directly.
+void ui_render(bool saved) {
+    ImDrawData *data = ImGui::GetDrawData();
+    if (!g_frame.shown || !data) return;
+    NeutralDrawing neutral;
+    if (ui_cache_kept() && ui_cache_draw(*data, g_frame.built, saved)) return;
+    ImGui_ImplOpenGL2_RenderDrawData(drawable(data));
 }
 
 }  // namespace q4v
@@ -1051,7 +920,7 @@ extern "C" Q4V_API void q4v_SetControlEnabled(const void *variable, int enabled)
         State &s = state();
         for (Control *c : controls) {
             int index = static_cast<int>(c - s.controls.data());
-            if (ui().editing == index) ui().editing = -1;
+            if (ui().editing.control == index) ui_end_edit();
             if (ui().focused == index) ui().focused = -1;
         }
     }
