@@ -4,12 +4,9 @@
 // remembers between events are events.cpp's own.
 #pragma once
 
-namespace q4v {
+#include "input.h"
 
-// Modifier keys as an event found them.
-struct Mods {
-    bool shift = false, ctrl = false, alt = false;
-};
+namespace q4v {
 
 // A move with a button down (a drag).
 void events_move(int x, int y);

@@ -5,9 +5,13 @@
 #pragma once
 
 #include "bindings.h"
-#include "events.h"
 
 namespace q4v {
+
+// Modifier keys as an event found them.
+struct Mods {
+    bool shift = false, ctrl = false, alt = false;
+};
 
 void input_key(unsigned char key, int modifiers = 0);  // Q4V_MOD_ bits
 void input_special(int key, bool shift, bool ctrl, bool alt = false);

@@ -7,7 +7,6 @@
 #include "loop_requests.h"
 #include "messages.h"
 #include "resets.h"
-#include "ui/ui.h"
 
 namespace q4v {
 namespace {
