@@ -428,6 +428,8 @@ bool gl_has_extension(const char *name) {
     return has_extension(reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS)), name);
 }
 
+bool gl_context_current() { return glXGetCurrentContext() != nullptr; }
+
 GlFunction gl_entry_point(const char *name) {
     return glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(name));
 }

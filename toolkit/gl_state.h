@@ -26,6 +26,9 @@ namespace q4v {
 // Its version as major * 10 + minor, and whether it names an extension.
 int gl_version();
 bool gl_has_extension(const char *name);
+// Whether this thread has a GL context current: GL names may be deleted
+// only then (not after the window is gone, or at the program's exit).
+bool gl_context_current();
 
 // The address of the GL function `name` (glBindFramebufferEXT, say), or
 // null where the library has none. An address may come back for a function

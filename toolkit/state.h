@@ -33,7 +33,6 @@
 // they are defined.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <set>
 #include <string>

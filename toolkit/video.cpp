@@ -7,7 +7,6 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -557,7 +556,7 @@ void Video::abandon(const std::string &why) {
 
 void Video::release_buffers() {
     for (Slot &slot : slots_) {
-        if (slot.buffer && glXGetCurrentContext()) glDeleteBuffers(1, &slot.buffer);
+        if (slot.buffer && gl_context_current()) glDeleteBuffers(1, &slot.buffer);
         slot = Slot{};
     }
     use_buffers_ = false;
@@ -613,7 +612,7 @@ Outcome Video::finish() {
     // The last frame read waits in its buffer; it can only be mapped while
     // the window's GL context is still there. A frame it could not map is
     // not counted, and the encoder's own failure is found below.
-    if (glXGetCurrentContext() && !abandoned_) {
+    if (gl_context_current() && !abandoned_) {
         for (Slot &slot : slots_)
             if (slot.pending) (void)hand_over(slot);
     }

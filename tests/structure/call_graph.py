@@ -16,8 +16,7 @@ import sys
 
 
 def symbols(obj):
-    out = subprocess.run(["nm", "--defined-only", "-C", "-g", obj] if False else
-                         ["nm", "-g", obj], capture_output=True, text=True, check=True).stdout
+    out = subprocess.run(["nm", "-g", obj], capture_output=True, text=True, check=True).stdout
     defined, undefined = set(), set()
     for line in out.splitlines():
         parts = line.split()

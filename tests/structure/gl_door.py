@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The GL door's walls, read from the toolkit's object files: only the door
 (gl_state and gl_names) reads pixels back, sets the pixel store or pixel
-transfer state that reads and uploads go through, or looks up a GL
-function by name; every other file asks the door. Prints each file that
-does any of it itself; exits 1 when one does.
+transfer state that reads and uploads go through, looks up a GL function
+by name, or asks GLX for the current context; every other file asks the
+door. Prints each file that does any of it itself; exits 1 when one does.
 
     gl_door.py OBJECT..."""
 import os
@@ -25,6 +25,7 @@ KEPT = {
     "glPixelTransferf": "sets the pixel transfer",
     "glXGetProcAddress": "looks up a GL function",
     "glXGetProcAddressARB": "looks up a GL function",
+    "glXGetCurrentContext": "asks GLX for the current context",
     "dlsym": "looks up a function",
 }
 

@@ -13,7 +13,6 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/glx.h>
 
 #include <cmath>
 #include <cstdint>
@@ -108,7 +107,7 @@ void create_texture() {
 
 void delete_texture() {
     AtlasState &a = atlas();
-    if (a.texture && glXGetCurrentContext()) glDeleteTextures(1, &a.texture);
+    if (a.texture && gl_context_current()) glDeleteTextures(1, &a.texture);
     a.texture = 0;
 }
 
